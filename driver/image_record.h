@@ -1,0 +1,39 @@
+// The one in-memory form of a machine-code file between reading and writing,
+// and the two encodings the binary headers share.
+#ifndef DRIVER_IMAGE_RECORD_H_
+#define DRIVER_IMAGE_RECORD_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+constexpr std::size_t kNameCapacity = 256;   // 255 characters and a NUL
+constexpr std::size_t kDataCapacity = 65536;
+
+struct ImageRecord {
+  // Wider than the file fields on purpose: readers store what they parse, and
+  // the driver reduces ATTR to 8 bits and the rest to 16 bits after reading.
+  std::int32_t ATTR;
+  std::int32_t DTADR;
+  std::int32_t EXADR;
+  std::int32_t SIZE;  // 0 means "no valid file"; the readers' only signal
+  char name[kNameCapacity];
+  unsigned char data[kDataCapacity];
+};
+
+// Stores the low 16 bits of `value` at `out`, low byte first.
+void put_le16(unsigned char* out, std::int32_t value);
+
+// Returns the 16-bit number stored low byte first at `in`.
+std::int32_t get_le16(const unsigned char* in);
+
+// Writes exactly `width` bytes: the first `width` characters of record.name,
+// then spaces up to `width`. No terminator is written.
+void write_name_field(std::FILE* file, const ImageRecord& record, std::size_t width);
+
+// Reads `size` data bytes into record.data (at most kDataCapacity). Bytes the
+// file does not have are set to zero, so a short file never passes on stale
+// memory. The count that arrived is not reported: the declared size stands.
+void read_data_block(std::FILE* file, ImageRecord& record, std::size_t size);
+
+#endif  // DRIVER_IMAGE_RECORD_H_

@@ -1,0 +1,105 @@
+// The run, in one straight line: argument, input, base path, read, reduce,
+// report, output path, write. Any failure prints one message and returns 1.
+#include "driver/run.h"
+
+#include <cstring>
+
+#include "driver/base_path.h"
+#include "driver/format_table.h"
+#include "driver/image_record.h"
+#include "driver/messages.h"
+#include "formats/obj.h"
+
+namespace {
+
+// Static rather than on the stack: the record holds 64 KiB, and nothing is
+// allocated during a run.
+ImageRecord g_record;
+
+// Big enough for any header plus a whole data block, so that a file is read
+// in one read and the output leaves in one write when it is closed.
+char g_input_buffer[kDataCapacity + 4096];
+char g_output_buffer[kLargestHeader + kDataCapacity];
+
+// Opens `path` for binary reading, fully buffered in g_input_buffer.
+std::FILE* open_input(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file != nullptr) std::setvbuf(file, g_input_buffer, _IOFBF, sizeof g_input_buffer);
+  return file;
+}
+
+// Every later step sees 8- and 16-bit values; a SIZE of 65,536 becomes 0.
+void reduce(ImageRecord& record) {
+  record.ATTR &= 0xFF;
+  record.DTADR &= 0xFFFF;
+  record.EXADR &= 0xFFFF;
+  record.SIZE &= 0xFFFF;
+}
+
+// Writes the header (when there is a target format) and the data block, then
+// closes the file. Returns false when any write or the close failed.
+bool write_output(std::FILE* file, const FormatEntry* target, const ImageRecord& record) {
+  std::setvbuf(file, g_output_buffer, _IOFBF, sizeof g_output_buffer);
+  if (target != nullptr) target->write_header(file, record);
+  std::fwrite(record.data, 1, static_cast<std::size_t>(record.SIZE), file);
+  const bool written = std::ferror(file) == 0;
+  const bool closed = std::fclose(file) == 0;  // flushes: most failures show here
+  return written && closed;
+}
+
+}  // namespace
+
+int run_converter(int argc, char* argv[], std::FILE* messages) {
+  if (argc < 2) {
+    std::fputs(kUsageMessage, messages);
+    return 1;
+  }
+  const char* program = argv[0];
+  const char* input_path = argv[1];
+
+  std::FILE* input = open_input(input_path);
+  if (input == nullptr) {
+    std::fprintf(messages, kCannotOpenInputMessage, input_path);
+    return 1;
+  }
+
+  char path[kPathCapacity];
+  make_base_path(input_path, path);
+
+  ImageRecord& record = g_record;
+  record.SIZE = 0;
+  const FormatEntry* source = find_source_format(program);
+  if (source != nullptr) {
+    source->read(input, record);
+    // obj files carry no name: the input's base path stands in for it.
+    if (source->read == obj_read) std::memcpy(record.name, path, std::strlen(path) + 1);
+  }
+  std::fclose(input);
+
+  reduce(record);
+  if (record.SIZE == 0) {
+    std::fputs(kIllegalFormatMessage, messages);
+    return 1;
+  }
+  std::fprintf(messages, kHeaderValuesMessage, static_cast<unsigned>(record.ATTR),
+               static_cast<unsigned>(record.DTADR), static_cast<unsigned>(record.EXADR),
+               static_cast<unsigned>(record.SIZE));
+
+  const FormatEntry* target = find_target_format(program);
+  if (target != nullptr) std::strcat(path, target->extension);
+
+  std::FILE* output = std::fopen(path, "wb");
+  if (output == nullptr) {
+    std::fprintf(messages, kCannotOpenOutputMessage, path);
+    return 1;
+  }
+  std::fprintf(messages, kPathPairMessage, input_path, path);
+
+  if (!write_output(output, target, record)) {
+    // A part-written file would look like a good conversion: take it away.
+    std::remove(path);
+    std::fprintf(messages, kCannotWriteOutputMessage, path);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,23 @@
+// mzt: a 128-byte binary header (attribute, 17-byte name, length, data
+// address, execution address, 104 reserved bytes), then the data block.
+#ifndef FORMATS_MZT_H_
+#define FORMATS_MZT_H_
+
+#include <cstddef>
+#include <cstdio>
+
+#include "driver/image_record.h"
+
+constexpr std::size_t kMztHeaderSize = 128;
+constexpr std::size_t kMztNameWidth = 17;
+
+// Reads an mzt file, name included. The format has no marker: any file of at
+// least 128 bytes is accepted. The name is the first run of characters in the
+// field that holds no whitespace or NUL, leading whitespace passed over.
+// Leaves SIZE at 0 when fewer than 128 bytes arrive.
+void mzt_read(std::FILE* file, ImageRecord& record);
+
+// Writes the 128-byte header from the record; the reserved bytes are zero.
+void mzt_write_header(std::FILE* file, const ImageRecord& record);
+
+#endif  // FORMATS_MZT_H_

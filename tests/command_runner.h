@@ -1,0 +1,31 @@
+// Starts the built commands under their real names, in a folder of the
+// test's own, and collects what they print and their exit status.
+#ifndef TESTS_COMMAND_RUNNER_H_
+#define TESTS_COMMAND_RUNNER_H_
+
+#include <string>
+#include <vector>
+
+struct CommandResult {
+  int status = -1;  // exit status, or -1 when the command did not exit normally
+  std::string out;  // standard output, byte for byte
+  std::string err;  // standard error, byte for byte
+};
+
+// Where the six commands are: $CONVERTER_BIN_DIR, else the build's bin folder.
+std::string command_dir();
+
+// The suffix of executables where the commands are: $CONVERTER_EXE_SUFFIX
+// (".exe" for a Windows build), else none.
+std::string executable_suffix();
+
+// Full path of a command of the build, e.g. "<bin>/objzemzt".
+std::string command_path(const std::string& name);
+
+// Runs `program` (a path) with `args` in the folder `cwd`. When
+// $CONVERTER_LAUNCHER is set (for example "wine64"), it is started as
+// "launcher program args...".
+CommandResult run_program(const std::string& cwd, const std::string& program,
+                          const std::vector<std::string>& args);
+
+#endif  // TESTS_COMMAND_RUNNER_H_

@@ -1,0 +1,282 @@
+// The built commands, started under their real names in a fresh folder:
+// standard output byte for byte, exit status, and the files left behind.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "command_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::string;
+
+const char kUsage[] =
+    "usage: objzep6 <filename>\n"
+    "usage: objzemzt <filename>\n"
+    "usage: p6zeobj <filename>\n"
+    "usage: p6zemzt <filename>\n"
+    "usage: mztzeobj <filename>\n"
+    "usage: mztzep6 <filename>\n";
+
+std::vector<std::string> command_names() {
+  std::vector<std::string> names;
+  std::istringstream list(CONVERTER_COMMANDS);
+  for (std::string name; std::getline(list, name, ',');) names.push_back(name);
+  return names;
+}
+
+Bytes obj_file(const char* header, const Bytes& data) { return Bytes(header) + data; }
+
+Bytes le16(unsigned value) {
+  return Bytes{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+Bytes p6_file(unsigned attr, unsigned dtadr, unsigned exadr, const Bytes& name6, const Bytes& data) {
+  return "\xD3\xD3\xD3" + Bytes(1, static_cast<char>(attr)) + le16(static_cast<unsigned>(data.size())) +
+         le16(dtadr) + le16(exadr) + name6 + data;
+}
+
+Bytes mzt_file(unsigned attr, const Bytes& name17, unsigned dtadr, unsigned exadr, const Bytes& data) {
+  return Bytes(1, static_cast<char>(attr)) + name17 + le16(static_cast<unsigned>(data.size())) +
+         le16(dtadr) + le16(exadr) + Bytes(104, '\0') + data;
+}
+
+// Z80 code that starts with whitespace bytes: must pass unchanged.
+const Bytes kCode("\x20\x09\x0D\x0A\x00\xC3\x00\x12", 8);
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/converter-e2e-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    dir_ = folder;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void write(const std::string& name, const Bytes& bytes) {
+    fs::create_directories(fs::path(dir_ / name).parent_path());
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  Bytes read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  bool exists(const std::string& name) { return fs::exists(fs::symlink_status(dir_ / name)); }
+  // The names in the folder, so a test can see that nothing else was made.
+  std::set<std::string> files() {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  CommandResult run(const std::string& command, const std::vector<std::string>& args) {
+    return run_program(dir_.string(), command_path(command), args);
+  }
+  // Makes `link` in the folder stand for the executable, and runs it under that name.
+  CommandResult run_as(const std::string& link, const std::vector<std::string>& args) {
+    fs::create_directories(fs::path(dir_ / link).parent_path());
+    fs::create_symlink(fs::absolute(command_path(CONVERTER_EXECUTABLE)), dir_ / link);
+    return run_program(dir_.string(), "./" + link, args);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(EndToEnd, NoArgumentPrintsTheSixUsageLinesUnderEveryName) {
+  std::string from_list;
+  for (const std::string& name : command_names()) from_list += "usage: " + name + " <filename>\n";
+  EXPECT_EQ(kUsage, from_list) << "usage text and command list disagree";
+  for (const std::string& name : command_names()) {
+    const CommandResult result = run(name, {});
+    EXPECT_EQ(kUsage, result.out) << name;
+    EXPECT_EQ("", result.err) << name;
+    EXPECT_EQ(1, result.status) << name;
+  }
+  EXPECT_TRUE(files().empty());
+}
+
+struct Conversion {
+  const char* command;
+  std::string input_name;
+  Bytes input;
+  std::string output_name;
+  Bytes output;
+  const char* values;  // the header-values line
+};
+
+TEST_F(EndToEnd, EveryCommandConvertsASmallFile) {
+  const Conversion cases[] = {
+      {"objzep6", "game.obj", obj_file("_SOS 01 1200 1234\n", kCode), "game.p6",
+       p6_file(0x01, 0x1200, 0x1234, "game  ", kCode), "ATTR:01h DTADR:1200h EXADR:1234h SIZE:0008h"},
+      {"objzemzt", "game.obj", obj_file("_SOS 01 1200 1234\n", kCode), "game.mzt",
+       mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode),
+       "ATTR:01h DTADR:1200h EXADR:1234h SIZE:0008h"},
+      {"p6zeobj", "GAME.P6", p6_file(0x02, 0xC000, 0xC003, "AB    ", kCode), "GAME.obj",
+       obj_file("_SOS 02 C000 C003\n", kCode), "ATTR:02h DTADR:C000h EXADR:C003h SIZE:0008h"},
+      {"p6zemzt", "x.p6", p6_file(0x02, 0xC000, 0xC003, "AB    ", kCode), "x.mzt",
+       mzt_file(0x02, "AB" + Bytes(15, ' '), 0xC000, 0xC003, kCode),
+       "ATTR:02h DTADR:C000h EXADR:C003h SIZE:0008h"},
+      {"mztzeobj", "tape.mzt", mzt_file(0x01, "BARYON" + Bytes(11, '\r'), 0x1900, 0x1202, kCode),
+       "tape.obj", obj_file("_SOS 01 1900 1202\n", kCode), "ATTR:01h DTADR:1900h EXADR:1202h SIZE:0008h"},
+      {"mztzep6", "tape.mzt", mzt_file(0x01, "BARYON" + Bytes(11, '\r'), 0x1900, 0x1202, kCode),
+       "tape.p6", p6_file(0x01, 0x1900, 0x1202, "BARYON", kCode),
+       "ATTR:01h DTADR:1900h EXADR:1202h SIZE:0008h"},
+      // The base path is cut at the first '.', even inside a directory name.
+      {"objzemzt", "dir.old/game.obj", obj_file("_SOS 01 1200 1200\n", "X"), "dir.mzt",
+       mzt_file(0x01, "dir" + Bytes(14, ' '), 0x1200, 0x1200, "X"),
+       "ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h"},
+      {"objzemzt", "dir.old\\game.obj", obj_file("_SOS 01 1200 1200\n", "X"), "dir.mzt",
+       mzt_file(0x01, "dir" + Bytes(14, ' '), 0x1200, 0x1200, "X"),
+       "ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h"},
+      {"objzep6", "game.tar.obj", obj_file("_SOS 01 1200 1200\n", "X"), "game.p6",
+       p6_file(0x01, 0x1200, 0x1200, "game  ", "X"), "ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h"},
+  };
+  for (const Conversion& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.input_name);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    write(c.input_name, c.input);
+    const CommandResult result = run(c.command, {c.input_name});
+    EXPECT_EQ(std::string(c.values) + "\n" + c.input_name + " -> " + c.output_name + "\n", result.out);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(c.output, read(c.output_name));
+  }
+}
+
+TEST_F(EndToEnd, SameFormatInAndOutNormalisesTheHeaderInPlace) {
+  write("game.obj", obj_file("_SOS 1f abcd 12\r\n", kCode));
+  const CommandResult result = run_as("objzeobj", {"game.obj"});
+  EXPECT_EQ("ATTR:1Fh DTADR:ABCDh EXADR:0012h SIZE:0008h\ngame.obj -> game.obj\n", result.out);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(obj_file("_SOS 1F ABCD 0012\n", kCode), read("game.obj"));
+}
+
+TEST_F(EndToEnd, OnlyTheFirstArgumentIsUsed) {
+  write("a.obj", obj_file("_SOS 01 1200 1200\n", "A"));
+  const CommandResult result = run("objzemzt", {"a.obj", "b.obj", "c.obj"});
+  EXPECT_EQ("ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h\na.obj -> a.mzt\n", result.out);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ((std::set<std::string>{"a.obj", "a.mzt"}), files());
+}
+
+TEST_F(EndToEnd, ProgramNameMayCarryADirectoryAndAnExtension) {
+  write("game.obj", obj_file("_SOS 01 1200 1200\n", "A"));
+  const CommandResult result = run_as("tools.d/objzemzt.exe", {"game.obj"});
+  EXPECT_EQ("ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h\ngame.obj -> game.mzt\n", result.out);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(128u + 1u, read("game.mzt").size());
+}
+
+TEST_F(EndToEnd, NameWithoutMarkersOpensTheInputThenRefusesIt) {
+  write("game.obj", obj_file("_SOS 01 1200 1200\n", "A"));
+  CommandResult result = run_as("converter", {"game.obj"});
+  EXPECT_EQ("illegal format\n", result.out);
+  EXPECT_EQ(1, result.status);
+  result = run_program(dir_.string(), "./converter", {"missing.obj"});
+  EXPECT_EQ("cannot open input file: missing.obj\n", result.out);
+  EXPECT_EQ((std::set<std::string>{"converter", "game.obj"}), files());
+}
+
+TEST_F(EndToEnd, SourceMarkerWithoutTargetWritesTheDataBlockAloneUnderTheBasePath) {
+  write("game.obj", obj_file("_SOS 01 1200 1200\n", kCode));
+  const CommandResult result = run_as("objze", {"game.obj"});
+  EXPECT_EQ("ATTR:01h DTADR:1200h EXADR:1200h SIZE:0008h\ngame.obj -> game\n", result.out);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(kCode, read("game"));
+}
+
+TEST_F(EndToEnd, LongArgumentIsCutTo251CharactersBeforeTheExtension) {
+  const std::string name(252, 'a');  // longer than the cut, short enough for the file system
+  write(name, obj_file("_SOS 01 1200 1200\n", "A"));
+  const CommandResult result = run("objzep6", {name});
+  const std::string output = std::string(251, 'a') + ".p6";
+  EXPECT_EQ("ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h\n" + name + " -> " + output + "\n", result.out);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(p6_file(0x01, 0x1200, 0x1200, "aaaaaa", "A"), read(output));
+}
+
+struct Refusal {
+  const char* what;
+  const char* command;
+  Bytes input;
+  const char* out;
+};
+
+TEST_F(EndToEnd, BadInputGetsItsMessageStatusOneAndNoOutputFile) {
+  const Refusal cases[] = {
+      {"not an obj file", "objzemzt", "hello world\n", "illegal format\n"},
+      {"header with no data", "objzemzt", "_SOS 01 1200 1200\n", "illegal format\n"},
+      {"two numbers only", "objzep6", "_SOS 01 1200\nXYZ", "illegal format\n"},
+      {"65,536 data bytes", "objzemzt", obj_file("_SOS 01 0000 0000\n", Bytes(65536, 'x')),
+       "illegal format\n"},
+      {"p6 shorter than its header", "p6zemzt", "\xD3\xD3\xD3\x01", "illegal format\n"},
+      {"p6 with a wrong marker", "p6zeobj", "\xD3\xD3\xD2" + Bytes(13, '\0') + "x", "illegal format\n"},
+      {"p6 with size 0", "p6zeobj", p6_file(0x01, 0, 0, "ABCDEF", "") + "x", "illegal format\n"},
+      {"mzt shorter than its header", "mztzeobj", Bytes(127, 'x'), "illegal format\n"},
+      {"mzt with size 0", "mztzep6", mzt_file(0x01, Bytes(17, ' '), 0, 0, "") + "x", "illegal format\n"},
+      {"empty file", "mztzeobj", "", "illegal format\n"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    write("in.put", c.input);
+    const CommandResult result = run(c.command, {"in.put"});
+    EXPECT_EQ(c.out, result.out);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(std::set<std::string>{"in.put"}, files());
+  }
+}
+
+TEST_F(EndToEnd, LargestObjDataBlockConverts) {
+  const Bytes data(65535, '\x5A');
+  write("big.obj", obj_file("_SOS 01 0000 0000\n", data));
+  const CommandResult result = run("objzemzt", {"big.obj"});
+  EXPECT_EQ("ATTR:01h DTADR:0000h EXADR:0000h SIZE:FFFFh\nbig.obj -> big.mzt\n", result.out);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(mzt_file(0x01, "big" + Bytes(14, ' '), 0, 0, data), read("big.mzt"));
+}
+
+TEST_F(EndToEnd, MissingInputIsNamedExactlyAsTyped) {
+  const CommandResult result = run("objzemzt", {"./no/such.obj"});
+  EXPECT_EQ("cannot open input file: ./no/such.obj\n", result.out);
+  EXPECT_EQ(1, result.status);
+  EXPECT_TRUE(files().empty());
+}
+
+TEST_F(EndToEnd, OutputPathThatIsADirectoryCannotBeOpened) {
+  write("game.mzt", mzt_file(0x01, "GAME" + Bytes(13, ' '), 0x1200, 0x1200, "A"));
+  fs::create_directory(dir_ / "game.obj");
+  const CommandResult result = run("mztzeobj", {"game.mzt"});
+  EXPECT_EQ("ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h\ncannot open output file: game.obj\n", result.out);
+  EXPECT_EQ(1, result.status);
+  EXPECT_TRUE(fs::is_directory(dir_ / "game.obj"));
+}
+
+TEST_F(EndToEnd, FullDiskIsReportedAndTheOutputRemoved) {
+  write("game.obj", obj_file("_SOS 01 1200 1200\n", kCode));
+  fs::create_symlink("/dev/full", dir_ / "game.mzt");
+  const CommandResult result = run("objzemzt", {"game.obj"});
+  EXPECT_EQ("ATTR:01h DTADR:1200h EXADR:1200h SIZE:0008h\n"
+            "game.obj -> game.mzt\n"
+            "cannot write output file: game.mzt\n",
+            result.out);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(1, result.status);
+  EXPECT_FALSE(exists("game.mzt"));
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// Small helpers for format tests: files made from a few bytes, records filled
+// with a marker pattern so that untouched or stale bytes show.
+#ifndef TESTS_FILE_FIXTURE_H_
+#define TESTS_FILE_FIXTURE_H_
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "driver/format_table.h"
+#include "driver/image_record.h"
+
+using Bytes = std::string;
+
+// A record whose every byte is 0xAA, and whose name is "untouched".
+std::unique_ptr<ImageRecord> stale_record();
+
+// Runs `read` on a temporary file holding `bytes`, opened at its start.
+// Returns the offset at which `read` left the file.
+long read_from(const Bytes& bytes, const std::function<void(std::FILE*)>& read);
+
+// Returns all that `write` writes into a new temporary file.
+Bytes written_by(const std::function<void(std::FILE*)>& write);
+
+// Runs `read` on a temporary file holding `bytes`. Returns the file offset at
+// which the reader stopped, so tests can tell how much it consumed.
+long read_bytes(ReadFunction read, const Bytes& bytes, ImageRecord& record);
+
+// Returns what `write_header` writes for `record`.
+Bytes header_bytes(WriteHeaderFunction write_header, const ImageRecord& record);
+
+// The first SIZE bytes of the record's data block.
+Bytes data_of(const ImageRecord& record);
+
+// Copies `name` into the record's name.
+void set_name(ImageRecord& record, const std::string& name);
+
+#endif  // TESTS_FILE_FIXTURE_H_
