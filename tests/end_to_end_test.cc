@@ -1,97 +1,8 @@
 // The built commands, started under their real names in a fresh folder:
 // standard output byte for byte, exit status, and the files left behind.
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
-#include "command_runner.h"
-
-namespace fs = std::filesystem;
+#include "end_to_end_fixture.h"
 
 namespace {
-
-using Bytes = std::string;
-
-const char kUsage[] =
-    "usage: objzep6 <filename>\n"
-    "usage: objzemzt <filename>\n"
-    "usage: p6zeobj <filename>\n"
-    "usage: p6zemzt <filename>\n"
-    "usage: mztzeobj <filename>\n"
-    "usage: mztzep6 <filename>\n";
-
-std::vector<std::string> command_names() {
-  std::vector<std::string> names;
-  std::istringstream list(CONVERTER_COMMANDS);
-  for (std::string name; std::getline(list, name, ',');) names.push_back(name);
-  return names;
-}
-
-Bytes obj_file(const char* header, const Bytes& data) { return Bytes(header) + data; }
-
-Bytes le16(unsigned value) {
-  return Bytes{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-
-Bytes p6_file(unsigned attr, unsigned dtadr, unsigned exadr, const Bytes& name6, const Bytes& data) {
-  return "\xD3\xD3\xD3" + Bytes(1, static_cast<char>(attr)) + le16(static_cast<unsigned>(data.size())) +
-         le16(dtadr) + le16(exadr) + name6 + data;
-}
-
-Bytes mzt_file(unsigned attr, const Bytes& name17, unsigned dtadr, unsigned exadr, const Bytes& data) {
-  return Bytes(1, static_cast<char>(attr)) + name17 + le16(static_cast<unsigned>(data.size())) +
-         le16(dtadr) + le16(exadr) + Bytes(104, '\0') + data;
-}
-
-// Z80 code that starts with whitespace bytes: must pass unchanged.
-const Bytes kCode("\x20\x09\x0D\x0A\x00\xC3\x00\x12", 8);
-
-class EndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char folder[] = "/tmp/converter-e2e-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folder));
-    dir_ = folder;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void write(const std::string& name, const Bytes& bytes) {
-    fs::create_directories(fs::path(dir_ / name).parent_path());
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-  Bytes read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  bool exists(const std::string& name) { return fs::exists(fs::symlink_status(dir_ / name)); }
-  // The names in the folder, so a test can see that nothing else was made.
-  std::set<std::string> files() {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
-    return names;
-  }
-
-  CommandResult run(const std::string& command, const std::vector<std::string>& args) {
-    return run_program(dir_.string(), command_path(command), args);
-  }
-  // Makes `link` in the folder stand for the executable, and runs it under that name.
-  CommandResult run_as(const std::string& link, const std::vector<std::string>& args) {
-    fs::create_directories(fs::path(dir_ / link).parent_path());
-    fs::create_symlink(fs::absolute(command_path(CONVERTER_EXECUTABLE)), dir_ / link);
-    return run_program(dir_.string(), "./" + link, args);
-  }
-
-  fs::path dir_;
-};
 
 TEST_F(EndToEnd, NoArgumentPrintsTheSixUsageLinesUnderEveryName) {
   std::string from_list;
@@ -144,8 +55,7 @@ TEST_F(EndToEnd, EveryCommandConvertsASmallFile) {
   };
   for (const Conversion& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.input_name);
-    fs::remove_all(dir_);
-    fs::create_directory(dir_);
+    start_afresh();
     write(c.input_name, c.input);
     const CommandResult result = run(c.command, {c.input_name});
     EXPECT_EQ(std::string(c.values) + "\n" + c.input_name + " -> " + c.output_name + "\n", result.out);
@@ -230,8 +140,7 @@ TEST_F(EndToEnd, BadInputGetsItsMessageStatusOneAndNoOutputFile) {
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(dir_);
-    fs::create_directory(dir_);
+    start_afresh();
     write("in.put", c.input);
     const CommandResult result = run(c.command, {"in.put"});
     EXPECT_EQ(c.out, result.out);
@@ -247,7 +156,7 @@ TEST_F(EndToEnd, LargestObjDataBlockConverts) {
   const CommandResult result = run("objzemzt", {"big.obj"});
   EXPECT_EQ("ATTR:01h DTADR:0000h EXADR:0000h SIZE:FFFFh\nbig.obj -> big.mzt\n", result.out);
   EXPECT_EQ(0, result.status);
-  EXPECT_EQ(mzt_file(0x01, "big" + Bytes(14, ' '), 0, 0, data), read("big.mzt"));
+  EXPECT_TRUE(same_bytes(mzt_file(0x01, "big" + Bytes(14, ' '), 0, 0, data), read("big.mzt")));
 }
 
 TEST_F(EndToEnd, MissingInputIsNamedExactlyAsTyped) {
