@@ -4,6 +4,13 @@
 
 #include <cstring>
 
+void reduce_to_header_widths(ImageRecord& record) {
+  record.ATTR &= 0xFF;
+  record.DTADR &= 0xFFFF;
+  record.EXADR &= 0xFFFF;
+  record.SIZE &= 0xFFFF;
+}
+
 void put_le16(unsigned char* out, std::int32_t value) {
   out[0] = static_cast<unsigned char>(value & 0xFF);
   out[1] = static_cast<unsigned char>((value >> 8) & 0xFF);

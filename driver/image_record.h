@@ -21,6 +21,10 @@ struct ImageRecord {
   unsigned char data[kDataCapacity];
 };
 
+// Keeps the low 8 bits of ATTR and the low 16 bits of DTADR, EXADR and SIZE,
+// the widths the file headers carry. A SIZE of 65,536 becomes 0.
+void reduce_to_header_widths(ImageRecord& record);
+
 // Stores the low 16 bits of `value` at `out`, low byte first.
 void put_le16(unsigned char* out, std::int32_t value);
 

@@ -21,6 +21,19 @@ TEST(Le16, WritesLowByteFirstAndKeepsOnlySixteenBits) {
   }
 }
 
+TEST(ReduceToHeaderWidths, KeepsEightAndSixteenBits) {
+  ImageRecord record;
+  record.ATTR = 0x1FF;
+  record.DTADR = 0x12345;
+  record.EXADR = -1;
+  record.SIZE = 65536;
+  reduce_to_header_widths(record);
+  EXPECT_EQ(0xFF, record.ATTR);
+  EXPECT_EQ(0x2345, record.DTADR);
+  EXPECT_EQ(0xFFFF, record.EXADR);
+  EXPECT_EQ(0, record.SIZE) << "65,536 bytes cannot be declared in 16 bits";
+}
+
 TEST(Le16, ReadsLowByteFirstWithoutSignExtension) {
   const unsigned char a[] = {0x34, 0x12};
   const unsigned char b[] = {0xFF, 0xFF};

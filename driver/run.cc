@@ -28,14 +28,6 @@ std::FILE* open_input(const char* path) {
   return file;
 }
 
-// Every later step sees 8- and 16-bit values; a SIZE of 65,536 becomes 0.
-void reduce(ImageRecord& record) {
-  record.ATTR &= 0xFF;
-  record.DTADR &= 0xFFFF;
-  record.EXADR &= 0xFFFF;
-  record.SIZE &= 0xFFFF;
-}
-
 // Writes the header (when there is a target format) and the data block, then
 // closes the file. Returns false when any write or the close failed.
 bool write_output(std::FILE* file, const FormatEntry* target, const ImageRecord& record) {
@@ -76,7 +68,7 @@ int run_converter(int argc, char* argv[], std::FILE* messages) {
   }
   std::fclose(input);
 
-  reduce(record);
+  reduce_to_header_widths(record);  // every later step sees 8- and 16-bit values
   if (record.SIZE == 0) {
     std::fputs(kIllegalFormatMessage, messages);
     return 1;

@@ -2,9 +2,11 @@
 #include "command_runner.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -35,7 +37,7 @@ std::string command_path(const std::string& name) {
 }
 
 CommandResult run_program(const std::string& cwd, const std::string& program,
-                          const std::vector<std::string>& args) {
+                          const std::vector<std::string>& args, long file_size_limit) {
   // Captured through files outside `cwd`, so the folder holds only what the
   // command itself made.
   char out_template[] = "/tmp/converter-out-XXXXXX";
@@ -56,6 +58,12 @@ CommandResult run_program(const std::string& cwd, const std::string& program,
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(126);
+    if (file_size_limit >= 0) {
+      // Past the limit a write fails with EFBIG instead of raising SIGXFSZ.
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit = {static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     dup2(out_fd, STDOUT_FILENO);
     dup2(err_fd, STDERR_FILENO);
     execvp(argv[0], argv.data());

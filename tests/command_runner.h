@@ -24,8 +24,10 @@ std::string command_path(const std::string& name);
 
 // Runs `program` (a path) with `args` in the folder `cwd`. When
 // $CONVERTER_LAUNCHER is set (for example "wine64"), it is started as
-// "launcher program args...".
+// "launcher program args...". A `file_size_limit` of 0 or more caps the size
+// of any file the command writes, so that its writes fail part way, as on a
+// disk that fills up.
 CommandResult run_program(const std::string& cwd, const std::string& program,
-                          const std::vector<std::string>& args);
+                          const std::vector<std::string>& args, long file_size_limit = -1);
 
 #endif  // TESTS_COMMAND_RUNNER_H_
