@@ -34,8 +34,10 @@ bool write_output(std::FILE* file, const FormatEntry* target, const ImageRecord&
   std::setvbuf(file, g_output_buffer, _IOFBF, sizeof g_output_buffer);
   if (target != nullptr) target->write_header(file, record);
   std::fwrite(record.data, 1, static_cast<std::size_t>(record.SIZE), file);
-  const bool written = std::ferror(file) == 0;
-  const bool closed = std::fclose(file) == 0;  // flushes: most failures show here
+  // Flushed apart from the close: that is where a full disk shows, and some C
+  // runtimes (Wine's msvcrt) do not report a failed flush from fclose.
+  const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
+  const bool closed = std::fclose(file) == 0;
   return written && closed;
 }
 

@@ -18,6 +18,15 @@ std::string env_or(const char* name, const std::string& fallback) {
   return value != nullptr && *value != '\0' ? value : fallback;
 }
 
+std::string without_carriage_returns(const std::string& text) {
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lines += text[i];
+  }
+  return lines;
+}
+
 std::string slurp_and_remove(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -31,6 +40,8 @@ std::string slurp_and_remove(const std::string& path) {
 std::string command_dir() { return env_or("CONVERTER_BIN_DIR", CONVERTER_BIN_DIR); }
 
 std::string executable_suffix() { return env_or("CONVERTER_EXE_SUFFIX", ""); }
+
+bool windows_build() { return executable_suffix() == ".exe"; }
 
 std::string command_path(const std::string& name) {
   return command_dir() + "/" + name + executable_suffix();
@@ -76,6 +87,7 @@ CommandResult run_program(const std::string& cwd, const std::string& program,
   close(out_fd);
   close(err_fd);
   result.out = slurp_and_remove(out_template);
+  if (windows_build()) result.out = without_carriage_returns(result.out);
   result.err = slurp_and_remove(err_template);
   return result;
 }

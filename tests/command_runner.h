@@ -19,6 +19,10 @@ std::string command_dir();
 // (".exe" for a Windows build), else none.
 std::string executable_suffix();
 
+// True when the commands are a Windows build (run under a launcher such as
+// Wine). Their standard output is in text mode there: each line ends in CR LF.
+bool windows_build();
+
 // Full path of a command of the build, e.g. "<bin>/objzemzt".
 std::string command_path(const std::string& name);
 
@@ -26,7 +30,8 @@ std::string command_path(const std::string& name);
 // $CONVERTER_LAUNCHER is set (for example "wine64"), it is started as
 // "launcher program args...". A `file_size_limit` of 0 or more caps the size
 // of any file the command writes, so that its writes fail part way, as on a
-// disk that fills up.
+// disk that fills up. For a Windows build, the CR LF line ends of standard
+// output are turned into LF, and a bare LF is left as it is, so it shows.
 CommandResult run_program(const std::string& cwd, const std::string& program,
                           const std::vector<std::string>& args, long file_size_limit = -1);
 

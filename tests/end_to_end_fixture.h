@@ -101,11 +101,31 @@ class EndToEnd : public ::testing::Test {
   CommandResult run(const std::string& command, const std::vector<std::string>& args) {
     return run_program(dir_.string(), command_path(command), args);
   }
-  // Makes `link` in the folder stand for the executable, and runs it under that name.
-  CommandResult run_as(const std::string& link, const std::vector<std::string>& args) {
-    fs::create_directories(fs::path(dir_ / link).parent_path());
-    fs::create_symlink(fs::absolute(command_path(CONVERTER_EXECUTABLE)), dir_ / link);
-    return run_program(dir_.string(), "./" + link, args);
+  // Makes `name` in the folder stand for the executable, as the system would:
+  // a symbolic link, or on Windows a copy, with ".exe" added to a name that
+  // has no extension. Returns the path to start it by.
+  std::string add_command(const std::string& name) {
+    std::string file = name;
+    if (windows_build() && fs::path(name).extension().empty()) file += executable_suffix();
+    fs::create_directories(fs::path(dir_ / file).parent_path());
+    const fs::path executable = fs::absolute(command_path(CONVERTER_EXECUTABLE));
+    if (windows_build()) {
+      fs::copy_file(executable, dir_ / file);
+    } else {
+      fs::create_symlink(executable, dir_ / file);
+    }
+    return "./" + file;
+  }
+  CommandResult run_as(const std::string& name, const std::vector<std::string>& args) {
+    return run_program(dir_.string(), add_command(name), args);
+  }
+  // A path as the user would type it on the platform of the build: with
+  // backslashes on Windows.
+  static std::string native(std::string path) {
+    if (windows_build()) {
+      for (char& c : path) c = c == '/' ? '\\' : c;
+    }
+    return path;
   }
 
   fs::path dir_;

@@ -32,8 +32,11 @@ TEST_F(EndToEnd, EmptyFileAndDirectoryAreRefusedForEverySourceFormat) {
     start_afresh();
     fs::create_directory(dir_ / source.input_name);
     result = run(source.command, {source.input_name});
-    // A directory opens for reading here but yields no bytes.
-    EXPECT_EQ("illegal format\n", result.out);
+    // A directory opens for reading on POSIX systems but yields no bytes;
+    // Windows refuses to open it.
+    EXPECT_EQ(windows_build() ? "cannot open input file: " + std::string(source.input_name) + "\n"
+                              : "illegal format\n",
+              result.out);
     EXPECT_EQ("", result.err);
     EXPECT_EQ(1, result.status);
     EXPECT_FALSE(exists(source.output_name));
@@ -133,6 +136,9 @@ TEST_F(EndToEnd, NamesOfWhitespaceOrHighBytesPassAsTheFieldsAllow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
+    // A Windows program gets its arguments in the ANSI code page, where these
+    // bytes are not a valid name.
+    if (windows_build() && static_cast<unsigned char>(c.input[0]) >= 0x80) continue;
     start_afresh();
     write(c.input, c.contents);
     const CommandResult result = run(c.command, {c.input});
@@ -157,13 +163,14 @@ TEST_F(EndToEnd, OutputPathEqualToTheInputPath) {
   // The whole input is read before the file is replaced.
   const Bytes data(65535, '\x20');
   write("big.obj", obj_file("_SOS 1 2 3\r\n", data));
-  CommandResult result = run_as("objzeobj", {"big.obj"});
+  const std::string objzeobj = add_command("objzeobj");
+  CommandResult result = run_program(dir_.string(), objzeobj, {"big.obj"});
   EXPECT_EQ("ATTR:01h DTADR:0002h EXADR:0003h SIZE:FFFFh\nbig.obj -> big.obj\n", result.out);
   EXPECT_EQ(0, result.status);
   EXPECT_TRUE(same_bytes(obj_file("_SOS 01 0002 0003\n", data), read("big.obj")));
 
   // A failed rewrite is reported; the part-written file does not stay behind.
-  result = run_program(dir_.string(), "./objzeobj", {"big.obj"}, 1024);
+  result = run_program(dir_.string(), objzeobj, {"big.obj"}, 1024);
   EXPECT_EQ("ATTR:01h DTADR:0002h EXADR:0003h SIZE:FFFFh\n"
             "big.obj -> big.obj\n"
             "cannot write output file: big.obj\n",

@@ -1,0 +1,47 @@
+# Install and packages. On Unix: the executable, the six names as symbolic
+# links to it, one man page for the six commands (the other five names link
+# to it) and the README. On Windows: the six names as copies of the .exe and
+# the README, nothing else.
+list(GET CONVERTER_COMMANDS 0 man_page)
+
+if(WIN32)
+  foreach(command IN LISTS CONVERTER_COMMANDS)
+    install(PROGRAMS $<TARGET_FILE:${CONVERTER_EXECUTABLE}> DESTINATION .
+            RENAME ${command}${CMAKE_EXECUTABLE_SUFFIX})
+  endforeach()
+  install(FILES README.md DESTINATION .)
+else()
+  install(TARGETS ${CONVERTER_EXECUTABLE} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES man/${man_page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Links are made at install time, so that DESTDIR and --prefix are honoured.
+  foreach(command IN LISTS CONVERTER_COMMANDS)
+    install(CODE "
+      set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+      message(STATUS \"Installing: \${root}/${CMAKE_INSTALL_BINDIR}/${command} -> ${CONVERTER_EXECUTABLE}\")
+      file(CREATE_LINK ${CONVERTER_EXECUTABLE} \"\${root}/${CMAKE_INSTALL_BINDIR}/${command}\" SYMBOLIC)
+      if(NOT \"${command}\" STREQUAL \"${man_page}\")
+        file(CREATE_LINK ${man_page}.1 \"\${root}/${CMAKE_INSTALL_MANDIR}/man1/${command}.1\" SYMBOLIC)
+      endif()
+    ")
+  endforeach()
+endif()
+
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "mcconv developers")
+set(CPACK_PACKAGE_CONTACT "mcconv developers <maintainers@users.noreply.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION "One executable started under six command names (objzep6, objzemzt,
+p6zeobj, p6zemzt, mztzeobj, mztzep6) converts 8-bit machine-code files between the obj,
+p6 and mzt formats, keeping the attribute, both addresses and every data byte.")
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME windows-x86_64)
+else()
+  set(CPACK_GENERATOR TGZ DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+include(CPack)
