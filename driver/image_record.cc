@@ -25,7 +25,12 @@ void write_name_field(std::FILE* file, const ImageRecord& record, std::size_t wi
   const std::size_t length =
       nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - record.name) : width;
   std::fwrite(record.name, 1, length, file);
-  for (std::size_t i = length; i < width; ++i) std::fputc(' ', file);
+  static const char kSpaces[] = "                                ";
+  for (std::size_t left = width - length; left > 0;) {
+    const std::size_t chunk = left < sizeof kSpaces - 1 ? left : sizeof kSpaces - 1;
+    std::fwrite(kSpaces, 1, chunk, file);
+    left -= chunk;
+  }
 }
 
 void read_data_block(std::FILE* file, ImageRecord& record, std::size_t size) {

@@ -8,6 +8,7 @@
 #include "driver/format_table.h"
 #include "driver/image_record.h"
 #include "driver/messages.h"
+#include "driver/output_file.h"
 #include "formats/obj.h"
 
 namespace {
@@ -16,29 +17,17 @@ namespace {
 // allocated during a run.
 ImageRecord g_record;
 
-// Big enough for any header plus a whole data block, so that a file is read
-// in one read and the output leaves in one write when it is closed.
-char g_input_buffer[kDataCapacity + 4096];
-char g_output_buffer[kLargestHeader + kDataCapacity];
+// A small input buffer on purpose: the formats read their headers through
+// it, and glibc reads any request larger than the buffer straight into the
+// caller's memory, so the data block goes from the file into the record in
+// one read, never copied.
+char g_input_buffer[64];
 
-// Opens `path` for binary reading, fully buffered in g_input_buffer.
+// Opens `path` for binary reading through g_input_buffer.
 std::FILE* open_input(const char* path) {
   std::FILE* file = std::fopen(path, "rb");
   if (file != nullptr) std::setvbuf(file, g_input_buffer, _IOFBF, sizeof g_input_buffer);
   return file;
-}
-
-// Writes the header (when there is a target format) and the data block, then
-// closes the file. Returns false when any write or the close failed.
-bool write_output(std::FILE* file, const FormatEntry* target, const ImageRecord& record) {
-  std::setvbuf(file, g_output_buffer, _IOFBF, sizeof g_output_buffer);
-  if (target != nullptr) target->write_header(file, record);
-  std::fwrite(record.data, 1, static_cast<std::size_t>(record.SIZE), file);
-  // Flushed apart from the close: that is where a full disk shows, and some C
-  // runtimes (Wine's msvcrt) do not report a failed flush from fclose.
-  const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
-  const bool closed = std::fclose(file) == 0;
-  return written && closed;
 }
 
 }  // namespace
@@ -82,14 +71,14 @@ int run_converter(int argc, char* argv[], std::FILE* messages) {
   const FormatEntry* target = find_target_format(program);
   if (target != nullptr) std::strcat(path, target->extension);
 
-  std::FILE* output = std::fopen(path, "wb");
-  if (output == nullptr) {
+  OutputFile output;
+  if (!open_output(path, output)) {
     std::fprintf(messages, kCannotOpenOutputMessage, path);
     return 1;
   }
   std::fprintf(messages, kPathPairMessage, input_path, path);
 
-  if (!write_output(output, target, record)) {
+  if (!write_and_close_output(output, target != nullptr ? target->write_header : nullptr, record)) {
     // A part-written file would look like a good conversion: take it away.
     std::remove(path);
     std::fprintf(messages, kCannotWriteOutputMessage, path);
