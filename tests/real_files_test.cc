@@ -32,6 +32,16 @@ unsigned le16_at(const Bytes& bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
 }
 
+// Checks that `back`, an mzt file the converter wrote, carries the attribute,
+// size, both addresses and data block of the real file `original`.
+void expect_same_values_and_data(const Bytes& original, const Bytes& back, unsigned size) {
+  ASSERT_EQ(128u + size, back.size());
+  EXPECT_EQ(original.substr(0, 1), back.substr(0, 1)) << "ATTR";
+  EXPECT_EQ(original.substr(18, 6), back.substr(18, 6)) << "SIZE, DTADR and EXADR";
+  EXPECT_EQ(Bytes(104, '\0'), back.substr(24, 104)) << "reserved area";
+  EXPECT_TRUE(same_bytes(original.substr(128, size), back.substr(128)));
+}
+
 // The header values of each file, as its README gives them.
 struct RealMzt {
   const char* file;
@@ -95,10 +105,7 @@ TEST_F(RealFiles, MztToObjAndBackKeepsValuesAndData) {
     EXPECT_EQ(values + "in/" + stem + ".obj -> in/" + stem + ".mzt\n", result.out);
     EXPECT_EQ(0, result.status);
     const Bytes back = read("in/" + stem + ".mzt");
-    ASSERT_EQ(128u + file.size, back.size());
-    EXPECT_EQ(original.substr(0, 1), back.substr(0, 1));
-    EXPECT_EQ(original.substr(18, 6), back.substr(18, 6)) << "SIZE, DTADR and EXADR";
-    EXPECT_TRUE(same_bytes(data, back.substr(128)));
+    expect_same_values_and_data(original, back, file.size);
     // obj carries no name: the mzt name is the base path, cut to 17 characters.
     const std::string name = ("in/" + stem).substr(0, 17);
     EXPECT_EQ(name + Bytes(17 - name.size(), ' '), back.substr(1, 17));
@@ -127,11 +134,7 @@ TEST_F(RealFiles, MztToP6AndBackKeepsValuesDataAndSixCharactersOfTheName) {
     result = run("p6zemzt", {"tape.p6"});
     EXPECT_EQ(0, result.status);
     const Bytes back = read("tape.mzt");
-    ASSERT_EQ(128u + file.size, back.size());
-    EXPECT_EQ(original.substr(0, 1), back.substr(0, 1));
-    EXPECT_EQ(original.substr(18, 6), back.substr(18, 6)) << "SIZE, DTADR and EXADR";
-    EXPECT_EQ(Bytes(104, '\0'), back.substr(24, 104));
-    EXPECT_TRUE(same_bytes(data, back.substr(128)));
+    expect_same_values_and_data(original, back, file.size);
     EXPECT_EQ(name6 + Bytes(17 - name6.size(), ' '), back.substr(1, 17));
     EXPECT_EQ(le16_at(original, 18), file.size) << "README and file disagree";
   }
