@@ -63,7 +63,17 @@ const RealMzt kRealMzt[] = {
     {"takamin_CPIR.mzt", "CPIR.mzt", 0x01, 0x0210, 0x1200, 0x1200},
 };
 
-class RealFiles : public EndToEnd {};
+class RealFiles : public EndToEnd {
+ protected:
+  // Empties the folder and puts a copy of the real mzt file there as `name`.
+  // Returns the file's bytes.
+  Bytes copy_in(const RealMzt& file, const std::string& name) {
+    start_afresh();
+    const Bytes original = read_file(real_files() / "mzt" / file.file);
+    write(name, original);
+    return original;
+  }
+};
 
 TEST_F(RealFiles, ObjFilesKeepTheirDataBlockByteForByte) {
   SKIP_WITHOUT_REAL_FILES();
@@ -87,13 +97,11 @@ TEST_F(RealFiles, MztToObjAndBackKeepsValuesAndData) {
   SKIP_WITHOUT_REAL_FILES();
   for (const RealMzt& file : kRealMzt) {
     SCOPED_TRACE(file.file);
-    start_afresh();
-    const Bytes original = read_file(real_files() / "mzt" / file.file);
+    const Bytes original = copy_in(file, "in/" + std::string(file.file));
     ASSERT_GE(original.size(), 128u + file.size);
     const Bytes data = original.substr(128, file.size);  // later records are not part of it
     const std::string file_name = file.file;
     const std::string stem = file_name.substr(0, file_name.find('.'));  // the base path rule
-    write("in/" + std::string(file.file), original);
 
     CommandResult result = run("mztzeobj", {"in/" + std::string(file.file)});
     const std::string values = values_line(file.attr, file.dtadr, file.exadr, file.size);
@@ -116,11 +124,9 @@ TEST_F(RealFiles, MztToP6AndBackKeepsValuesDataAndSixCharactersOfTheName) {
   SKIP_WITHOUT_REAL_FILES();
   for (const RealMzt& file : kRealMzt) {
     SCOPED_TRACE(file.file);
-    start_afresh();
-    const Bytes original = read_file(real_files() / "mzt" / file.file);
+    const Bytes original = copy_in(file, "tape.mzt");
     ASSERT_GE(original.size(), 128u + file.size);
     const Bytes data = original.substr(128, file.size);
-    write("tape.mzt", original);
 
     CommandResult result = run("mztzep6", {"tape.mzt"});
     EXPECT_EQ(values_line(file.attr, file.dtadr, file.exadr, file.size) + "tape.mzt -> tape.p6\n",
