@@ -4,17 +4,19 @@
 #define DRIVER_FORMAT_TABLE_H_
 
 #include <cstddef>
-#include <cstdio>
 
+#include "driver/byte_source.h"
 #include "driver/image_record.h"
+#include "driver/read_result.h"
 
-// A reader fills the record from a file open for binary reading; it leaves
-// SIZE at 0 when the file is not of its format. It prints nothing.
-using ReadFunction = void (*)(std::FILE* file, ImageRecord& record);
+// A reader fills the record from its input; it leaves SIZE at 0 when the
+// input is not of its format, and says why in the result. It prints nothing.
+using ReadFunction = ReadResult (*)(ByteSource& input, ImageRecord& record);
 
-// A header writer writes the format's header, and nothing else, from a record
-// whose values are already reduced to 8 and 16 bits.
-using WriteHeaderFunction = void (*)(std::FILE* file, const ImageRecord& record);
+// A header writer puts the format's header, and nothing else, at `out` (room
+// for kLargestHeader bytes) from a record whose values are already reduced to
+// 8 and 16 bits. Returns the header's length.
+using WriteHeaderFunction = std::size_t (*)(const ImageRecord& record, unsigned char* out);
 
 struct FormatEntry {
   const char* source_marker;  // "objze": the command reads this format

@@ -20,21 +20,17 @@ std::int32_t get_le16(const unsigned char* in) {
   return static_cast<std::int32_t>(in[0] | (in[1] << 8));
 }
 
-void write_name_field(std::FILE* file, const ImageRecord& record, std::size_t width) {
+void write_name_field(unsigned char* out, const ImageRecord& record, std::size_t width) {
   const void* nul = std::memchr(record.name, '\0', width);
   const std::size_t length =
       nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - record.name) : width;
-  std::fwrite(record.name, 1, length, file);
-  static const char kSpaces[] = "                                ";
-  for (std::size_t left = width - length; left > 0;) {
-    const std::size_t chunk = left < sizeof kSpaces - 1 ? left : sizeof kSpaces - 1;
-    std::fwrite(kSpaces, 1, chunk, file);
-    left -= chunk;
-  }
+  std::memcpy(out, record.name, length);
+  std::memset(out + length, ' ', width - length);
 }
 
-void read_data_block(std::FILE* file, ImageRecord& record, std::size_t size) {
+std::size_t read_data_block(ByteSource& input, ImageRecord& record, std::size_t size) {
   if (size > kDataCapacity) size = kDataCapacity;
-  const std::size_t got = std::fread(record.data, 1, size, file);
+  const std::size_t got = source_read(input, record.data, size);
   std::memset(record.data + got, 0, size - got);
+  return got;
 }

@@ -5,7 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+
+#include "driver/byte_source.h"
 
 constexpr std::size_t kNameCapacity = 256;   // 255 characters and a NUL
 constexpr std::size_t kDataCapacity = 65536;
@@ -31,13 +32,13 @@ void put_le16(unsigned char* out, std::int32_t value);
 // Returns the 16-bit number stored low byte first at `in`.
 std::int32_t get_le16(const unsigned char* in);
 
-// Writes exactly `width` bytes: the first `width` characters of record.name,
-// then spaces up to `width`. No terminator is written.
-void write_name_field(std::FILE* file, const ImageRecord& record, std::size_t width);
+// Writes exactly `width` bytes at `out`: the first `width` characters of
+// record.name, then spaces up to `width`. No terminator is written.
+void write_name_field(unsigned char* out, const ImageRecord& record, std::size_t width);
 
 // Reads `size` data bytes into record.data (at most kDataCapacity). Bytes the
-// file does not have are set to zero, so a short file never passes on stale
-// memory. The count that arrived is not reported: the declared size stands.
-void read_data_block(std::FILE* file, ImageRecord& record, std::size_t size);
+// input does not have are set to zero, so a short file never passes on stale
+// memory. Returns how many arrived; the declared size stands either way.
+std::size_t read_data_block(ByteSource& input, ImageRecord& record, std::size_t size);
 
 #endif  // DRIVER_IMAGE_RECORD_H_

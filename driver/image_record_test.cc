@@ -1,5 +1,8 @@
 #include "driver/image_record.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "file_fixture.h"
@@ -58,8 +61,11 @@ TEST(WriteNameField, PadsWithSpacesCutsAndWritesNoTerminator) {
   for (const Case& c : cases) {
     auto record = stale_record();
     set_name(*record, c.name);
-    const Bytes field = written_by([&](std::FILE* f) { write_name_field(f, *record, c.width); });
-    EXPECT_EQ(c.field, field) << "name '" << c.name << "' width " << c.width;
+    unsigned char out[32];
+    std::memset(out, 0x5A, sizeof out);
+    write_name_field(out, *record, c.width);
+    EXPECT_EQ(c.field, Bytes(reinterpret_cast<char*>(out), c.width)) << "name '" << c.name << "' width " << c.width;
+    EXPECT_EQ(0x5A, out[c.width]) << "wrote past the field";
   }
 }
 
@@ -73,8 +79,10 @@ TEST(ReadDataBlock, FillsWhatTheFileLacksWithZeros) {
   };
   for (const Case& c : cases) {
     auto record = stale_record();
-    const long stopped = read_from(c.file, [&](std::FILE* f) { read_data_block(f, *record, c.size); });
+    std::size_t present = 0;
+    const long stopped = read_from(c.file, [&](ByteSource& s) { present = read_data_block(s, *record, c.size); });
     record->SIZE = static_cast<std::int32_t>(c.size);
+    EXPECT_EQ(std::min(c.size, c.file.size()), present) << "bytes that arrived: " << c.file;
     EXPECT_EQ(c.data, data_of(*record)) << c.file;
     EXPECT_EQ(0xAA, record->data[c.size]) << "wrote past the declared size";
     EXPECT_LE(stopped, static_cast<long>(c.size)) << "read past the declared size";

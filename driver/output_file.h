@@ -1,27 +1,64 @@
-// The output file: created or emptied, then header and data block written
-// together. Built for POSIX systems (one writev, the data block sent straight
-// from the record) or for plain C stdio (Windows).
+// The output file, written so that nothing is ever left half written and no
+// file is lost: every converter writes its output through here.
+//
+// - A path where nothing exists is created; a failure removes it again.
+// - An existing regular file is emptied and written (the six commands), or
+//   refused ("already exists"), or replaced through a temporary file in the
+//   same folder that is renamed over it once complete, so that a failure
+//   leaves it as it was. The input file itself is always replaced that way.
+// - A symbolic link is followed: its target is the output, treated exactly as
+//   if its path had been given. A failure never removes the link.
+// - Anything else (/dev/null, a FIFO, a terminal) is written directly and is
+//   never removed.
 #ifndef DRIVER_OUTPUT_FILE_H_
 #define DRIVER_OUTPUT_FILE_H_
 
-#include <cstdio>
+#include <cstddef>
 
-#include "driver/format_table.h"
-#include "driver/image_record.h"
+#include "driver/input_file.h"
 
-struct OutputFile {
-  int descriptor = -1;           // POSIX build
-  std::FILE* stream = nullptr;   // stdio build
+constexpr std::size_t kOutputPathCapacity = 4096;
+
+// What to do with a regular file that is already at the output path.
+enum class ExistingOutput {
+  empty_it,  // write over it in place (the six commands)
+  refuse,    // leave it; opening reports OutputOpen::exists
+  replace,   // replace it whole, through a temporary file
 };
 
-// Creates `path`, or empties it if it exists, for binary writing. Returns
-// false when it cannot be opened.
-bool open_output(const char* path, OutputFile& file);
+enum class OutputOpen { opened, exists, failed };
 
-// Writes the header by `write_header` (no header when it is null), then the
-// first SIZE bytes of record.data, and closes the file. Returns false when any
-// write or the close failed; the file is closed either way.
-bool write_and_close_output(OutputFile& file, WriteHeaderFunction write_header,
-                            const ImageRecord& record);
+struct OutputFile {
+  int descriptor = -1;
+  void* handle = nullptr;          // Windows: the file handle
+  bool remove_on_failure = false;  // this run created or emptied a regular file
+  bool via_temporary = false;      // written to `temporary`, renamed to `path` at commit
+  unsigned mode = 0;               // permission bits the temporary gets
+  char path[kOutputPathCapacity];  // the file finally written (a link resolved)
+  char temporary[kOutputPathCapacity];
+};
+
+// Opens the output at `path`. `input` (may be null) is the file the data came
+// from: an output path naming it is replaced through a temporary file.
+// Returns `failed` with errno set when it cannot be opened.
+OutputOpen open_output(const char* path, ExistingOutput existing, const FileIdentity* input,
+                       OutputFile& file);
+
+// Writes `header_length` bytes of `header`, then `size` bytes of `data`,
+// resuming after short writes. Returns false when a write failed.
+bool write_output(OutputFile& file, const unsigned char* header, std::size_t header_length,
+                  const unsigned char* data, std::size_t size);
+
+// Closes the file. Returns false (errno set) when the close, and with it a
+// delayed write, failed. The output is complete but not yet committed.
+bool close_output(OutputFile& file);
+
+// Puts a temporary file in place of the output (rename). Returns false, with
+// errno set, when that failed; the temporary is then removed.
+bool commit_output(OutputFile& file);
+
+// After a failure: closes the file if it is open and removes what this run
+// made (the temporary, or a file it created or emptied). Removes nothing else.
+void discard_output(OutputFile& file);
 
 #endif  // DRIVER_OUTPUT_FILE_H_

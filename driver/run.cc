@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "driver/base_path.h"
+#include "driver/byte_source.h"
 #include "driver/format_table.h"
 #include "driver/image_record.h"
+#include "driver/input_file.h"
+#include "driver/interrupts.h"
 #include "driver/messages.h"
 #include "driver/output_file.h"
 #include "formats/obj.h"
@@ -16,18 +19,25 @@ namespace {
 // Static rather than on the stack: the record holds 64 KiB, and nothing is
 // allocated during a run.
 ImageRecord g_record;
+ByteSource g_input;
+OutputFile g_output;
 
-// A small input buffer on purpose: the formats read their headers through
-// it, and glibc reads any request larger than the buffer straight into the
-// caller's memory, so the data block goes from the file into the record in
-// one read, never copied.
-char g_input_buffer[64];
-
-// Opens `path` for binary reading through g_input_buffer.
-std::FILE* open_input(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file != nullptr) std::setvbuf(file, g_input_buffer, _IOFBF, sizeof g_input_buffer);
-  return file;
+// The end of a run once the output is open. The messages must reach standard
+// output before the output counts as made: if they cannot, or if an
+// interrupt arrived meanwhile, what this run made is removed. A temporary
+// file replaces the input only after that.
+int finish(int status, OutputFile& output, std::FILE* messages) {
+  if (status == 0 && (std::fflush(messages) != 0 || std::ferror(messages) != 0)) status = 1;
+  if (status != 0) discard_output(output);
+  if (const int signal = pending_interrupt()) {
+    discard_output(output);
+    end_by_interrupt(signal);
+  }
+  if (status == 0 && !commit_output(output)) {
+    std::fprintf(messages, kCannotWriteOutputMessage, output.path);
+    status = 1;
+  }
+  return status;
 }
 
 }  // namespace
@@ -40,8 +50,9 @@ int run_converter(int argc, char* argv[], std::FILE* messages) {
   const char* program = argv[0];
   const char* input_path = argv[1];
 
-  std::FILE* input = open_input(input_path);
-  if (input == nullptr) {
+  ByteSource& input = g_input;
+  FileIdentity identity;
+  if (!open_input(input_path, input, identity)) {
     std::fprintf(messages, kCannotOpenInputMessage, input_path);
     return 1;
   }
@@ -57,7 +68,7 @@ int run_converter(int argc, char* argv[], std::FILE* messages) {
     // obj files carry no name: the input's base path stands in for it.
     if (source->read == obj_read) std::memcpy(record.name, path, std::strlen(path) + 1);
   }
-  std::fclose(input);
+  close_input(input);
 
   reduce_to_header_widths(record);  // every later step sees 8- and 16-bit values
   if (record.SIZE == 0) {
@@ -71,18 +82,23 @@ int run_converter(int argc, char* argv[], std::FILE* messages) {
   const FormatEntry* target = find_target_format(program);
   if (target != nullptr) std::strcat(path, target->extension);
 
-  OutputFile output;
-  if (!open_output(path, output)) {
+  hold_interrupts();
+  OutputFile& output = g_output;
+  if (open_output(path, ExistingOutput::empty_it, &identity, output) != OutputOpen::opened) {
     std::fprintf(messages, kCannotOpenOutputMessage, path);
-    return 1;
+    return finish(1, output, messages);
   }
   std::fprintf(messages, kPathPairMessage, input_path, path);
 
-  if (!write_and_close_output(output, target != nullptr ? target->write_header : nullptr, record)) {
+  unsigned char header[kLargestHeader];
+  const std::size_t header_length = target != nullptr ? target->write_header(record, header) : 0;
+  const bool written = write_output(output, header, header_length, record.data,
+                                    static_cast<std::size_t>(record.SIZE));
+  if (!close_output(output) || !written) {
     // A part-written file would look like a good conversion: take it away.
-    std::remove(path);
+    discard_output(output);
     std::fprintf(messages, kCannotWriteOutputMessage, path);
-    return 1;
+    return finish(1, output, messages);
   }
-  return 0;
+  return finish(0, output, messages);
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::size_t kNameAt = 1, kSizeAt = 18, kDtadrAt = 20, kExadrAt = 22;
+constexpr std::size_t kNameAt = 1, kSizeAt = 18, kDtadrAt = 20, kExadrAt = 22, kReservedAt = 24;
 static_assert(kMztHeaderSize <= kLargestHeader, "output buffer must hold the mzt header");
 
 // Names in real files end in carriage returns (often repeated to the end of
@@ -16,10 +16,11 @@ bool ends_name(unsigned char c) { return c == '\0' || c == ' ' || (c >= '\t' && 
 
 }  // namespace
 
-void mzt_read(std::FILE* file, ImageRecord& record) {
+ReadResult mzt_read(ByteSource& input, ImageRecord& record) {
   record.SIZE = 0;
-  unsigned char header[kMztHeaderSize];
-  if (std::fread(header, 1, sizeof header, file) != sizeof header) return;
+  const std::size_t have = source_ensure(input, kMztHeaderSize);
+  if (have < kMztHeaderSize) return {ReadStatus::too_short, have};
+  const unsigned char* header = input.next;
 
   record.ATTR = header[0];
   const unsigned char* field = header + kNameAt;
@@ -33,17 +34,18 @@ void mzt_read(std::FILE* file, ImageRecord& record) {
   const std::int32_t size = get_le16(header + kSizeAt);
   record.DTADR = get_le16(header + kDtadrAt);
   record.EXADR = get_le16(header + kExadrAt);
-  read_data_block(file, record, static_cast<std::size_t>(size));
+  source_advance(input, kMztHeaderSize);
+  const std::size_t present = read_data_block(input, record, static_cast<std::size_t>(size));
   record.SIZE = size;
+  return {ReadStatus::accepted, present};
 }
 
-void mzt_write_header(std::FILE* file, const ImageRecord& record) {
-  std::fputc(static_cast<unsigned char>(record.ATTR), file);
-  write_name_field(file, record, kMztNameWidth);
-  // The three numbers, then the reserved area, which stays zero.
-  unsigned char tail[kMztHeaderSize - kSizeAt] = {};
-  put_le16(tail + (kSizeAt - kSizeAt), record.SIZE);
-  put_le16(tail + (kDtadrAt - kSizeAt), record.DTADR);
-  put_le16(tail + (kExadrAt - kSizeAt), record.EXADR);
-  std::fwrite(tail, 1, sizeof tail, file);
+std::size_t mzt_write_header(const ImageRecord& record, unsigned char* out) {
+  out[0] = static_cast<unsigned char>(record.ATTR);
+  write_name_field(out + kNameAt, record, kMztNameWidth);
+  put_le16(out + kSizeAt, record.SIZE);
+  put_le16(out + kDtadrAt, record.DTADR);
+  put_le16(out + kExadrAt, record.EXADR);
+  std::memset(out + kReservedAt, 0, kMztHeaderSize - kReservedAt);  // reserved: always zero
+  return kMztHeaderSize;
 }

@@ -4,9 +4,10 @@
 #define FORMATS_MZT_H_
 
 #include <cstddef>
-#include <cstdio>
 
+#include "driver/byte_source.h"
 #include "driver/image_record.h"
+#include "driver/read_result.h"
 
 constexpr std::size_t kMztHeaderSize = 128;
 constexpr std::size_t kMztNameWidth = 17;
@@ -15,9 +16,9 @@ constexpr std::size_t kMztNameWidth = 17;
 // least 128 bytes is accepted. The name is the first run of characters in the
 // field that holds no whitespace or NUL, leading whitespace passed over.
 // Leaves SIZE at 0 when fewer than 128 bytes arrive.
-void mzt_read(std::FILE* file, ImageRecord& record);
+ReadResult mzt_read(ByteSource& input, ImageRecord& record);
 
 // Writes the 128-byte header from the record; the reserved bytes are zero.
-void mzt_write_header(std::FILE* file, const ImageRecord& record);
+std::size_t mzt_write_header(const ImageRecord& record, unsigned char* out);
 
 #endif  // FORMATS_MZT_H_

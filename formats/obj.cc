@@ -3,7 +3,11 @@
 
 #include <cstdint>
 
+#include "driver/format_table.h"
+
 namespace {
+
+static_assert(kObjHeaderSize <= kLargestHeader, "output buffer must hold the obj header");
 
 bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -14,54 +18,69 @@ int hex_value(int c) {
   return -1;
 }
 
+// The next byte without passing over it, or -1 at the end.
+int peek(ByteSource& input) { return source_ensure(input, 1) > 0 ? *input.next : -1; }
+
 // Reads optional whitespace, then 1 to `max_digits` hex digits. A field stops
 // after its last allowed digit even if more follow: they belong to the next
-// field. The byte that ended the field is pushed back.
-bool read_hex_field(std::FILE* file, int max_digits, std::int32_t& value) {
-  int c = std::getc(file);
-  while (is_space(c)) c = std::getc(file);
+// field. The byte that ended the field is left unread.
+bool read_hex_field(ByteSource& input, int max_digits, std::int32_t& value) {
+  while (is_space(peek(input))) source_advance(input, 1);
   value = 0;
   int digits = 0;
-  for (int digit; digits < max_digits && (digit = hex_value(c)) >= 0; ++digits) {
+  for (int digit; digits < max_digits && (digit = hex_value(peek(input))) >= 0; ++digits) {
     value = value * 16 + digit;
-    c = std::getc(file);
+    source_advance(input, 1);
   }
-  if (c != EOF) std::ungetc(c, file);
   return digits > 0;
 }
 
 // Passes over the rest of the header line. Only blanks, one carriage return
 // and one line feed belong to it, so data that starts with whitespace bytes
 // (common in Z80 code) after the line feed is kept byte for byte.
-void skip_line_end(std::FILE* file) {
+void skip_line_end(ByteSource& input) {
   bool seen_return = false;
-  for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
+  for (int c = peek(input); c != -1; c = peek(input)) {
+    if (c == '\r' && seen_return) return;  // a second CR is data
+    if (c != '\n' && c != ' ' && c != '\t' && c != '\r') return;  // the header ended without a line feed
+    source_advance(input, 1);
     if (c == '\n') return;
-    if (c == ' ' || c == '\t') continue;
-    if (c == '\r' && !seen_return) {
-      seen_return = true;
-      continue;
-    }
-    std::ungetc(c, file);  // first data byte: the header ended without a line feed
-    return;
+    if (c == '\r') seen_return = true;
   }
+}
+
+void put_hex(unsigned char*& out, std::int32_t value, int digits) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *out++ = kDigits[(value >> shift) & 0xF];
 }
 
 }  // namespace
 
-void obj_read(std::FILE* file, ImageRecord& record) {
+ReadResult obj_read(ByteSource& input, ImageRecord& record) {
   record.SIZE = 0;
   for (const char* expected = "_SOS"; *expected != '\0'; ++expected) {
-    if (std::getc(file) != *expected) return;
+    if (source_get(input) != *expected) return {ReadStatus::no_sos_line, 0};
   }
-  if (!read_hex_field(file, 2, record.ATTR)) return;
-  if (!read_hex_field(file, 4, record.DTADR)) return;
-  if (!read_hex_field(file, 4, record.EXADR)) return;
-  skip_line_end(file);
-  record.SIZE = static_cast<std::int32_t>(std::fread(record.data, 1, kDataCapacity, file));
+  if (!read_hex_field(input, 2, record.ATTR) || !read_hex_field(input, 4, record.DTADR) ||
+      !read_hex_field(input, 4, record.EXADR)) {
+    return {ReadStatus::too_few_numbers, 0};
+  }
+  skip_line_end(input);
+  // One byte more than a header can declare, so that too long a block shows.
+  const std::size_t size = source_read(input, record.data, kDataCapacity);
+  record.SIZE = static_cast<std::int32_t>(size);
+  return {ReadStatus::accepted, size};
 }
 
-void obj_write_header(std::FILE* file, const ImageRecord& record) {
-  std::fprintf(file, "_SOS %02X %04X %04X\n", static_cast<unsigned>(record.ATTR),
-               static_cast<unsigned>(record.DTADR), static_cast<unsigned>(record.EXADR));
+// "_SOS %02X %04X %04X\n", without a formatting library.
+std::size_t obj_write_header(const ImageRecord& record, unsigned char* out) {
+  unsigned char* at = out;
+  for (const char* text = "_SOS "; *text != '\0'; ++text) *at++ = static_cast<unsigned char>(*text);
+  put_hex(at, record.ATTR, 2);
+  *at++ = ' ';
+  put_hex(at, record.DTADR, 4);
+  *at++ = ' ';
+  put_hex(at, record.EXADR, 4);
+  *at++ = '\n';
+  return static_cast<std::size_t>(at - out);
 }

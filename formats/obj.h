@@ -4,9 +4,10 @@
 #define FORMATS_OBJ_H_
 
 #include <cstddef>
-#include <cstdio>
 
+#include "driver/byte_source.h"
 #include "driver/image_record.h"
+#include "driver/read_result.h"
 
 constexpr std::size_t kObjHeaderSize = 18;
 
@@ -14,9 +15,9 @@ constexpr std::size_t kObjHeaderSize = 18;
 // 1-4 digits, each after optional whitespace; then the header's line end
 // (blanks, at most one carriage return, one line feed), then up to 65,536 data
 // bytes. Leaves SIZE at 0 when the header does not match. Leaves name alone.
-void obj_read(std::FILE* file, ImageRecord& record);
+ReadResult obj_read(ByteSource& input, ImageRecord& record);
 
 // Writes the 18-byte header line from ATTR, DTADR and EXADR.
-void obj_write_header(std::FILE* file, const ImageRecord& record);
+std::size_t obj_write_header(const ImageRecord& record, unsigned char* out);
 
 #endif  // FORMATS_OBJ_H_

@@ -3,20 +3,22 @@
 
 #include <cstring>
 
+#include "driver/format_table.h"
+
 namespace {
 
-constexpr unsigned char kMarker = 0xD3;
-constexpr std::size_t kMarkerLength = 3;
 constexpr std::size_t kAttrAt = 3, kSizeAt = 4, kDtadrAt = 6, kExadrAt = 8, kNameAt = 10;
+static_assert(kP6HeaderSize <= kLargestHeader, "output buffer must hold the p6 header");
 
 }  // namespace
 
-void p6_read(std::FILE* file, ImageRecord& record) {
+ReadResult p6_read(ByteSource& input, ImageRecord& record) {
   record.SIZE = 0;
-  unsigned char header[kP6HeaderSize];
-  if (std::fread(header, 1, sizeof header, file) != sizeof header) return;
-  for (std::size_t i = 0; i < kMarkerLength; ++i) {
-    if (header[i] != kMarker) return;
+  const std::size_t have = source_ensure(input, kP6HeaderSize);
+  if (have < kP6HeaderSize) return {ReadStatus::too_short, have};
+  const unsigned char* header = input.next;
+  for (std::size_t i = 0; i < kP6MarkerLength; ++i) {
+    if (header[i] != kP6Marker) return {ReadStatus::wrong_marker, have};
   }
 
   record.ATTR = header[kAttrAt];
@@ -30,17 +32,18 @@ void p6_read(std::FILE* file, ImageRecord& record) {
   std::memcpy(record.name, field, length);
   record.name[length] = '\0';
 
-  read_data_block(file, record, static_cast<std::size_t>(size));
+  source_advance(input, kP6HeaderSize);
+  const std::size_t present = read_data_block(input, record, static_cast<std::size_t>(size));
   record.SIZE = size;
+  return {ReadStatus::accepted, present};
 }
 
-void p6_write_header(std::FILE* file, const ImageRecord& record) {
-  unsigned char header[kNameAt];
-  std::memset(header, kMarker, kMarkerLength);
-  header[kAttrAt] = static_cast<unsigned char>(record.ATTR);
-  put_le16(header + kSizeAt, record.SIZE);
-  put_le16(header + kDtadrAt, record.DTADR);
-  put_le16(header + kExadrAt, record.EXADR);
-  std::fwrite(header, 1, sizeof header, file);
-  write_name_field(file, record, kP6NameWidth);
+std::size_t p6_write_header(const ImageRecord& record, unsigned char* out) {
+  std::memset(out, kP6Marker, kP6MarkerLength);
+  out[kAttrAt] = static_cast<unsigned char>(record.ATTR);
+  put_le16(out + kSizeAt, record.SIZE);
+  put_le16(out + kDtadrAt, record.DTADR);
+  put_le16(out + kExadrAt, record.EXADR);
+  write_name_field(out + kNameAt, record, kP6NameWidth);
+  return kP6HeaderSize;
 }

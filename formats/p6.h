@@ -4,19 +4,22 @@
 #define FORMATS_P6_H_
 
 #include <cstddef>
-#include <cstdio>
 
+#include "driver/byte_source.h"
 #include "driver/image_record.h"
+#include "driver/read_result.h"
 
 constexpr std::size_t kP6HeaderSize = 16;
 constexpr std::size_t kP6NameWidth = 6;
+constexpr unsigned char kP6Marker = 0xD3;  // bytes 0, 1 and 2
+constexpr std::size_t kP6MarkerLength = 3;
 
 // Reads a p6 file, name included. Leaves SIZE at 0 when fewer than 16 bytes
 // arrive or a marker byte is not 0xD3. The name is the field up to its first
 // NUL; trailing spaces stay part of it.
-void p6_read(std::FILE* file, ImageRecord& record);
+ReadResult p6_read(ByteSource& input, ImageRecord& record);
 
 // Writes the 16-byte header from the record.
-void p6_write_header(std::FILE* file, const ImageRecord& record);
+std::size_t p6_write_header(const ImageRecord& record, unsigned char* out);
 
 #endif  // FORMATS_P6_H_

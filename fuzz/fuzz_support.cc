@@ -9,14 +9,6 @@ namespace {
 
 ImageRecord g_first, g_second;  // 64 KiB each: kept off the stack
 
-// Memory streams keep the fuzzers fast; glibc refuses a stream of 0 bytes,
-// so an empty input is an empty temporary file instead.
-std::FILE* open_bytes(const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = size > 0 ? fmemopen(const_cast<std::uint8_t*>(data), size, "rb") : std::tmpfile();
-  require(file != nullptr, "cannot open the input as a stream");
-  return file;
-}
-
 }  // namespace
 
 void require(bool condition, const char* what) {
@@ -28,23 +20,17 @@ void require(bool condition, const char* what) {
 void read_bytes(ReadFunction read, const std::uint8_t* data, std::size_t size, ImageRecord& record) {
   std::memset(&record, 0x5A, sizeof record);
   record.name[sizeof record.name - 1] = '\0';
-  std::FILE* file = open_bytes(data, size);
-  read(file, record);
-  std::fclose(file);
+  ByteSource source;
+  source_from_memory(source, data, size);
+  read(source, record);
 }
 
 Bytes write_file(WriteHeaderFunction write_header, const ImageRecord& record) {
-  char* text = nullptr;
-  std::size_t length = 0;
-  std::FILE* file = open_memstream(&text, &length);
-  require(file != nullptr, "cannot open a memory stream");
-  write_header(file, record);
-  std::fwrite(record.data, 1, static_cast<std::size_t>(record.SIZE), file);
-  require(std::ferror(file) == 0, "write to memory failed");
-  std::fclose(file);
-  Bytes bytes(text, length);
-  std::free(text);
-  return bytes;
+  unsigned char header[kLargestHeader];
+  const std::size_t length = write_header(record, header);
+  require(length <= kLargestHeader, "header longer than its room");
+  return Bytes(reinterpret_cast<const char*>(header), length) +
+         Bytes(reinterpret_cast<const char*>(record.data), static_cast<std::size_t>(record.SIZE));
 }
 
 void check_data_after_header(std::size_t header_size, const std::uint8_t* data, std::size_t size,

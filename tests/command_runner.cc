@@ -47,8 +47,34 @@ std::string command_path(const std::string& name) {
   return command_dir() + "/" + name + executable_suffix();
 }
 
+RunOptions with_file_size_limit(long bytes) {
+  RunOptions options;
+  options.file_size_limit = bytes;
+  return options;
+}
+
+RunOptions wrapped_in(std::vector<std::string> wrapper) {
+  RunOptions options;
+  options.wrapper = std::move(wrapper);
+  return options;
+}
+
+RunOptions with_standard_output(StandardOutput out) {
+  RunOptions options;
+  options.out = out;
+  return options;
+}
+
+RunOptions with_standard_input(std::string input) {
+  RunOptions options;
+  options.input = std::move(input);
+  return options;
+}
+
+bool ended_by_signal(const CommandResult& result, int signal) { return result.signal == signal; }
+
 CommandResult run_program(const std::string& cwd, const std::string& program,
-                          const std::vector<std::string>& args, long file_size_limit) {
+                          const std::vector<std::string>& args, const RunOptions& options) {
   // Captured through files outside `cwd`, so the folder holds only what the
   // command itself made.
   char out_template[] = "/tmp/converter-out-XXXXXX";
@@ -56,7 +82,17 @@ CommandResult run_program(const std::string& cwd, const std::string& program,
   const int out_fd = mkstemp(out_template);
   const int err_fd = mkstemp(err_template);
 
-  std::vector<std::string> words;
+  char in_template[] = "/tmp/converter-in-XXXXXX";
+  const int in_fd = mkstemp(in_template);
+  if (in_fd >= 0) {
+    if (::write(in_fd, options.input.data(), options.input.size()) < 0) {}
+    lseek(in_fd, 0, SEEK_SET);
+    unlink(in_template);
+  }
+  int pipe_ends[2] = {-1, -1};
+  if (options.out == StandardOutput::broken_pipe && pipe(pipe_ends) == 0) close(pipe_ends[0]);
+
+  std::vector<std::string> words = options.wrapper;
   const std::string launcher = env_or("CONVERTER_LAUNCHER", "");
   if (!launcher.empty()) words.push_back(launcher);
   words.push_back(program);
@@ -69,21 +105,39 @@ CommandResult run_program(const std::string& cwd, const std::string& program,
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    if (file_size_limit >= 0) {
-      // Past the limit a write fails with EFBIG instead of raising SIGXFSZ.
-      std::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit = {static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+    // The default actions, whatever the test runner inherited: an ignored
+    // SIGXFSZ or SIGPIPE would hide the very faults the tests look for.
+    for (int signal : {SIGXFSZ, SIGPIPE, SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (options.file_size_limit >= 0) {
+      const auto bytes = static_cast<rlim_t>(options.file_size_limit);
+      const rlimit limit = {bytes, bytes};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    dup2(out_fd, STDOUT_FILENO);
+    dup2(in_fd, STDIN_FILENO);
+    switch (options.out) {
+      case StandardOutput::captured: dup2(out_fd, STDOUT_FILENO); break;
+      case StandardOutput::full_disk: {
+        const int full = open("/dev/full", O_WRONLY);
+        dup2(full, STDOUT_FILENO);
+        break;
+      }
+      case StandardOutput::broken_pipe: dup2(pipe_ends[1], STDOUT_FILENO); break;
+      case StandardOutput::closed: close(STDOUT_FILENO); break;
+    }
     dup2(err_fd, STDERR_FILENO);
     execvp(argv[0], argv.data());
     _exit(127);
   }
   int wait_status = 0;
-  if (pid > 0 && waitpid(pid, &wait_status, 0) == pid && WIFEXITED(wait_status)) {
-    result.status = WEXITSTATUS(wait_status);
+  if (pid > 0 && waitpid(pid, &wait_status, 0) == pid) {
+    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
   }
+  if (pipe_ends[1] >= 0) close(pipe_ends[1]);
+  if (in_fd >= 0) close(in_fd);
   close(out_fd);
   close(err_fd);
   result.out = slurp_and_remove(out_template);

@@ -8,6 +8,7 @@
 
 struct CommandResult {
   int status = -1;  // exit status, or -1 when the command did not exit normally
+  int signal = 0;   // the signal that ended it, or 0
   std::string out;  // standard output, byte for byte
   std::string err;  // standard error, byte for byte
 };
@@ -26,13 +27,39 @@ bool windows_build();
 // Full path of a command of the build, e.g. "<bin>/objzemzt".
 std::string command_path(const std::string& name);
 
+// Where the command's standard output goes.
+enum class StandardOutput {
+  captured,     // into CommandResult::out
+  full_disk,    // /dev/full: every write fails with ENOSPC
+  broken_pipe,  // a pipe whose reader has gone: EPIPE, and SIGPIPE
+  closed,       // no descriptor 1 at all
+};
+
+struct RunOptions {
+  // 0 or more caps the size of any file the command writes, with SIGXFSZ's
+  // default action (which ends the process) restored, so that its writes
+  // fail part way as on a disk that fills up.
+  long file_size_limit = -1;
+  // Words put before the command, such as an strace that injects faults.
+  std::vector<std::string> wrapper;
+  StandardOutput out = StandardOutput::captured;
+  std::string input;  // given on standard input (else /dev/null)
+};
+
+RunOptions with_file_size_limit(long bytes);
+RunOptions wrapped_in(std::vector<std::string> wrapper);
+RunOptions with_standard_output(StandardOutput out);
+RunOptions with_standard_input(std::string input);
+
 // Runs `program` (a path) with `args` in the folder `cwd`. When
 // $CONVERTER_LAUNCHER is set (for example "wine64"), it is started as
-// "launcher program args...". A `file_size_limit` of 0 or more caps the size
-// of any file the command writes, so that its writes fail part way, as on a
-// disk that fills up. For a Windows build, the CR LF line ends of standard
-// output are turned into LF, and a bare LF is left as it is, so it shows.
+// "launcher program args...". For a Windows build, the CR LF line ends of
+// standard output are turned into LF, and a bare LF is left as it is, so it
+// shows.
 CommandResult run_program(const std::string& cwd, const std::string& program,
-                          const std::vector<std::string>& args, long file_size_limit = -1);
+                          const std::vector<std::string>& args, const RunOptions& options = {});
+
+// True when the command ended by `signal` (the last run_program result).
+bool ended_by_signal(const CommandResult& result, int signal);
 
 #endif  // TESTS_COMMAND_RUNNER_H_

@@ -196,7 +196,7 @@ TEST_F(EndToEnd, OutputPathThatIsADirectoryCannotBeOpened) {
   EXPECT_TRUE(fs::is_directory(dir_ / "game.obj"));
 }
 
-TEST_F(EndToEnd, FullDiskIsReportedAndTheOutputRemoved) {
+TEST_F(EndToEnd, FullDiskIsReportedAndADeviceIsNotRemoved) {
   write("game.obj", obj_file("_SOS 01 1200 1200\n", kCode));
   fs::create_symlink("/dev/full", dir_ / "game.mzt");
   const CommandResult result = run("objzemzt", {"game.obj"});
@@ -206,10 +206,10 @@ TEST_F(EndToEnd, FullDiskIsReportedAndTheOutputRemoved) {
             result.out);
   EXPECT_EQ("", result.err);
   EXPECT_EQ(1, result.status);
-  // Wine will not delete a link to a device; a real Windows disk has no such link.
-  if (!windows_build()) {
-    EXPECT_FALSE(exists("game.mzt"));
-  }
+  // The output was a device, not a file this run made: nothing is removed,
+  // neither the device nor the link that led to it.
+  EXPECT_TRUE(fs::is_symlink(dir_ / "game.mzt"));
+  EXPECT_TRUE(fs::exists("/dev/full"));
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // Temporary-file helpers for the format tests.
 #include "file_fixture.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include <gtest/gtest.h>
+
+#include "driver/input_file.h"
 
 std::unique_ptr<ImageRecord> stale_record() {
   auto record = std::make_unique<ImageRecord>();
@@ -12,40 +17,36 @@ std::unique_ptr<ImageRecord> stale_record() {
   return record;
 }
 
-long read_from(const Bytes& bytes, const std::function<void(std::FILE*)>& read) {
-  std::FILE* file = std::tmpfile();
-  if (file == nullptr) {
-    ADD_FAILURE() << "tmpfile failed";
+long read_from(const Bytes& bytes, const std::function<void(ByteSource&)>& read) {
+  char path[] = "/tmp/converter-unit-XXXXXX";
+  const int descriptor = mkstemp(path);
+  if (descriptor < 0 || write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    ADD_FAILURE() << "cannot make a temporary file";
     return -1;
   }
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::rewind(file);
-  read(file);
-  const long offset = std::ftell(file);
-  std::fclose(file);
-  return offset;
-}
-
-Bytes written_by(const std::function<void(std::FILE*)>& write) {
-  std::FILE* file = std::tmpfile();
-  if (file == nullptr) {
-    ADD_FAILURE() << "tmpfile failed";
-    return {};
+  close(descriptor);
+  auto source = std::make_unique<ByteSource>();
+  FileIdentity identity;
+  if (!open_input(path, *source, identity)) {
+    ADD_FAILURE() << "cannot open " << path;
+    return -1;
   }
-  write(file);
-  Bytes bytes(static_cast<std::size_t>(std::ftell(file)), '\0');
-  std::rewind(file);
-  bytes.resize(std::fread(&bytes[0], 1, bytes.size(), file));
-  std::fclose(file);
-  return bytes;
+  read(*source);
+  close_input(*source);
+  unlink(path);
+  return static_cast<long>(source->taken);
 }
 
 long read_bytes(ReadFunction read, const Bytes& bytes, ImageRecord& record) {
-  return read_from(bytes, [&](std::FILE* file) { read(file, record); });
+  return read_from(bytes, [&](ByteSource& source) { read(source, record); });
 }
 
 Bytes header_bytes(WriteHeaderFunction write_header, const ImageRecord& record) {
-  return written_by([&](std::FILE* file) { write_header(file, record); });
+  unsigned char header[kLargestHeader + 1];
+  header[kLargestHeader] = 0x5A;
+  const std::size_t length = write_header(record, header);
+  EXPECT_EQ(0x5A, header[kLargestHeader]) << "header writer wrote past its room";
+  return Bytes(reinterpret_cast<const char*>(header), length);
 }
 
 Bytes data_of(const ImageRecord& record) {

@@ -3,11 +3,11 @@
 #ifndef TESTS_FILE_FIXTURE_H_
 #define TESTS_FILE_FIXTURE_H_
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "driver/byte_source.h"
 #include "driver/format_table.h"
 #include "driver/image_record.h"
 
@@ -16,15 +16,12 @@ using Bytes = std::string;
 // A record whose every byte is 0xAA, and whose name is "untouched".
 std::unique_ptr<ImageRecord> stale_record();
 
-// Runs `read` on a temporary file holding `bytes`, opened at its start.
-// Returns the offset at which `read` left the file.
-long read_from(const Bytes& bytes, const std::function<void(std::FILE*)>& read);
+// Runs `read` on a temporary file holding `bytes`, opened as the converter
+// opens its input. Returns how many bytes `read` took from it.
+long read_from(const Bytes& bytes, const std::function<void(ByteSource&)>& read);
 
-// Returns all that `write` writes into a new temporary file.
-Bytes written_by(const std::function<void(std::FILE*)>& write);
-
-// Runs `read` on a temporary file holding `bytes`. Returns the file offset at
-// which the reader stopped, so tests can tell how much it consumed.
+// Runs `read` on a temporary file holding `bytes`. Returns how many bytes
+// the reader took, so tests can tell how much it consumed.
 long read_bytes(ReadFunction read, const Bytes& bytes, ImageRecord& record);
 
 // Returns what `write_header` writes for `record`.

@@ -150,7 +150,7 @@ TEST_F(EndToEnd, NamesOfWhitespaceOrHighBytesPassAsTheFieldsAllow) {
 TEST_F(EndToEnd, OutputFailingHalfWayIsReportedAndRemoved) {
   const Bytes data(4000, '\x5A');
   write("game.obj", obj_file("_SOS 01 1200 1200\n", data));
-  const CommandResult result = run_program(dir_.string(), command_path("objzemzt"), {"game.obj"}, 1024);
+  const CommandResult result = run_program(dir_.string(), command_path("objzemzt"), {"game.obj"}, with_file_size_limit(1024));
   EXPECT_EQ("ATTR:01h DTADR:1200h EXADR:1200h SIZE:0FA0h\n"
             "game.obj -> game.mzt\n"
             "cannot write output file: game.mzt\n",
@@ -169,14 +169,16 @@ TEST_F(EndToEnd, OutputPathEqualToTheInputPath) {
   EXPECT_EQ(0, result.status);
   EXPECT_TRUE(same_bytes(obj_file("_SOS 01 0002 0003\n", data), read("big.obj")));
 
-  // A failed rewrite is reported; the part-written file does not stay behind.
-  result = run_program(dir_.string(), objzeobj, {"big.obj"}, 1024);
+  // A failed rewrite is reported, and the input stays as it was.
+  const Bytes before = read("big.obj");
+  result = run_program(dir_.string(), objzeobj, {"big.obj"}, with_file_size_limit(1024));
   EXPECT_EQ("ATTR:01h DTADR:0002h EXADR:0003h SIZE:FFFFh\n"
             "big.obj -> big.obj\n"
             "cannot write output file: big.obj\n",
             result.out);
   EXPECT_EQ(1, result.status);
-  EXPECT_FALSE(exists("big.obj"));
+  EXPECT_TRUE(same_bytes(before, read("big.obj")));
+  EXPECT_EQ(std::set<std::string>({"big.obj", windows_build() ? "objzeobj.exe" : "objzeobj"}), files());
 }
 
 }  // namespace

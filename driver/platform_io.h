@@ -1,0 +1,12 @@
+// The few calls on the operating system that reading needs, so the code
+// above them is the same on POSIX systems, Windows and in WebAssembly.
+#ifndef DRIVER_PLATFORM_IO_H_
+#define DRIVER_PLATFORM_IO_H_
+
+#include <cstddef>
+
+// Reads up to `size` bytes. Returns the count, 0 at the end, or -1 with
+// errno set; an interrupted read is retried.
+long platform_read(int descriptor, void* buffer, std::size_t size);
+
+#endif  // DRIVER_PLATFORM_IO_H_
