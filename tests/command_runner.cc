@@ -112,6 +112,9 @@ CommandResult run_program(const std::string& cwd, const std::string& program,
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     if (options.file_size_limit >= 0) {
+      // Windows has no SIGXFSZ: there a limit is a disk that fills up. Wine,
+      // a Linux process, must not be ended by the signal on its behalf.
+      if (windows_build()) std::signal(SIGXFSZ, SIG_IGN);
       const auto bytes = static_cast<rlim_t>(options.file_size_limit);
       const rlimit limit = {bytes, bytes};
       setrlimit(RLIMIT_FSIZE, &limit);

@@ -22,13 +22,11 @@ const Bytes kData(4000, '\x5A');
 const Bytes kObj = obj_file("_SOS 01 1200 1200\n", kData);
 const char kValues[] = "ATTR:01h DTADR:1200h EXADR:1200h SIZE:0FA0h\n";
 
-class Faults : public EndToEnd {
- protected:
-  void SetUp() override {
-    EndToEnd::SetUp();
-    if (windows_build()) GTEST_SKIP() << "POSIX faults: system calls, signals and rlimits";
-  }
-};
+// System calls and signals are faked for POSIX programs only; under Wine
+// they would hit Wine itself.
+bool posix_faults() { return have_strace() && !windows_build(); }
+
+using Faults = EndToEnd;
 
 // One fault during a conversion, either into a new file or in place (the
 // output path is the input itself). The input must come out unchanged, and
@@ -70,8 +68,8 @@ std::string expand(std::string text, const std::string& in, const std::string& o
 }
 
 TEST_F(Faults, NoFaultLeavesAPartialOutputOrHarmsTheInput) {
-  const bool strace = have_strace();
-  if (!strace) std::printf("[  SKIPPED ] the strace cases: strace is not installed\n");
+  const bool strace = posix_faults();
+  if (!strace) std::printf("[  SKIPPED ] the strace cases: no strace, or a Windows build\n");
   for (const bool in_place : {false, true}) {
     for (const Fault& fault : faults()) {
       if (fault.needs_strace && !strace) continue;
@@ -81,7 +79,10 @@ TEST_F(Faults, NoFaultLeavesAPartialOutputOrHarmsTheInput) {
       const std::string command = add_command(in_place ? "objzeobj" : "objzemzt");
       const std::string output = in_place ? "game.obj" : "game.mzt";
       write("game.obj", kObj);
-      chmod((dir_ / "game.obj").c_str(), 0640);
+      chmod((dir_ / "game.obj").c_str(), 0640);  // and the bits must stay
+      // Under Wine a file-size limit holds for Wine's own files too: have its
+      // server running before, so that only the command meets the limit.
+      if (windows_build()) run_program(dir_.string(), command, {});
       const CommandResult result = run_program(dir_.string(), command, {"game.obj"}, fault.options);
       if (fault.signal != 0) {
         EXPECT_TRUE(ended_by_signal(result, fault.signal)) << "status " << result.status << ", signal "
@@ -93,16 +94,17 @@ TEST_F(Faults, NoFaultLeavesAPartialOutputOrHarmsTheInput) {
         }
       }
       EXPECT_EQ(kObj, read("game.obj")) << "the input changed";
+      EXPECT_EQ(std::set<std::string>({"game.obj", command.substr(2)}), files()) << "something was left behind";
+      if (windows_build()) continue;  // no permission bits there
       struct stat status;
       ASSERT_EQ(0, stat((dir_ / "game.obj").c_str(), &status));
       EXPECT_EQ(0640u, status.st_mode & 07777);
-      EXPECT_EQ(std::set<std::string>({"game.obj", command.substr(2)}), files()) << "something was left behind";
     }
   }
 }
 
 TEST_F(Faults, RenameFailingInPlaceKeepsTheInput) {
-  if (!have_strace()) GTEST_SKIP() << "strace is not installed";
+  if (!posix_faults()) GTEST_SKIP() << "needs strace and a POSIX build";
   write("game.obj", kObj);
   const std::string command = add_command("objzeobj");
   const CommandResult result =
@@ -114,6 +116,7 @@ TEST_F(Faults, RenameFailingInPlaceKeepsTheInput) {
 }
 
 TEST_F(Faults, InPlaceRewriteKeepsThePermissionBits) {
+  if (windows_build()) GTEST_SKIP() << "Windows has no permission bits";
   write("game.obj", obj_file("_SOS 1 2 3\r\n", kData));
   chmod((dir_ / "game.obj").c_str(), 0604);
   const CommandResult result = run_as("objzeobj", {"game.obj"});
@@ -161,7 +164,7 @@ TEST_F(Faults, ALinkIsFollowedAndAFailureNeverRemovesIt) {
 
 TEST_F(Faults, AnIgnoredHangupDoesNotEndTheRun) {
   // Under nohup SIGHUP is ignored; held back, it must still not count.
-  if (!have_strace()) GTEST_SKIP() << "strace is not installed";
+  if (!posix_faults()) GTEST_SKIP() << "needs strace and a POSIX build";
   write("game.obj", kObj);
   RunOptions options = wrapped_in({"nohup"});
   const std::vector<std::string> trace = inject("writev:signal=SIGHUP");
