@@ -23,8 +23,13 @@ const Bytes kObj = obj_file("_SOS 01 1200 1200\n", kData);
 const char kValues[] = "ATTR:01h DTADR:1200h EXADR:1200h SIZE:0FA0h\n";
 
 // System calls and signals are faked for POSIX programs only; under Wine
-// they would hit Wine itself.
-bool posix_faults() { return have_strace() && !windows_build(); }
+// they would hit Wine itself. A sanitizer build is linked dynamically and its
+// runtime makes system calls of its own, so "the second close" is not the
+// output's there, and LeakSanitizer cannot run under strace.
+bool posix_faults() {
+  const char* sanitized = std::getenv("CONVERTER_SANITIZED");
+  return have_strace() && !windows_build() && (sanitized == nullptr || *sanitized == '\0');
+}
 
 using Faults = EndToEnd;
 
@@ -69,7 +74,7 @@ std::string expand(std::string text, const std::string& in, const std::string& o
 
 TEST_F(Faults, NoFaultLeavesAPartialOutputOrHarmsTheInput) {
   const bool strace = posix_faults();
-  if (!strace) std::printf("[  SKIPPED ] the strace cases: no strace, or a Windows build\n");
+  if (!strace) std::printf("note: the strace cases are left out: no strace, or a Windows or sanitizer build\n");
   for (const bool in_place : {false, true}) {
     for (const Fault& fault : faults()) {
       if (fault.needs_strace && !strace) continue;
@@ -104,7 +109,7 @@ TEST_F(Faults, NoFaultLeavesAPartialOutputOrHarmsTheInput) {
 }
 
 TEST_F(Faults, RenameFailingInPlaceKeepsTheInput) {
-  if (!posix_faults()) GTEST_SKIP() << "needs strace and a POSIX build";
+  if (!posix_faults()) GTEST_SKIP() << "needs strace and a static POSIX build";
   write("game.obj", kObj);
   const std::string command = add_command("objzeobj");
   const CommandResult result =
@@ -164,7 +169,7 @@ TEST_F(Faults, ALinkIsFollowedAndAFailureNeverRemovesIt) {
 
 TEST_F(Faults, AnIgnoredHangupDoesNotEndTheRun) {
   // Under nohup SIGHUP is ignored; held back, it must still not count.
-  if (!posix_faults()) GTEST_SKIP() << "needs strace and a POSIX build";
+  if (!posix_faults()) GTEST_SKIP() << "needs strace and a static POSIX build";
   write("game.obj", kObj);
   RunOptions options = wrapped_in({"nohup"});
   const std::vector<std::string> trace = inject("writev:signal=SIGHUP");
