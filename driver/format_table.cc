@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "formats/bin.h"
 #include "formats/mzt.h"
 #include "formats/obj.h"
 #include "formats/p6.h"
@@ -16,6 +17,10 @@ const FormatEntry kFormats[] = {
     {"mztze", "zemzt", ".mzt", mzt_read, mzt_write_header},
 };
 
+// A raw binary has no header and no command name: the front end alone reads
+// and writes it, so it stays out of the table the names are matched against.
+const FormatEntry kRawBinary = {nullptr, nullptr, ".bin", bin_read, bin_write_header};
+
 const FormatEntry* find_marker(const char* program, const char* FormatEntry::*marker) {
   for (const FormatEntry& entry : kFormats) {
     if (std::strstr(program, entry.*marker) != nullptr) return &entry;
@@ -24,6 +29,13 @@ const FormatEntry* find_marker(const char* program, const char* FormatEntry::*ma
 }
 
 }  // namespace
+
+const FormatEntry* find_format_by_name(const char* name) {
+  for (const FormatEntry& entry : kFormats) {
+    if (std::strcmp(format_name(entry), name) == 0) return &entry;
+  }
+  return std::strcmp(format_name(kRawBinary), name) == 0 ? &kRawBinary : nullptr;
+}
 
 const FormatEntry* find_source_format(const char* program) {
   return find_marker(program, &FormatEntry::source_marker);

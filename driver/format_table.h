@@ -29,6 +29,13 @@ struct FormatEntry {
 // The longest header any format writes (mzt), for sizing the output buffer.
 constexpr std::size_t kLargestHeader = 128;
 
+// Returns the format called `name` ("obj", "p6", "mzt", or "bin" for a raw
+// binary, which no command name selects), or nullptr for any other name.
+const FormatEntry* find_format_by_name(const char* name);
+
+// The format's name: its extension without the dot.
+inline const char* format_name(const FormatEntry& format) { return format.extension + 1; }
+
 // Returns the first row, in table order (obj, p6, mzt), whose source marker
 // occurs anywhere in `program`, or nullptr when none does.
 const FormatEntry* find_source_format(const char* program);

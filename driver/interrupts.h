@@ -14,6 +14,9 @@
 // Starts holding the signals above back. Cheap to call again.
 void hold_interrupts();
 
+// Holds back only SIGPIPE and SIGXFSZ, for the rest of the run.
+void hold_write_failures();
+
 // Returns an interrupt that arrived while held and would end the process (it
 // is not ignored), or 0 when there is none.
 int pending_interrupt();

@@ -28,6 +28,14 @@ void hold_interrupts() {
   g_held = true;
 }
 
+void hold_write_failures() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  sigaddset(&set, SIGXFSZ);
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
 int pending_interrupt() {
   if (!g_held) return 0;
   sigset_t pending;

@@ -25,6 +25,8 @@ void hold_interrupts() {
   g_held = true;
 }
 
+void hold_write_failures() {}  // Windows has neither signal
+
 int pending_interrupt() { return g_arrived != 0 ? kInterruptSignal : 0; }
 
 void end_by_interrupt(int) {

@@ -33,6 +33,7 @@ struct OutputFile {
   void* handle = nullptr;          // Windows: the file handle
   bool remove_on_failure = false;  // this run created or emptied a regular file
   bool via_temporary = false;      // written to `temporary`, renamed to `path` at commit
+  bool standard_output = false;    // descriptor 1: never closed or removed here
   unsigned mode = 0;               // permission bits the temporary gets
   char path[kOutputPathCapacity];  // the file finally written (a link resolved)
   char temporary[kOutputPathCapacity];
@@ -43,6 +44,17 @@ struct OutputFile {
 // Returns `failed` with errno set when it cannot be opened.
 OutputOpen open_output(const char* path, ExistingOutput existing, const FileIdentity* input,
                        OutputFile& file);
+
+// Makes standard output the output: written directly, in binary mode, and
+// never removed.
+void open_standard_output(OutputFile& file);
+
+// True when standard output is a terminal, where binary data has no place.
+bool standard_output_is_terminal();
+
+// Makes the folder `path` and any missing parents. Returns false, with errno
+// set, when one cannot be made.
+bool make_folders(const char* path);
 
 // Writes `header_length` bytes of `header`, then `size` bytes of `data`,
 // resuming after short writes. Returns false when a write failed.

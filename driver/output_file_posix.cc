@@ -71,8 +71,17 @@ bool same_file(const struct stat& status, const FileIdentity* input) {
 OutputOpen open_output(const char* path, ExistingOutput existing, const FileIdentity* input,
                        OutputFile& file) {
   file.descriptor = -1;
-  file.remove_on_failure = file.via_temporary = false;
+  file.remove_on_failure = file.via_temporary = file.standard_output = false;
   if (!copy_path(file.path, path)) return OutputOpen::failed;
+  if (existing == ExistingOutput::refuse) {
+    // The usual case when nothing may be overwritten: one call, no race.
+    file.descriptor = open(file.path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file.descriptor >= 0) {
+      file.remove_on_failure = true;
+      return OutputOpen::opened;
+    }
+    if (errno != EEXIST) return OutputOpen::failed;
+  }
   for (int links = 0;;) {
     struct stat status;
     if (lstat(file.path, &status) != 0) {
@@ -114,6 +123,33 @@ OutputOpen open_output(const char* path, ExistingOutput existing, const FileIden
   }
 }
 
+void open_standard_output(OutputFile& file) {
+  file.descriptor = STDOUT_FILENO;
+  file.remove_on_failure = file.via_temporary = false;
+  file.standard_output = true;
+  std::memcpy(file.path, "-", 2);
+}
+
+bool standard_output_is_terminal() { return isatty(STDOUT_FILENO) != 0; }
+
+bool make_folders(const char* path) {
+  char folder[kOutputPathCapacity];
+  if (!copy_path(folder, path)) return false;
+  // Each parent in turn, then the folder itself; one that exists is fine.
+  for (char* at = folder + 1;; ++at) {
+    if (*at != '/' && *at != '\0') continue;
+    const char kept = *at;
+    *at = '\0';
+    struct stat status;
+    if (mkdir(folder, 0777) != 0 && !(errno == EEXIST && stat(folder, &status) == 0 && S_ISDIR(status.st_mode))) {
+      if (errno == EEXIST) errno = ENOTDIR;
+      return false;
+    }
+    *at = kept;
+    if (kept == '\0') return true;
+  }
+}
+
 bool write_output(OutputFile& file, const unsigned char* header, std::size_t header_length,
                   const unsigned char* data, std::size_t size) {
   iovec parts[2] = {{const_cast<unsigned char*>(header), header_length},
@@ -141,6 +177,10 @@ bool write_output(OutputFile& file, const unsigned char* header, std::size_t hea
 }
 
 bool close_output(OutputFile& file) {
+  if (file.standard_output) {  // standard output stays open
+    file.descriptor = -1;
+    return true;
+  }
   // A temporary is made private (0600); it gets the replaced file's bits.
   bool good = !file.via_temporary || fchmod(file.descriptor, file.mode) == 0;
   good = close(file.descriptor) == 0 && good;
@@ -163,7 +203,7 @@ bool commit_output(OutputFile& file) {
 
 void discard_output(OutputFile& file) {
   const int error = errno;
-  if (file.descriptor >= 0) close(file.descriptor);
+  if (file.descriptor >= 0 && !file.standard_output) close(file.descriptor);
   file.descriptor = -1;
   if (file.via_temporary) {
     unlink(file.temporary);

@@ -2,6 +2,10 @@
 // file this run created or emptied is removed on failure, a replaced file
 // goes through a temporary renamed over it (MoveFileEx), and devices such as
 // NUL are written directly and never removed.
+#include <direct.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -72,7 +76,7 @@ OutputOpen open_output(const char* path, ExistingOutput existing, const FileIden
                        OutputFile& file) {
   file.handle = nullptr;
   file.descriptor = -1;
-  file.remove_on_failure = file.via_temporary = false;
+  file.remove_on_failure = file.via_temporary = file.standard_output = false;
   const std::size_t length = std::strlen(path);
   if (length >= sizeof file.path) {
     errno = ENAMETOOLONG;
@@ -114,6 +118,41 @@ OutputOpen open_output(const char* path, ExistingOutput existing, const FileIden
   return OutputOpen::opened;
 }
 
+void open_standard_output(OutputFile& file) {
+  _setmode(1, _O_BINARY);
+  file.handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  file.descriptor = 1;
+  file.remove_on_failure = file.via_temporary = false;
+  file.standard_output = true;
+  std::memcpy(file.path, "-", 2);
+}
+
+bool standard_output_is_terminal() { return _isatty(1) != 0; }
+
+bool make_folders(const char* path) {
+  char folder[kOutputPathCapacity];
+  const std::size_t length = std::strlen(path);
+  if (length >= sizeof folder) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  std::memcpy(folder, path, length + 1);
+  for (char* at = folder + 1;; ++at) {
+    if (*at != '/' && *at != '\\' && *at != '\0') continue;
+    const char kept = *at;
+    *at = '\0';
+    struct _stat64 status;
+    const bool drive = at == folder + 2 && folder[1] == ':';  // "C:" is no folder to make
+    if (!drive && _mkdir(folder) != 0 &&
+        !(errno == EEXIST && _stat64(folder, &status) == 0 && (status.st_mode & _S_IFDIR) != 0)) {
+      if (errno == EEXIST) errno = ENOTDIR;
+      return false;
+    }
+    *at = kept;
+    if (kept == '\0') return true;
+  }
+}
+
 bool write_output(OutputFile& file, const unsigned char* header, std::size_t header_length,
                   const unsigned char* data, std::size_t size) {
   const unsigned char* parts[2] = {header, data};
@@ -135,6 +174,10 @@ bool write_output(OutputFile& file, const unsigned char* header, std::size_t hea
 }
 
 bool close_output(OutputFile& file) {
+  if (file.standard_output) {  // standard output stays open
+    file.handle = nullptr;
+    return true;
+  }
   const bool good = CloseHandle(static_cast<HANDLE>(file.handle)) != 0;
   if (!good) set_errno_from_last_error();
   file.handle = nullptr;
@@ -154,7 +197,7 @@ bool commit_output(OutputFile& file) {
 
 void discard_output(OutputFile& file) {
   const int error = errno;
-  if (file.handle != nullptr) CloseHandle(static_cast<HANDLE>(file.handle));
+  if (file.handle != nullptr && !file.standard_output) CloseHandle(static_cast<HANDLE>(file.handle));
   file.handle = nullptr;
   if (file.via_temporary) {
     DeleteFileA(file.temporary);

@@ -1,0 +1,175 @@
+// mcconv convert: each input, or each record of a tape image, to a file of
+// its own, through the same output code as the six commands.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "driver/interrupts.h"
+#include "driver/output_file.h"
+#include "frontend/command_line.h"
+#include "frontend/commands.h"
+#include "frontend/image_reader.h"
+#include "frontend/messages.h"
+#include "frontend/output_name.h"
+#include "frontend/refusal_text.h"
+
+namespace {
+
+// Static: 64 KiB records and 8 KiB of paths, the same for every file, so
+// memory does not grow with the number of files.
+ImageRecord g_record, g_scratch;
+ByteSource g_input;
+OutputFile g_output;
+
+constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
+
+// Writes `record` to `path` ("-": standard output). Returns false, after
+// reporting why, when nothing was made.
+bool write_record(const char* input, const char* path, const ConversionOptions& options,
+                  const FileIdentity& identity, const RecordReport& report, ImageRecord& record) {
+  char reason[kReasonCapacity];
+  OutputFile& output = g_output;
+  if (is_standard_stream(path)) {
+    if (!options.force && standard_output_is_terminal()) {
+      report_problem(path, kNotToTerminal);
+      return false;
+    }
+    open_standard_output(output);
+  } else {
+    hold_interrupts();
+    const OutputOpen opened =
+        open_output(path, options.force ? ExistingOutput::replace : ExistingOutput::refuse, &identity, output);
+    if (opened == OutputOpen::exists) {
+      report_problem(path, kAlreadyExists);
+      return false;
+    }
+    if (opened == OutputOpen::failed) {
+      std::snprintf(reason, sizeof reason, kCannotCreate, std::strerror(errno));
+      report_problem(path, reason);
+      return false;
+    }
+  }
+  unsigned char header[kLargestHeader];
+  const std::size_t header_length = make_header(*options.to, report, options.overrides, record, header);
+  bool good = write_output(output, header, header_length, record.data, static_cast<std::size_t>(record.SIZE));
+  int error = errno;
+  if (!close_output(output) && good) {
+    good = false;
+    error = errno;
+  }
+  if (!good) {
+    discard_output(output);
+    std::snprintf(reason, sizeof reason, kCannotWrite, std::strerror(error));
+    report_problem(path, reason);
+  }
+  if (const int signal = pending_interrupt()) {
+    discard_output(output);
+    end_by_interrupt(signal);
+  }
+  if (!good) return false;
+  if (!commit_output(output)) {
+    std::snprintf(reason, sizeof reason, kCannotWrite, std::strerror(errno));
+    report_problem(path, reason);
+    return false;
+  }
+  if (options.verbose) {
+    std::fprintf(stderr, kVerboseLine, input, path, format_name(*options.to), static_cast<unsigned>(record.ATTR),
+                 static_cast<unsigned>(record.DTADR), static_cast<unsigned>(record.EXADR),
+                 static_cast<unsigned>(record.SIZE));
+  }
+  return true;
+}
+
+// Where record `number` of `input` goes; false (reported) when it has no place.
+bool output_path_for(const char* input, int number, const ConversionOptions& options, char (&path)[kOutputPathCapacity]) {
+  if (options.output != nullptr) return std::snprintf(path, sizeof path, "%s", options.output) > 0;
+  if (is_standard_stream(input)) {
+    if (options.folder == nullptr && !options.all_records) return std::snprintf(path, sizeof path, "-") > 0;
+    report_problem(input, kNoFileName);
+    return false;
+  }
+  char suffix[16] = "";
+  if (options.all_records) std::snprintf(suffix, sizeof suffix, "-%d", number);
+  if (default_output_path(input, options.folder, suffix, options.to->extension, path, sizeof path)) return true;
+  char reason[kReasonCapacity];
+  std::snprintf(reason, sizeof reason, kCannotCreate, std::strerror(ENAMETOOLONG));
+  report_problem(input, reason);
+  return false;
+}
+
+void convert_file(const char* input, const ConversionOptions& options, Outcome& outcome) {
+  FileIdentity identity;
+  char reason[kReasonCapacity];
+  if (!open_named_input(input, g_input, identity, reason, sizeof reason)) {
+    outcome.failed();
+    return;
+  }
+  // Interrupts are held only while reading from a disk: a pipe or a terminal
+  // may make the run wait, and Ctrl-C must work then.
+  if (!g_input.regular) {
+    if (const int signal = pending_interrupt()) end_by_interrupt(signal);
+    release_interrupts();
+  }
+  ImageReader reader;
+  start_image(reader, g_input, options.from);
+  const int wanted = options.record != 0 ? options.record : 1;
+  RecordReport report;
+  bool found = false, refused = false;
+  while (next_record(reader, g_record, report)) {
+    if (report.refusal != Refusal::none) {
+      describe_refusal(report, reason, sizeof reason);
+      report_problem(input, reason);
+      outcome.failed();
+      refused = true;
+      break;
+    }
+    if (!options.all_records && report.number != wanted) continue;
+    found = true;
+    complete_record(*report.format, input, options.overrides, g_record);
+    char path[kOutputPathCapacity];
+    if (!output_path_for(input, report.number, options, path) ||
+        !write_record(input, path, options, identity, report, g_record)) {
+      outcome.failed();
+      continue;
+    }
+    const auto size = static_cast<unsigned>(g_record.SIZE);
+    if (report.present < size) {
+      std::snprintf(reason, sizeof reason, kShortBlock, report.present, size,
+                    size - static_cast<unsigned>(report.present));
+      report_problem(input, reason);
+      outcome.warned();
+    }
+    if (options.all_records) continue;
+    if (options.record == 0 && report.more) {
+      const int more = count_remaining_records(reader, g_scratch);
+      std::snprintf(reason, sizeof reason, kMoreRecords, more, more == 1 ? "" : "s");
+      report_problem(input, reason);
+      outcome.warned();
+    }
+    break;
+  }
+  if (!found && !refused) {
+    std::snprintf(reason, sizeof reason, kNoSuchRecord, wanted, reader.records);
+    report_problem(input, reason);
+    outcome.failed();
+  }
+  close_input(g_input);
+}
+
+}  // namespace
+
+int run_convert(int argc, char* argv[]) {
+  ConversionOptions options;
+  const int status = parse_conversion_options("convert", argc, argv, options);
+  if (status >= 0) return status;
+  hold_write_failures();
+  if (options.folder != nullptr && !make_folders(options.folder)) {
+    char reason[kReasonCapacity];
+    std::snprintf(reason, sizeof reason, kCannotMakeFolder, std::strerror(errno));
+    report_problem(options.folder, reason);
+    return 1;
+  }
+  Outcome outcome;
+  for (int i = 0; i < options.file_count; ++i) convert_file(options.files[i], options, outcome);
+  return outcome.status;
+}

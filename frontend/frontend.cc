@@ -1,0 +1,106 @@
+// The front end's entry: one table of commands, help and version, and the
+// check that what was asked for reached standard output.
+#include "frontend/frontend.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "driver/output_file.h"
+#include "frontend/command_line.h"
+#include "frontend/commands.h"
+#include "frontend/messages.h"
+#include "frontend/output_name.h"
+
+#ifndef MCCONV_VERSION
+#define MCCONV_VERSION "unknown"
+#endif
+
+namespace {
+
+struct Command {
+  const char* name;
+  int (*run)(int argc, char* argv[]);
+  const char* usage;
+};
+
+const Command kCommands[] = {
+    {"info", run_info, kInfoUsage},
+    {"convert", run_convert, kConvertUsage},
+    {"join", run_join, kJoinUsage},
+};
+
+const Command* find_command(const char* name) {
+  for (const Command& command : kCommands) {
+    if (std::strcmp(command.name, name) == 0) return &command;
+  }
+  return nullptr;
+}
+
+#ifdef _WIN32
+// Windows names are compared without regard to case: MCCONV.EXE is mcconv.
+bool same_ignoring_case(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    const char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a + 32) : *a;
+    if (x != *b) return false;
+  }
+  return *a == *b;
+}
+#endif
+
+// "help", "help COMMAND", "--help" and "-h".
+int show_help(const char* topic) {
+  if (topic == nullptr) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  const Command* command = find_command(topic);
+  if (command == nullptr) return usage_error(kUnknownCommand, topic);
+  std::fputs(command->usage, stdout);
+  return 0;
+}
+
+int dispatch(int argc, char* argv[]) {
+  if (argc < 2) {
+    std::fputs(kUsage, stderr);
+    return 1;
+  }
+  const char* first = argv[1];
+  if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) return show_help(nullptr);
+  if (std::strcmp(first, "help") == 0) return show_help(argc > 2 ? argv[2] : nullptr);
+  if (std::strcmp(first, "--version") == 0) {
+    std::printf(kVersion, MCCONV_VERSION);
+    return 0;
+  }
+  if (first[0] == '-') return usage_error(kUnknownOption, first);
+  const Command* command = find_command(first);
+  if (command == nullptr) return usage_error(kUnknownCommand, first);
+  return command->run(argc - 1, argv + 1);
+}
+
+char g_output_buffer[65536];
+
+}  // namespace
+
+bool is_frontend_name(const char* program) {
+  const char* file = file_part(program);
+#ifdef _WIN32
+  return same_ignoring_case(file, "mcconv") || same_ignoring_case(file, "mcconv.exe");
+#else
+  return std::strcmp(file, "mcconv") == 0;
+#endif
+}
+
+int run_frontend(int argc, char* argv[]) {
+  // Lines for people leave as they are made; a pipe or a file gets them in
+  // large writes.
+  std::setvbuf(stdout, g_output_buffer, standard_output_is_terminal() ? _IOLBF : _IOFBF, sizeof g_output_buffer);
+  int status = dispatch(argc, argv);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    char reason[128];
+    std::snprintf(reason, sizeof reason, kCannotWrite, std::strerror(errno));
+    report_problem(kStandardOutput, reason);
+    status = 1;
+  }
+  return status;
+}

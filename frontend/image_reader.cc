@@ -1,0 +1,110 @@
+// Records of an image, one after another, with the reasons for a refusal.
+#include "frontend/image_reader.h"
+
+#include <cstring>
+
+#include "formats/mzt.h"
+#include "formats/p6.h"
+#include "frontend/detect.h"
+
+namespace {
+
+Refusal refusal_of(ReadStatus status) {
+  switch (status) {
+    case ReadStatus::accepted: return Refusal::none;
+    case ReadStatus::too_short: return Refusal::too_short;
+    case ReadStatus::wrong_marker: return Refusal::wrong_marker;
+    case ReadStatus::no_sos_line: return Refusal::no_sos_line;
+    case ReadStatus::too_few_numbers: return Refusal::too_few_numbers;
+  }
+  return Refusal::none;
+}
+
+// The size of the format's header when it is always the same, else 0.
+std::size_t fixed_header_size(const FormatEntry& format) {
+  if (std::strcmp(format_name(format), "mzt") == 0) return kMztHeaderSize;
+  if (std::strcmp(format_name(format), "p6") == 0) return kP6HeaderSize;
+  return 0;
+}
+
+// True when another record of `format` starts where the input now is.
+bool record_follows(ByteSource& input, const FormatEntry& format) {
+  const char* name = format_name(format);
+  if (std::strcmp(name, "mzt") == 0) return source_ensure(input, kMztHeaderSize) >= kMztHeaderSize;
+  if (std::strcmp(name, "p6") == 0) {
+    return source_ensure(input, kP6HeaderSize) >= kP6HeaderSize && input.next[0] == kP6Marker &&
+           input.next[1] == kP6Marker && input.next[2] == kP6Marker;
+  }
+  return false;  // obj and bin data run to the end of the file
+}
+
+}  // namespace
+
+void start_image(ImageReader& reader, ByteSource& input, const FormatEntry* format) {
+  reader.input = &input;
+  reader.format = format;
+  reader.records = 0;
+  reader.done = false;
+}
+
+bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report) {
+  if (reader.done) return false;
+  ByteSource& input = *reader.input;
+  report = RecordReport();
+  report.number = ++reader.records;
+  record.SIZE = 0;
+  reader.done = true;  // until a record says that another follows
+  if (reader.records > kRecordLimit) {
+    report.refusal = Refusal::too_many_records;
+    return true;
+  }
+  if (reader.format == nullptr) {
+    reader.format = detect_format(input);
+    if (reader.format == nullptr) {
+      report.refusal = input.error != 0 ? Refusal::cannot_read : Refusal::not_machine_code;
+      report.error = input.error;
+      report.length = static_cast<std::uint64_t>(input.end - input.next);
+      return true;
+    }
+  }
+  report.format = reader.format;
+  const std::size_t fixed = fixed_header_size(*reader.format);
+  if (fixed > 0 && source_ensure(input, fixed) >= fixed) {
+    std::memcpy(report.header, input.next, fixed);
+    report.header_length = fixed;
+  }
+  const ReadResult result = reader.format->read(input, record);
+  report.refusal = refusal_of(result.status);
+  report.present = result.length;
+  if (report.refusal == Refusal::too_short) report.length = result.length;
+  if (report.refusal == Refusal::wrong_marker) std::memcpy(report.marker, input.next, 3);
+  if (input.error != 0) {
+    report.refusal = Refusal::cannot_read;
+    report.error = input.error;
+  }
+  if (report.refusal != Refusal::none) return true;
+
+  // Only a block of exactly 65,536 bytes or more reduces to 0 from a count;
+  // the binary headers cannot declare one.
+  if (record.SIZE >= static_cast<std::int32_t>(kDataCapacity)) report.refusal = Refusal::block_too_large;
+  reduce_to_header_widths(record);
+  if (report.refusal == Refusal::none && record.SIZE == 0) report.refusal = Refusal::empty_block;
+  if (report.present > static_cast<std::size_t>(record.SIZE)) report.present = static_cast<std::size_t>(record.SIZE);
+  if (report.refusal != Refusal::none) return true;
+
+  // A short block used up the input: nothing can follow it.
+  if (report.present == static_cast<std::size_t>(record.SIZE) && record_follows(input, *reader.format)) {
+    report.more = true;
+    reader.done = false;
+  } else {
+    report.trailing = source_count_rest(input);
+  }
+  return true;
+}
+
+int count_remaining_records(ImageReader& reader, ImageRecord& scratch) {
+  int count = 0;
+  RecordReport report;
+  while (next_record(reader, scratch, report)) ++count;
+  return count;
+}

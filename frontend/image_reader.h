@@ -1,0 +1,68 @@
+// Reading an input record by record. A tape image holds several records back
+// to back, each with its own header: an mzt record follows wherever at least
+// 128 bytes remain after the previous data block, a p6 record wherever at
+// least 16 remain and start with the marker. obj and bin hold one record.
+#ifndef FRONTEND_IMAGE_READER_H_
+#define FRONTEND_IMAGE_READER_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "driver/byte_source.h"
+#include "driver/format_table.h"
+#include "driver/image_record.h"
+
+// At most this many records are read from one image: enough for any tape,
+// and a bound on the work a hostile file can ask for.
+constexpr int kRecordLimit = 65536;
+
+enum class Refusal : unsigned char {
+  none,
+  cannot_read,       // a read failed (`error`)
+  not_machine_code,  // no format recognised (`length` bytes)
+  too_short,         // fewer bytes than the format's header (`length` bytes)
+  wrong_marker,      // p6 marker bytes other than 0xD3 0xD3 0xD3 (`marker`)
+  no_sos_line,       // obj without "_SOS" at its start
+  too_few_numbers,   // obj "_SOS" line without three numbers
+  empty_block,       // a declared size of 0, or no data at all
+  block_too_large,   // 65,536 data bytes or more
+  too_many_records,  // beyond kRecordLimit
+};
+
+struct RecordReport {
+  const FormatEntry* format = nullptr;  // the format read, null when none was recognised
+  int number = 0;                       // counting from 1
+  Refusal refusal = Refusal::none;
+  std::uint64_t length = 0;             // not_machine_code, too_short: the bytes there were
+  unsigned char marker[3] = {0, 0, 0};  // wrong_marker: the bytes found
+  int error = 0;                        // cannot_read: errno
+  std::size_t present = 0;              // data bytes the input held, at most SIZE
+  std::uint64_t trailing = 0;           // bytes after the record when it is the last
+  bool more = false;                    // another record follows
+  // The header exactly as it was in the input, for the formats whose header
+  // has a fixed size (p6, mzt); 0 bytes for obj and bin.
+  unsigned char header[kLargestHeader];
+  std::size_t header_length = 0;
+};
+
+struct ImageReader {
+  ByteSource* input = nullptr;
+  const FormatEntry* format = nullptr;  // given, or detected at the first record
+  int records = 0;                      // records read so far
+  bool done = false;
+};
+
+// Starts reading `input` as `format`, or as what it looks like when `format`
+// is null.
+void start_image(ImageReader& reader, ByteSource& input, const FormatEntry* format);
+
+// Reads the next record into `record`, reduced to the header widths, and
+// describes it in `report`. Returns false when the image has no more records.
+// A refused record is the last one.
+bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report);
+
+// Reads the records left, counting them (refused ones included), for a
+// warning such as "2 more records ignored".
+int count_remaining_records(ImageReader& reader, ImageRecord& scratch);
+
+#endif  // FRONTEND_IMAGE_READER_H_

@@ -1,0 +1,124 @@
+// Every text the mcconv front end prints. Errors and warnings go to
+// standard error as "mcconv: FILE: reason"; what was asked for to standard
+// output.
+#ifndef FRONTEND_MESSAGES_H_
+#define FRONTEND_MESSAGES_H_
+
+// Why a record is refused.
+constexpr char kCannotRead[] = "cannot read: %s";
+constexpr char kNotMachineCode[] = "not an obj, p6 or mzt file (%llu bytes)";
+constexpr char kTooShort[] = "too short for %s %s header (%llu bytes)";
+constexpr char kWrongMarker[] = "wrong marker bytes %02X %02X %02X (a p6 file starts with D3 D3 D3)";
+constexpr char kNoSosLine[] = "no \"_SOS\" header line";
+constexpr char kTooFewNumbers[] = "obj header with fewer than three numbers";
+constexpr char kEmptyBlock[] = "empty data block";
+constexpr char kBlockTooLarge[] = "data block of 65,536 bytes or more";
+constexpr char kTooManyRecords[] = "more than %d records in one image";
+
+// Problems with one file, after "mcconv: FILE: ".
+constexpr char kFileMessage[] = "mcconv: %s: %s\n";
+constexpr char kCannotOpen[] = "cannot open: %s";
+constexpr char kAlreadyExists[] = "already exists; --force replaces it";
+constexpr char kCannotCreate[] = "cannot create: %s";
+constexpr char kCannotWrite[] = "cannot write: %s";
+constexpr char kCannotMakeFolder[] = "cannot make the folder: %s";
+constexpr char kNoSuchRecord[] = "no record %d (the image holds %d)";
+constexpr char kMoreRecords[] = "warning: %d more record%s ignored; --all-records converts each";
+constexpr char kShortBlock[] =
+    "warning: short data block: %zu of %u bytes present, the missing %u written as zeros";
+constexpr char kNoFileName[] = "standard input has no file name: give -o PATH";
+constexpr char kNotToTerminal[] = "binary data not written to a terminal; use -o FILE, or --force";
+constexpr char kStandardOutput[] = "standard output";
+constexpr char kVerboseLine[] = "mcconv: %s -> %s: %s ATTR:%02Xh DTADR:%04Xh EXADR:%04Xh SIZE:%04Xh\n";
+
+// info's text output.
+constexpr char kInfoValues[] = "%s ATTR:%02Xh DTADR:%04Xh EXADR:%04Xh SIZE:%04Xh";
+constexpr char kInfoShortBlock[] = "  short data block: %zu of %u bytes present\n";
+constexpr char kInfoTrailing[] = "  %llu bytes after the data block\n";
+
+// The command line.
+constexpr char kTryHelp[] = "Try 'mcconv --help' for more information.\n";
+constexpr char kUnknownCommand[] = "mcconv: unknown command '%s'\n";
+constexpr char kUnknownOption[] = "mcconv: unknown option '%s'\n";
+constexpr char kMissingValue[] = "mcconv: option '%s' needs a value\n";
+constexpr char kUnknownFormat[] = "mcconv: unknown format '%s': use obj, p6, mzt or bin\n";
+constexpr char kNeedsTarget[] = "mcconv: %s needs --to FORMAT\n";
+constexpr char kBadAddress[] = "mcconv: %s %s: not a hexadecimal address from 0 to FFFF\n";
+constexpr char kBadAttribute[] = "mcconv: --attr %s: not a hexadecimal byte from 0 to FF\n";
+constexpr char kBadRecord[] = "mcconv: --record %s: not a record number from 1 to 65536\n";
+constexpr char kOutputForOne[] = "mcconv: -o names one output: give one FILE, or use -d DIR\n";
+constexpr char kOutputAndFolder[] = "mcconv: -o and -d cannot be used together\n";
+constexpr char kRecordChoice[] = "mcconv: --record and --all-records cannot be used together\n";
+constexpr char kAllRecordsOutput[] = "mcconv: --all-records makes one output per record: use -d DIR, not -o\n";
+constexpr char kBinNeedsLoad[] = "mcconv: --from bin needs --load ADDR\n";
+constexpr char kNoFiles[] = "mcconv: no FILE given\n";
+constexpr char kInfoNoBin[] = "mcconv: info shows headers, and a raw binary has none\n";
+constexpr char kJoinTargets[] = "mcconv: join writes mzt or p6 images; obj and bin hold one record\n";
+constexpr char kJoinNeedsOutput[] = "mcconv: join needs -o IMAGE\n";
+constexpr char kVersion[] = "mcconv %s\n";
+
+constexpr char kUsage[] =
+    "Usage: mcconv COMMAND [OPTION]... FILE...\n"
+    "Inspect, convert, split and join obj, p6 and mzt machine-code files.\n"
+    "\n"
+    "Commands:\n"
+    "  info      show each file's format, header values and problems\n"
+    "  convert   convert files to another format; add, strip or fix headers\n"
+    "  join      join files into one mzt or p6 tape image\n"
+    "  help      show the help of a command\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "FORMAT is obj, p6, mzt, or bin (a raw binary: the data block alone).\n"
+    "A FILE of - is standard input. 'mcconv COMMAND --help' tells more.\n"
+    "Exit status: 0 when all went well, 1 on any error, 2 on warnings only.\n";
+
+constexpr char kInfoUsage[] =
+    "Usage: mcconv info [--json] [--from FORMAT] FILE...\n"
+    "Show the format, header values (ATTR, DTADR, EXADR, SIZE), name and\n"
+    "problems of each record of each FILE. Nothing is written to disk.\n"
+    "\n"
+    "      --json         one JSON object per record, one per line\n"
+    "      --from FORMAT  read as obj, p6 or mzt instead of recognising it\n"
+    "  -h, --help         show this help and exit\n"
+    "\n"
+    "Exit status: 1 if a file cannot be read or is not a machine-code file,\n"
+    "else 2 if a data block is short, else 0.\n";
+
+constexpr char kConvertUsage[] =
+    "Usage: mcconv convert --to FORMAT [OPTION]... FILE...\n"
+    "Convert each FILE to FORMAT (obj, p6, mzt, or bin for the data block alone).\n"
+    "The output goes beside the input, its last extension replaced: game.obj\n"
+    "gives game.mzt. An existing file is never replaced without --force.\n"
+    "\n"
+    "  -t, --to FORMAT    the format to write\n"
+    "      --from FORMAT  read as FORMAT instead of recognising it (bin needs --load)\n"
+    "  -o, --output PATH  the output of a single FILE (- for standard output)\n"
+    "  -d, --directory DIR  put every output in DIR (made if missing)\n"
+    "  -f, --force        replace existing files, atomically\n"
+    "      --load ADDR    data (load) address, hexadecimal, 0 to FFFF\n"
+    "      --exec ADDR    execution address (for bin: the load address)\n"
+    "      --attr BYTE    attribute, hexadecimal, 0 to FF (for bin: 01)\n"
+    "      --name NAME    program name, cut to the target's field\n"
+    "      --record N     convert record N of a tape image (default 1)\n"
+    "      --all-records  convert every record, to NAME-1.EXT, NAME-2.EXT, ...\n"
+    "  -v, --verbose      tell what was written, on standard error\n"
+    "  -h, --help         show this help and exit\n"
+    "\n"
+    "Numbers may have a 0x prefix. Standard input (-) is written to standard\n"
+    "output unless -o is given.\n";
+
+constexpr char kJoinUsage[] =
+    "Usage: mcconv join --to mzt|p6 -o IMAGE [OPTION]... FILE...\n"
+    "Write one tape image holding every record of every FILE, in the order\n"
+    "given, each converted to the image's format.\n"
+    "\n"
+    "  -t, --to FORMAT    mzt or p6\n"
+    "  -o, --output PATH  the image to write (- for standard output)\n"
+    "      --from FORMAT  read every FILE as FORMAT instead of recognising it\n"
+    "  -f, --force        replace an existing IMAGE, atomically\n"
+    "  -v, --verbose      tell what was written, on standard error\n"
+    "  -h, --help         show this help and exit\n";
+
+#endif  // FRONTEND_MESSAGES_H_

@@ -1,0 +1,52 @@
+// Output and program names.
+#include "frontend/output_name.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool is_separator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\' || c == ':';
+#else
+  return c == '/';
+#endif
+}
+
+// Length of the file name without its last extension.
+std::size_t stem_length(const char* file) {
+  const char* dot = std::strrchr(file, '.');
+  return dot != nullptr && dot != file ? static_cast<std::size_t>(dot - file) : std::strlen(file);
+}
+
+}  // namespace
+
+const char* file_part(const char* path) {
+  const char* file = path;
+  for (const char* at = path; *at != '\0'; ++at) {
+    if (is_separator(*at)) file = at + 1;
+  }
+  return file;
+}
+
+bool default_output_path(const char* input, const char* folder, const char* suffix, const char* extension,
+                         char* out, std::size_t capacity) {
+  const char* file = file_part(input);
+  const int stem = static_cast<int>(stem_length(file));
+  int length;
+  if (folder != nullptr) {
+    const std::size_t folder_length = std::strlen(folder);
+    const bool joined = folder_length == 0 || is_separator(folder[folder_length - 1]);
+    length = std::snprintf(out, capacity, "%s%s%.*s%s%s", folder, joined ? "" : "/", stem, file, suffix, extension);
+  } else {
+    length = std::snprintf(out, capacity, "%.*s%.*s%s%s", static_cast<int>(file - input), input, stem, file,
+                           suffix, extension);
+  }
+  return length >= 0 && static_cast<std::size_t>(length) < capacity;
+}
+
+void program_name_from_path(const char* input, char* name, std::size_t capacity) {
+  const char* file = file_part(input);
+  std::snprintf(name, capacity, "%.*s", static_cast<int>(stem_length(file)), file);
+}

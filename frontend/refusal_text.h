@@ -1,0 +1,14 @@
+// Why a record was refused, in words, for messages and JSON.
+#ifndef FRONTEND_REFUSAL_TEXT_H_
+#define FRONTEND_REFUSAL_TEXT_H_
+
+#include <cstddef>
+
+#include "frontend/image_reader.h"
+
+// Writes the reason for `report`'s refusal into `text` ("empty data block",
+// "too short for a p6 header (10 bytes)", ...), preceded by "record N: " for
+// any record but the first.
+void describe_refusal(const RecordReport& report, char* text, std::size_t capacity);
+
+#endif  // FRONTEND_REFUSAL_TEXT_H_
