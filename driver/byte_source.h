@@ -24,7 +24,7 @@ struct ByteSource {
   std::uint64_t file_size = 0;          // regular files only
   std::uint64_t taken = 0;              // bytes handed out so far
   int error = 0;                        // errno of a failed read, 0 if none
-  unsigned char buffer[kSourceBufferSize];
+  unsigned char buffer[kSourceBufferSize] = {};
 };
 
 // Starts `source` on `length` bytes at `bytes`, which must outlive it.

@@ -35,8 +35,8 @@ struct OutputFile {
   bool via_temporary = false;      // written to `temporary`, renamed to `path` at commit
   bool standard_output = false;    // descriptor 1: never closed or removed here
   unsigned mode = 0;               // permission bits the temporary gets
-  char path[kOutputPathCapacity];  // the file finally written (a link resolved)
-  char temporary[kOutputPathCapacity];
+  char path[kOutputPathCapacity] = {};  // the file finally written (a link resolved)
+  char temporary[kOutputPathCapacity] = {};
 };
 
 // Opens the output at `path`. `input` (may be null) is the file the data came

@@ -146,4 +146,37 @@ TEST_F(RealFiles, MztToP6AndBackKeepsValuesDataAndSixCharactersOfTheName) {
   }
 }
 
+TEST_F(RealFiles, InfoJsonGivesTheValuesTheReadmeLists) {
+  SKIP_WITHOUT_REAL_FILES();
+  for (const RealMzt& file : kRealMzt) {
+    SCOPED_TRACE(file.file);
+    const Bytes original = copy_in(file, file.file);
+    const CommandResult result =
+        run_program(dir_.string(), command_path(CONVERTER_EXECUTABLE), {"info", "--json", file.file});
+    EXPECT_EQ(0, result.status) << result.err;
+    // The first record; snail_Baryon.mzt holds two more, whose bytes follow.
+    const bool image = std::string(file.file) == "snail_Baryon.mzt";
+    char expected[512];
+    std::snprintf(expected, sizeof expected,
+                  "{\"file\":\"%s\",\"record\":1,\"format\":\"mzt\",\"attr\":%u,\"dtadr\":%u,\"exadr\":%u,"
+                  "\"size\":%u,\"present\":%u,\"name\":\"%s\",\"trailing\":%zu}\n",
+                  file.file, file.attr, file.dtadr, file.exadr, file.size, file.size, file.name,
+                  image ? 0 : original.size() - 128 - file.size);
+    EXPECT_EQ(expected, result.out.substr(0, result.out.find('\n') + 1));
+  }
+  for (const char* stem : {"testPause", "testWopen"}) {
+    SCOPED_TRACE(stem);
+    start_afresh();
+    const std::string input = std::string(stem) + ".obj";
+    write(input, read_file(real_files() / "obj" / input));
+    const std::size_t size = read_file(real_files() / "obj" / (std::string(stem) + ".raw.bin")).size();
+    const CommandResult result =
+        run_program(dir_.string(), command_path(CONVERTER_EXECUTABLE), {"info", "--json", input});
+    EXPECT_EQ("{\"file\":\"" + input +
+                  "\",\"record\":1,\"format\":\"obj\",\"attr\":1,\"dtadr\":12288,\"exadr\":12288,\"size\":" +
+                  std::to_string(size) + ",\"present\":" + std::to_string(size) + ",\"name\":null,\"trailing\":0}\n",
+              result.out);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,374 @@
+// The mcconv front end end to end: detection and refusals, info, convert's
+// names and options, no-clobber, raw binaries, exit statuses, usage errors.
+#include "frontend_fixture.h"
+
+namespace {
+
+const Bytes kObj = obj_file("_SOS 01 1200 1234\n", kCode);
+const Bytes kP6 = p6_file(0x02, 0xC000, 0xC003, "AB    ", kCode);
+const Bytes kMzt = mzt_file(0x01, "BARYON" + Bytes(11, '\r'), 0x1900, 0x1202, kCode);
+
+TEST_F(Frontend, EveryRefusalSaysWhy) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::vector<std::string> from;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"text", "hello world\n", {}, "not an obj, p6 or mzt file (12 bytes)"},
+      {"empty", "", {}, "not an obj, p6 or mzt file (0 bytes)"},
+      {"p6 marker, too short to be recognised", Bytes("\xD3\xD3\xD3\x01\x01", 5), {}, "not an obj, p6 or mzt file (5 bytes)"},
+      {"p6 too short", Bytes("\xD3\xD3\xD3\x01\x01", 5), {"--from", "p6"}, "too short for a p6 header (5 bytes)"},
+      {"mzt too short", Bytes(50, 'x'), {"--from", "mzt"}, "too short for an mzt header (50 bytes)"},
+      {"p6 marker wrong", Bytes("\xD3\xD3\x00", 3) + Bytes(20, 'x'), {"--from", "p6"},
+       "wrong marker bytes D3 D3 00 (a p6 file starts with D3 D3 D3)"},
+      {"no _SOS", "SOS 01 1200 1200\nX", {"--from", "obj"}, "no \"_SOS\" header line"},
+      {"two numbers", "_SOS 01 1200\nX", {}, "obj header with fewer than three numbers"},
+      {"obj without data", "_SOS 01 1200 1200\n", {}, "empty data block"},
+      {"obj of 64 KiB", obj_file("_SOS 01 1200 1200\n", Bytes(65536, 'x')), {}, "data block of 65,536 bytes or more"},
+      {"p6 of size 0", p6_declaring(0, "AB    ", "x"), {}, "empty data block"},
+      {"mzt of size 0", mzt_declaring(0, Bytes(17, ' '), "x"), {}, "empty data block"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_afresh();
+    write("in.dat", c.file);
+    std::vector<std::string> args = {"info", "--json"};
+    args.insert(args.end(), c.from.begin(), c.from.end());
+    args.push_back("in.dat");
+    CommandResult result = mcconv(args);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(error_line("in.dat", c.reason), result.err);
+    EXPECT_EQ("{\"file\":\"in.dat\",\"error\":\"" + std::string(c.reason == "no \"_SOS\" header line"
+                                                                    ? "no \\\"_SOS\\\" header line"
+                                                                    : c.reason) +
+                  "\"}\n",
+              result.out);
+    // convert refuses it for the same reason, and writes nothing.
+    args = {"convert", "--to", "mzt"};
+    args.insert(args.end(), c.from.begin(), c.from.end());
+    args.push_back("in.dat");
+    result = mcconv(args);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(error_line("in.dat", c.reason), result.err);
+    EXPECT_EQ(std::set<std::string>{"in.dat"}, files());
+  }
+}
+
+TEST_F(Frontend, UnreadableInputs) {
+  CommandResult result = mcconv({"info", "missing.obj"});
+  EXPECT_EQ(error_line("missing.obj", "cannot open: No such file or directory"), result.err);
+  EXPECT_EQ(1, result.status);
+  if (windows_build()) return;  // a folder does not open there at all
+  fs::create_directory(dir_ / "folder.obj");
+  result = mcconv({"info", "folder.obj"});
+  EXPECT_EQ(error_line("folder.obj", "cannot read: Is a directory"), result.err);
+  EXPECT_EQ(1, result.status);
+}
+
+TEST_F(Frontend, InfoShowsEachFormatAndItsProblems) {
+  write("game.obj", kObj);
+  write("game.p6", kP6);
+  write("tape.mzt", kMzt + "TRAILING");
+  write("short.p6", p6_declaring(0x100, "SHORT ", "abc"));
+  write("odd.mzt", mzt_file(0x01, "A\"B\\C\x80\x7F" + Bytes(10, ' '), 0x1200, 0x1200, "x"));
+  CommandResult result = mcconv({"info", "game.obj", "game.p6", "tape.mzt", "short.p6", "odd.mzt"});
+  EXPECT_EQ("game.obj: obj ATTR:01h DTADR:1200h EXADR:1234h SIZE:0008h\n"
+            "game.p6: p6 ATTR:02h DTADR:C000h EXADR:C003h SIZE:0008h name \"AB    \"\n"
+            "tape.mzt: mzt ATTR:01h DTADR:1900h EXADR:1202h SIZE:0008h name \"BARYON\"\n"
+            "  8 bytes after the data block\n"
+            "short.p6: p6 ATTR:01h DTADR:1200h EXADR:1200h SIZE:0100h name \"SHORT \"\n"
+            "  short data block: 3 of 256 bytes present\n"
+            "odd.mzt: mzt ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h name \"A\\\"B\\\\C\\x80\\x7F\"\n",
+            result.out);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(2, result.status) << "a short data block is a warning";
+
+  result = mcconv({"info", "--json", "game.obj", "game.p6", "tape.mzt", "short.p6", "odd.mzt"});
+  EXPECT_EQ("{\"file\":\"game.obj\",\"record\":1,\"format\":\"obj\",\"attr\":1,\"dtadr\":4608,\"exadr\":4660,"
+            "\"size\":8,\"present\":8,\"name\":null,\"trailing\":0}\n"
+            "{\"file\":\"game.p6\",\"record\":1,\"format\":\"p6\",\"attr\":2,\"dtadr\":49152,\"exadr\":49155,"
+            "\"size\":8,\"present\":8,\"name\":\"AB    \",\"trailing\":0}\n"
+            "{\"file\":\"tape.mzt\",\"record\":1,\"format\":\"mzt\",\"attr\":1,\"dtadr\":6400,\"exadr\":4610,"
+            "\"size\":8,\"present\":8,\"name\":\"BARYON\",\"trailing\":8}\n"
+            "{\"file\":\"short.p6\",\"record\":1,\"format\":\"p6\",\"attr\":1,\"dtadr\":4608,\"exadr\":4608,"
+            "\"size\":256,\"present\":3,\"name\":\"SHORT \",\"trailing\":0}\n"
+            "{\"file\":\"odd.mzt\",\"record\":1,\"format\":\"mzt\",\"attr\":1,\"dtadr\":4608,\"exadr\":4608,"
+            "\"size\":1,\"present\":1,\"name\":\"A\\\"B\\\\C\\u0080\\u007F\",\"trailing\":0}\n",
+            result.out);
+  EXPECT_EQ(2, result.status);
+
+  // Standard input, and a file path that is not ASCII.
+  result = mcconv({"info", "--json", "-"}, with_standard_input(kObj));
+  EXPECT_EQ(0u, result.out.find("{\"file\":\"-\",\"record\":1,\"format\":\"obj\""));
+  EXPECT_EQ(0, result.status);
+  if (!windows_build()) {
+    write("\xC3\xA9t\xE9.obj", kObj);
+    result = mcconv({"info", "--json", "\xC3\xA9t\xE9.obj"});
+    EXPECT_EQ(0u, result.out.find("{\"file\":\"\xC3\xA9t\\u00E9.obj\",")) << "UTF-8 kept, a stray byte escaped";
+  }
+}
+
+TEST_F(Frontend, InfoExitsWithOneWhenAnyFileFails) {
+  write("game.obj", kObj);
+  write("short.p6", p6_declaring(0x100, "SHORT ", "abc"));
+  write("notes.txt", "notes");
+  CommandResult result = mcconv({"info", "game.obj", "notes.txt", "short.p6"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(error_line("notes.txt", "not an obj, p6 or mzt file (5 bytes)"), result.err);
+  EXPECT_NE(std::string::npos, result.out.find("short.p6: p6")) << "the next file is still shown";
+  result = mcconv({"info", "game.obj"});
+  EXPECT_EQ(0, result.status);
+}
+
+TEST_F(Frontend, OutputNames) {
+  struct Case {
+    std::string input;
+    std::vector<std::string> options;
+    std::string output;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"dir.old/game.obj", {}, "dir.old/game.mzt", mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
+      {"game.tar.obj", {}, "game.tar.mzt", mzt_file(0x01, "game.tar" + Bytes(9, ' '), 0x1200, 0x1234, kCode)},
+      {"game", {}, "game.mzt", mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
+      {".hidden", {}, ".hidden.mzt", mzt_file(0x01, ".hidden" + Bytes(10, ' '), 0x1200, 0x1234, kCode)},
+      {"src/game.obj", {"-d", "out/a/b"}, "out/a/b/game.mzt",
+       mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
+      {"src/game.obj", {"-o", "elsewhere.bin"}, "elsewhere.bin",
+       mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    start_afresh();
+    write(c.input, kObj);
+    std::vector<std::string> args = {"convert", "--to", "mzt"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(native(c.input));
+    const CommandResult result = mcconv(args);
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ("", result.out) << "a clean conversion prints nothing";
+    EXPECT_EQ(c.expected, read(c.output));
+  }
+}
+
+TEST_F(Frontend, StandardInputAndOutput) {
+  // "-" in: written to standard output; with -o, to the file.
+  CommandResult result = mcconv({"convert", "--to", "p6", "-"}, with_standard_input(kObj));
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(p6_file(0x01, 0x1200, 0x1234, "      ", kCode), result.out) << "standard input has no name";
+  result = mcconv({"convert", "--to", "obj", "-", "-o", "out.obj"}, with_standard_input(kMzt));
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(obj_file("_SOS 01 1900 1202\n", kCode), read("out.obj"));
+  // "-o -" from a file.
+  write("game.p6", kP6);
+  result = mcconv({"convert", "--to", "bin", "-o", "-", "game.p6"});
+  EXPECT_EQ(kCode, result.out);
+  // Standard input has no name to put in a folder.
+  result = mcconv({"convert", "--to", "mzt", "-d", "out", "-"}, with_standard_input(kObj));
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(error_line("-", "standard input has no file name: give -o PATH"), result.err);
+}
+
+TEST_F(Frontend, NothingIsOverwrittenWithoutForce) {
+  write("game.obj", kObj);
+  write("game.mzt", "precious");
+  CommandResult result = mcconv({"convert", "--to", "mzt", "game.obj"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(error_line("game.mzt", "already exists; --force replaces it"), result.err);
+  EXPECT_EQ("precious", read("game.mzt"));
+
+  // With --force a failure (here a file-size limit) leaves the old file whole.
+  if (!windows_build()) {
+    write("big.obj", obj_file("_SOS 01 1200 1200\n", Bytes(4000, 'x')));
+    write("big.mzt", "precious");
+    result = mcconv({"convert", "--to", "mzt", "-f", "big.obj"}, with_file_size_limit(1024));
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(error_line("big.mzt", "cannot write: File too large"), result.err);
+    EXPECT_EQ("precious", read("big.mzt"));
+    EXPECT_EQ((std::set<std::string>{"big.obj", "big.mzt", "game.obj", "game.mzt"}), files()) << "no temporary left";
+  }
+
+  result = mcconv({"convert", "--to", "mzt", "--force", "game.obj"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode), read("game.mzt"));
+
+  // Onto itself: needs --force, then done in place.
+  result = mcconv({"convert", "--to", "obj", "--exec", "1200", "game.obj"});
+  EXPECT_EQ(error_line("game.obj", "already exists; --force replaces it"), result.err);
+  EXPECT_EQ(kObj, read("game.obj"));
+  result = mcconv({"convert", "--to", "obj", "--exec", "1200", "-f", "game.obj"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(obj_file("_SOS 01 1200 1200\n", kCode), read("game.obj"));
+
+  // A path that is not a regular file is written directly.
+  if (!windows_build()) {
+    result = mcconv({"convert", "--to", "mzt", "-o", "/dev/null", "game.obj"});
+    EXPECT_EQ(0, result.status) << result.err;
+  }
+}
+
+TEST_F(Frontend, HeaderValuesFromTheCommandLine) {
+  struct Case {
+    std::vector<std::string> options;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {{"--load", "0x3000"}, mzt_file(0x02, "AB" + Bytes(15, ' '), 0x3000, 0xC003, kCode)},
+      {{"--exec", "c000", "--attr", "0X5"}, mzt_file(0x05, "AB" + Bytes(15, ' '), 0xC000, 0xC000, kCode)},
+      {{"--name", "A LONGER NAME THAN SEVENTEEN"}, mzt_file(0x02, "A LONGER NAME THA", 0xC000, 0xC003, kCode)},
+      {{"--load", "FFFF", "--attr", "ff"}, mzt_file(0xFF, "AB" + Bytes(15, ' '), 0xFFFF, 0xC003, kCode)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+    start_afresh();
+    write("game.p6", kP6);
+    std::vector<std::string> args = {"convert", "--to", "mzt", "game.p6"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const CommandResult result = mcconv(args);
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ(c.expected, read("game.mzt"));
+  }
+  // The name is cut to the field of the target.
+  start_afresh();
+  write("game.obj", kObj);
+  EXPECT_EQ(0, mcconv({"convert", "--to", "p6", "--name", "LONGNAME", "game.obj"}).status);
+  EXPECT_EQ(p6_file(0x01, 0x1200, 0x1234, "LONGNA", kCode), read("game.p6"));
+}
+
+TEST_F(Frontend, FixingOneValueInPlaceKeepsEveryOtherByte) {
+  // The name field holds a name with a space and carriage returns, the
+  // reserved area a byte that is not zero: only EXADR may change.
+  Bytes tape = mzt_file(0x01, "8253 TEST" + Bytes(8, '\r'), 0x1200, 0x1200, kCode);
+  tape[100] = '\x42';
+  write("tape.mzt", tape);
+  const CommandResult result = mcconv({"convert", "--to", "mzt", "--exec", "1202", "-f", "tape.mzt"});
+  EXPECT_EQ(0, result.status) << result.err;
+  Bytes expected = tape;
+  expected[22] = '\x02';
+  EXPECT_TRUE(same_bytes(expected, read("tape.mzt")));
+}
+
+TEST_F(Frontend, RawBinariesInAndOut) {
+  write("out/GAME.bin", kCode);
+  CommandResult result = mcconv({"convert", "--from", "bin", "--load", "1200", "--to", "mzt", native("out/GAME.bin")});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ(mzt_file(0x01, "GAME" + Bytes(13, ' '), 0x1200, 0x1200, kCode), read("out/GAME.mzt"));
+  result = mcconv({"convert", "--from", "bin", "--load", "1200", "--exec", "1203", "--attr", "2", "--to", "obj",
+                   native("out/GAME.bin")});
+  EXPECT_EQ(obj_file("_SOS 02 1200 1203\n", kCode), read("out/GAME.obj"));
+  // Stripping the header gives the raw bytes back.
+  result = mcconv({"convert", "--to", "bin", "-o", "back.bin", native("out/GAME.mzt")});
+  EXPECT_EQ(kCode, read("back.bin"));
+
+  result = mcconv({"convert", "--from", "bin", "--to", "mzt", native("out/GAME.bin")});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(std::string("mcconv: --from bin needs --load ADDR\n") + kTryHelp, result.err);
+  write("empty.bin", "");
+  result = mcconv({"convert", "--from", "bin", "--load", "0", "--to", "mzt", "empty.bin"});
+  EXPECT_EQ(error_line("empty.bin", "empty data block"), result.err);
+  write("huge.bin", Bytes(65536, 'x'));
+  result = mcconv({"convert", "--from", "bin", "--load", "0", "--to", "mzt", "huge.bin"});
+  EXPECT_EQ(error_line("huge.bin", "data block of 65,536 bytes or more"), result.err);
+}
+
+TEST_F(Frontend, ExitStatusTellsErrorsFromWarnings) {
+  write("game.obj", kObj);
+  write("short.p6", p6_declaring(0x10, "SHORT ", "abc"));
+  write("notes.txt", "notes");
+  CommandResult result = mcconv({"convert", "--to", "mzt", "short.p6"});
+  EXPECT_EQ(2, result.status);
+  EXPECT_EQ(error_line("short.p6", "warning: short data block: 3 of 16 bytes present, the missing 13 written as zeros"),
+            result.err);
+  EXPECT_EQ(mzt_file(0x01, "SHORT" + Bytes(12, ' '), 0x1200, 0x1200, "abc" + Bytes(13, '\0')), read("short.mzt"));
+  // An error in one file: the others are still converted, the status is 1.
+  result = mcconv({"convert", "--to", "p6", "-v", "notes.txt", "game.obj"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(error_line("notes.txt", "not an obj, p6 or mzt file (5 bytes)") +
+                "mcconv: game.obj -> game.p6: p6 ATTR:01h DTADR:1200h EXADR:1234h SIZE:0008h\n",
+            result.err);
+  EXPECT_TRUE(exists("game.p6"));
+}
+
+TEST_F(Frontend, UsageErrors) {
+  write("a.obj", kObj);
+  write("b.obj", kObj);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"frob"}, "mcconv: unknown command 'frob'\n"},
+      {{"--frob"}, "mcconv: unknown option '--frob'\n"},
+      {{"convert", "--frob", "a.obj"}, "mcconv: unknown option '--frob'\n"},
+      {{"convert", "a.obj"}, "mcconv: convert needs --to FORMAT\n"},
+      {{"convert", "--to", "tap", "a.obj"}, "mcconv: unknown format 'tap': use obj, p6, mzt or bin\n"},
+      {{"convert", "--to"}, "mcconv: option '--to' needs a value\n"},
+      {{"convert", "--to", "mzt"}, "mcconv: no FILE given\n"},
+      {{"convert", "--to", "mzt", "-o", "x.mzt", "a.obj", "b.obj"},
+       "mcconv: -o names one output: give one FILE, or use -d DIR\n"},
+      {{"convert", "--to", "mzt", "-o", "x.mzt", "-d", "out", "a.obj"}, "mcconv: -o and -d cannot be used together\n"},
+      {{"convert", "--to", "mzt", "--load", "10000", "a.obj"},
+       "mcconv: --load 10000: not a hexadecimal address from 0 to FFFF\n"},
+      {{"convert", "--to", "mzt", "--exec", "0x", "a.obj"}, "mcconv: --exec 0x: not a hexadecimal address from 0 to FFFF\n"},
+      {{"convert", "--to", "mzt", "--attr", "100", "a.obj"}, "mcconv: --attr 100: not a hexadecimal byte from 0 to FF\n"},
+      {{"info"}, "mcconv: no FILE given\n"},
+      {{"info", "--from", "bin", "a.obj"}, "mcconv: info shows headers, and a raw binary has none\n"},
+      {{"help", "frob"}, "mcconv: unknown command 'frob'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    const CommandResult result = mcconv(c.args);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(c.message + kTryHelp, result.err);
+    EXPECT_EQ("", result.out);
+  }
+  EXPECT_EQ((std::set<std::string>{"a.obj", "b.obj"}), files());
+
+  const CommandResult bare = mcconv({});
+  EXPECT_EQ(1, bare.status);
+  EXPECT_EQ(0u, bare.err.find("Usage: mcconv COMMAND")) << "usage on standard error";
+  EXPECT_EQ("", bare.out);
+}
+
+TEST_F(Frontend, HelpAndVersion) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string starts;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: mcconv COMMAND"},       {{"-h"}, "Usage: mcconv COMMAND"},
+      {{"help"}, "Usage: mcconv COMMAND"},         {{"help", "convert"}, "Usage: mcconv convert"},
+      {{"convert", "--help"}, "Usage: mcconv convert"}, {{"info", "-h"}, "Usage: mcconv info"},
+      {{"join", "--help"}, "Usage: mcconv join"},  {{"--version"}, "mcconv "},
+  };
+  for (const Case& c : cases) {
+    const CommandResult result = mcconv(c.args);
+    EXPECT_EQ(0, result.status) << c.args[0];
+    EXPECT_EQ(0u, result.out.find(c.starts)) << c.args[0];
+    EXPECT_EQ("", result.err);
+  }
+}
+
+TEST_F(Frontend, OnlyItsOwnNameStartsTheFrontEnd) {
+  // Under any other name the six commands' rules hold: no marker, no format.
+  write("game.obj", kObj);
+  const CommandResult result = run_as("mcconv-old", {"info", "game.obj"});
+  EXPECT_EQ("cannot open input file: info\n", result.out);
+  EXPECT_EQ(1, result.status);
+}
+
+TEST_F(Frontend, StandardOutputThatCannotBeWrittenIsAnError) {
+  if (windows_build()) GTEST_SKIP() << "the standard output of a Wine process is Wine's";
+  write("game.obj", kObj);
+  CommandResult result = mcconv({"info", "game.obj"}, with_standard_output(StandardOutput::full_disk));
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(error_line("standard output", "cannot write: No space left on device"), result.err);
+  result = mcconv({"convert", "--to", "mzt", "-o", "-", "game.obj"}, with_standard_output(StandardOutput::broken_pipe));
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(error_line("-", "cannot write: Broken pipe"), result.err);
+}
+
+}  // namespace
