@@ -97,6 +97,26 @@ bool output_path_for(const char* input, int number, const ConversionOptions& opt
   return false;
 }
 
+// Converts one record and reports what to: false when it failed.
+bool convert_record(const char* input, const RecordReport& report, const FileIdentity& identity,
+                    const ConversionOptions& options, Outcome& outcome) {
+  complete_record(*report.format, input, options.overrides, g_record);
+  char path[kOutputPathCapacity];
+  if (!output_path_for(input, report.number, options, path) ||
+      !write_record(input, path, options, identity, report, g_record)) {
+    outcome.failed();
+    return false;
+  }
+  const auto size = static_cast<unsigned>(g_record.SIZE);
+  if (report.present < size) {
+    char reason[kReasonCapacity];
+    std::snprintf(reason, sizeof reason, kShortBlock, report.present, size, size - static_cast<unsigned>(report.present));
+    report_problem(input, reason);
+    outcome.warned();
+  }
+  return true;
+}
+
 void convert_file(const char* input, const ConversionOptions& options, Outcome& outcome) {
   FileIdentity identity;
   char reason[kReasonCapacity];
@@ -115,6 +135,7 @@ void convert_file(const char* input, const ConversionOptions& options, Outcome& 
   const int wanted = options.record != 0 ? options.record : 1;
   RecordReport report;
   bool found = false, refused = false;
+  int ignored = 0;
   while (next_record(reader, g_record, report)) {
     if (report.refusal != Refusal::none) {
       describe_refusal(report, reason, sizeof reason);
@@ -123,37 +144,30 @@ void convert_file(const char* input, const ConversionOptions& options, Outcome& 
       refused = true;
       break;
     }
-    if (!options.all_records && report.number != wanted) continue;
-    found = true;
-    complete_record(*report.format, input, options.overrides, g_record);
-    char path[kOutputPathCapacity];
-    if (!output_path_for(input, report.number, options, path) ||
-        !write_record(input, path, options, identity, report, g_record)) {
-      outcome.failed();
-      continue;
+    if (options.all_records) {
+      convert_record(input, report, identity, options, outcome);
+    } else if (report.number == wanted) {
+      found = true;
+      if (options.record == 0 && report.more) ignored = count_remaining_records(reader, g_scratch);
+      break;
     }
-    const auto size = static_cast<unsigned>(g_record.SIZE);
-    if (report.present < size) {
-      std::snprintf(reason, sizeof reason, kShortBlock, report.present, size,
-                    size - static_cast<unsigned>(report.present));
-      report_problem(input, reason);
-      outcome.warned();
-    }
-    if (options.all_records) continue;
-    if (options.record == 0 && report.more) {
-      const int more = count_remaining_records(reader, g_scratch);
-      std::snprintf(reason, sizeof reason, kMoreRecords, more, more == 1 ? "" : "s");
-      report_problem(input, reason);
-      outcome.warned();
-    }
-    break;
   }
-  if (!found && !refused) {
-    std::snprintf(reason, sizeof reason, kNoSuchRecord, wanted, reader.records);
+  const int records = reader.records;
+  // One record is written once its input is closed: the output may be that
+  // very file, replaced whole.
+  close_input(g_input);
+  if (options.all_records || refused) return;
+  if (!found) {
+    std::snprintf(reason, sizeof reason, kNoSuchRecord, wanted, records);
     report_problem(input, reason);
     outcome.failed();
+    return;
   }
-  close_input(g_input);
+  if (convert_record(input, report, identity, options, outcome) && ignored > 0) {
+    std::snprintf(reason, sizeof reason, kMoreRecords, ignored, ignored == 1 ? "" : "s");
+    report_problem(input, reason);
+    outcome.warned();
+  }
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 
 namespace {
 
-bool is_separator(char c) {
 #ifdef _WIN32
-  return c == '/' || c == '\\' || c == ':';
+bool is_separator(char c) { return c == '/' || c == '\\' || c == ':'; }
+constexpr char kJoiner[] = "\\";
 #else
-  return c == '/';
+bool is_separator(char c) { return c == '/'; }
+constexpr char kJoiner[] = "/";
 #endif
-}
 
 // Length of the file name without its last extension.
 std::size_t stem_length(const char* file) {
@@ -38,7 +38,7 @@ bool default_output_path(const char* input, const char* folder, const char* suff
   if (folder != nullptr) {
     const std::size_t folder_length = std::strlen(folder);
     const bool joined = folder_length == 0 || is_separator(folder[folder_length - 1]);
-    length = std::snprintf(out, capacity, "%s%s%.*s%s%s", folder, joined ? "" : "/", stem, file, suffix, extension);
+    length = std::snprintf(out, capacity, "%s%s%.*s%s%s", folder, joined ? "" : kJoiner, stem, file, suffix, extension);
   } else {
     length = std::snprintf(out, capacity, "%.*s%.*s%s%s", static_cast<int>(file - input), input, stem, file,
                            suffix, extension);

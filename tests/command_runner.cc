@@ -71,6 +71,11 @@ RunOptions with_standard_input(std::string input) {
   return options;
 }
 
+RunOptions with_binary_output(RunOptions options) {
+  options.binary_output = true;
+  return options;
+}
+
 bool ended_by_signal(const CommandResult& result, int signal) { return result.signal == signal; }
 
 CommandResult run_program(const std::string& cwd, const std::string& program,
@@ -144,7 +149,8 @@ CommandResult run_program(const std::string& cwd, const std::string& program,
   close(out_fd);
   close(err_fd);
   result.out = slurp_and_remove(out_template);
-  if (windows_build()) result.out = without_carriage_returns(result.out);
+  if (windows_build() && !options.binary_output) result.out = without_carriage_returns(result.out);
   result.err = slurp_and_remove(err_template);
+  if (windows_build()) result.err = without_carriage_returns(result.err);
   return result;
 }

@@ -44,18 +44,21 @@ struct RunOptions {
   std::vector<std::string> wrapper;
   StandardOutput out = StandardOutput::captured;
   std::string input;  // given on standard input (else /dev/null)
+  // Standard output carries binary data: never fold its line ends.
+  bool binary_output = false;
 };
 
 RunOptions with_file_size_limit(long bytes);
 RunOptions wrapped_in(std::vector<std::string> wrapper);
 RunOptions with_standard_output(StandardOutput out);
 RunOptions with_standard_input(std::string input);
+RunOptions with_binary_output(RunOptions options = {});
 
 // Runs `program` (a path) with `args` in the folder `cwd`. When
 // $CONVERTER_LAUNCHER is set (for example "wine64"), it is started as
 // "launcher program args...". For a Windows build, the CR LF line ends of
-// standard output are turned into LF, and a bare LF is left as it is, so it
-// shows.
+// standard output (unless it is binary) and standard error are turned into
+// LF, and a bare LF is left as it is, so it shows.
 CommandResult run_program(const std::string& cwd, const std::string& program,
                           const std::vector<std::string>& args, const RunOptions& options = {});
 

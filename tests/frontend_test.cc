@@ -156,7 +156,7 @@ TEST_F(Frontend, OutputNames) {
 
 TEST_F(Frontend, StandardInputAndOutput) {
   // "-" in: written to standard output; with -o, to the file.
-  CommandResult result = mcconv({"convert", "--to", "p6", "-"}, with_standard_input(kObj));
+  CommandResult result = mcconv({"convert", "--to", "p6", "-"}, with_binary_output(with_standard_input(kObj)));
   EXPECT_EQ(0, result.status);
   EXPECT_EQ(p6_file(0x01, 0x1200, 0x1234, "      ", kCode), result.out) << "standard input has no name";
   result = mcconv({"convert", "--to", "obj", "-", "-o", "out.obj"}, with_standard_input(kMzt));
@@ -164,7 +164,7 @@ TEST_F(Frontend, StandardInputAndOutput) {
   EXPECT_EQ(obj_file("_SOS 01 1900 1202\n", kCode), read("out.obj"));
   // "-o -" from a file.
   write("game.p6", kP6);
-  result = mcconv({"convert", "--to", "bin", "-o", "-", "game.p6"});
+  result = mcconv({"convert", "--to", "bin", "-o", "-", "game.p6"}, with_binary_output());
   EXPECT_EQ(kCode, result.out);
   // Standard input has no name to put in a folder.
   result = mcconv({"convert", "--to", "mzt", "-d", "out", "-"}, with_standard_input(kObj));

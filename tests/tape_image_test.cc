@@ -101,7 +101,7 @@ TEST_F(TapeImage, ConvertTakesTheFirstRecordAndWarnsOfTheRest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("--record " + c.record);
-    result = mcconv({"convert", "--to", "bin", "--record", c.record, "-o", "-", "tape.mzt"});
+    result = mcconv({"convert", "--to", "bin", "--record", c.record, "-o", "-", "tape.mzt"}, with_binary_output());
     EXPECT_EQ(c.status, result.status);
     EXPECT_EQ(c.err, result.err);
     if (c.record == "2") {
