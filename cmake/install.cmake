@@ -1,10 +1,11 @@
 # Install and packages. On Unix: the executable, the six names as symbolic
 # links to it, one man page for the six commands (the other five names link
-# to it) and the README. On Windows: the six names as copies of the .exe and
-# the README, nothing else.
+# to it), the page of mcconv, its bash completion and the README. On
+# Windows: mcconv.exe, the six names as copies of it, and the README.
 list(GET CONVERTER_COMMANDS 0 man_page)
 
 if(WIN32)
+  install(PROGRAMS $<TARGET_FILE:${CONVERTER_EXECUTABLE}> DESTINATION .)
   foreach(command IN LISTS CONVERTER_COMMANDS)
     install(PROGRAMS $<TARGET_FILE:${CONVERTER_EXECUTABLE}> DESTINATION .
             RENAME ${command}${CMAKE_EXECUTABLE_SUFFIX})
@@ -13,6 +14,11 @@ if(WIN32)
 else()
   install(TARGETS ${CONVERTER_EXECUTABLE} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES man/${man_page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The front end's page carries the version from project().
+  configure_file(man/mcconv.1 ${CMAKE_BINARY_DIR}/man/mcconv.1 @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/man/mcconv.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES completion/mcconv.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+          RENAME mcconv)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Links are made at install time, so that DESTDIR and --prefix are honoured.
   foreach(command IN LISTS CONVERTER_COMMANDS)

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The bash completion of mcconv: what it offers after each kind of word.
+set -u
+script=$1
+source "$script"
+status=0
+expect() {  # expected-words... -- command line words (the last is completed)
+  local expected=() words=()
+  while [ "$1" != -- ]; do expected+=("$1"); shift; done
+  shift
+  words=("$@")
+  COMP_WORDS=("${words[@]}")
+  COMP_CWORD=$((${#words[@]} - 1))
+  COMPREPLY=()
+  _mcconv
+  if [ "${COMPREPLY[*]:-}" != "${expected[*]:-}" ]; then
+    echo "after '${words[*]}': expected '${expected[*]:-}', got '${COMPREPLY[*]:-}'"
+    status=1
+  fi
+}
+cd "$(mktemp -d)"
+mkdir folder && touch game.obj
+expect info -- mcconv in
+expect convert -- mcconv co
+expect obj p6 mzt bin -- mcconv convert --to ""
+expect mzt p6 -- mcconv join --to ""
+expect obj p6 mzt -- mcconv info --from ""
+expect --json -- mcconv info --j
+expect --all-records -- mcconv convert --al
+expect folder -- mcconv convert -d f
+expect game.obj -- mcconv convert --to mzt g
+expect -- mcconv convert --load ""
+expect convert -- mcconv help con
+exit $status
