@@ -180,3 +180,37 @@ TEST_F(Faults, AnIgnoredHangupDoesNotEndTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The six commands stay as cheap as a minimal C program doing the same:
+// at most 24 system calls from exec to exit, in the static release build.
+TEST_F(Faults, EachCommandMakesAtMost24SystemCalls) {
+  if (!posix_faults() || !CONVERTER_STATIC_BUILD) GTEST_SKIP() << "needs strace and the static POSIX build";
+  const Bytes data(65535, '\x5A');
+  const fs::path trace = dir_.string() + ".trace";
+  for (const std::string& command : command_names()) {
+    const std::string source = command.substr(0, command.find("ze"));
+    const std::string input = "big." + source;
+    start_afresh();
+    write(input, source == "obj"  ? obj_file("_SOS 01 1200 1200\n", data)
+                 : source == "p6" ? p6_file(0x01, 0x1200, 0x1200, "BIG   ", data)
+                                  : mzt_file(0x01, "BIG" + Bytes(14, ' '), 0x1200, 0x1200, data));
+    for (int run = 0; run < 2; ++run) {  // the output new, then already there
+      SCOPED_TRACE(command + (run == 0 ? ", new output" : ", output there"));
+      const CommandResult result =
+          run_program(dir_.string(), command_path(command), {input},
+                      wrapped_in({"strace", "-f", "-qq", "-o", trace.string(), "--"}));
+      ASSERT_EQ(0, result.status);
+      std::istringstream lines(read_file(trace));
+      int calls = 0;
+      for (std::string line; std::getline(lines, line);) {
+        if (line.find("+++") == std::string::npos && line.find("resumed>") == std::string::npos) ++calls;
+      }
+      EXPECT_LE(calls, 24);
+      fs::remove(trace);
+    }
+  }
+}
+
+}  // namespace
