@@ -150,15 +150,19 @@ void complete_record(const FormatEntry& format, const char* input_path, const He
   }
 }
 
+void apply_overrides(const HeaderOverrides& overrides, ImageRecord& record) {
+  if (overrides.has_load) record.DTADR = overrides.load;
+  if (overrides.has_exec) record.EXADR = overrides.exec;
+  if (overrides.has_attr) record.ATTR = overrides.attr;
+  if (overrides.name != nullptr) std::snprintf(record.name, sizeof record.name, "%s", overrides.name);
+}
+
 std::size_t make_header(const FormatEntry& target, const RecordReport& report, const HeaderOverrides& overrides,
                         ImageRecord& record, unsigned char* out) {
   const bool keep = report.format == &target && report.header_length > 0 && overrides.name == nullptr;
   unsigned char as_read[kLargestHeader];
   if (keep) target.write_header(record, as_read);
-  if (overrides.has_load) record.DTADR = overrides.load;
-  if (overrides.has_exec) record.EXADR = overrides.exec;
-  if (overrides.has_attr) record.ATTR = overrides.attr;
-  if (overrides.name != nullptr) std::snprintf(record.name, sizeof record.name, "%s", overrides.name);
+  apply_overrides(overrides, record);
   const std::size_t length = target.write_header(record, out);
   // Where the header as written from the values read is what the input
   // held, the input's own bytes stay; the values changed on the command

@@ -66,6 +66,9 @@ bool parse_hex(const char* text, std::int32_t maximum, std::int32_t& value);
 void complete_record(const FormatEntry& format, const char* input_path, const HeaderOverrides& overrides,
                      ImageRecord& record);
 
+// Puts the values given on the command line into `record`.
+void apply_overrides(const HeaderOverrides& overrides, ImageRecord& record);
+
 // Applies the overrides to `record`, and writes its header in `target` at
 // `out`. Converted to its own format (p6 to p6, mzt to mzt), a record keeps
 // its header byte for byte (name padding, reserved bytes and all) but for

@@ -8,8 +8,7 @@
 #include "frontend/commands.h"
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
-#include "frontend/record_text.h"
-#include "frontend/refusal_text.h"
+#include "frontend/show_image.h"
 
 namespace {
 
@@ -22,45 +21,17 @@ const option kInfoOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-ImageRecord g_record;
 ByteSource g_input;
 
-// Shows every record of one input; returns how it went.
 void show_file(const char* path, const FormatEntry* from, bool json, Outcome& outcome) {
   FileIdentity identity;
   char reason[256];
   if (!open_named_input(path, g_input, identity, reason, sizeof reason)) {
     outcome.failed();
-    if (json) write_record_json(stdout, path, g_record, RecordReport(), reason);
+    if (json) show_unreadable(path, reason, stdout);
     return;
   }
-  ImageReader reader;
-  start_image(reader, g_input, from);
-  RecordReport report;
-  bool several = false;
-  while (next_record(reader, g_record, report)) {
-    several = several || report.more;
-    if (report.refusal != Refusal::none) {
-      describe_refusal(report, reason, sizeof reason);
-      report_problem(path, reason);
-      outcome.failed();
-      if (json) write_record_json(stdout, path, g_record, report, reason);
-      continue;
-    }
-    const bool short_block = report.present < static_cast<std::size_t>(g_record.SIZE);
-    if (short_block) outcome.warned();
-    if (json) {
-      write_record_json(stdout, path, g_record, report, nullptr);
-      continue;
-    }
-    std::fputs(path, stdout);
-    if (several) std::fprintf(stdout, ": record %d", report.number);
-    std::fputs(": ", stdout);
-    write_values_text(stdout, g_record, report);
-    std::fputc('\n', stdout);
-    if (short_block) std::fprintf(stdout, kInfoShortBlock, report.present, static_cast<unsigned>(g_record.SIZE));
-    if (report.trailing > 0) std::fprintf(stdout, kInfoTrailing, static_cast<unsigned long long>(report.trailing));
-  }
+  show_image(path, g_input, from, HeaderOverrides(), json, stdout, outcome);
   close_input(g_input);
 }
 
