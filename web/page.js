@@ -1,0 +1,260 @@
+// The page: picks up files, asks the converter (compiled from the same C++
+// as the mcconv command) what they hold and for the converted bytes, and
+// draws the table. It parses nothing itself.
+(function () {
+  'use strict';
+  const files = [];  // {name, bytes, raw, rows: [{record, edits, ...}]}
+  const tbody = document.querySelector('#records tbody');
+  const status = document.getElementById('status');
+  const target = document.getElementById('target');
+
+  // Calls a C function with strings turned into UTF-8 in the converter's memory.
+  function call(fn, args) {
+    const pointers = [];
+    const values = args.map((arg) => {
+      if (typeof arg !== 'string') return arg;
+      const length = lengthBytesUTF8(arg) + 1;
+      const pointer = _malloc(length);
+      stringToUTF8(arg, pointer, length);
+      pointers.push(pointer);
+      return pointer;
+    });
+    try { return fn(...values); } finally { pointers.forEach((p) => _free(p)); }
+  }
+
+  function withBytes(bytes, use) {
+    const pointer = _malloc(Math.max(bytes.length, 1));
+    HEAPU8.set(bytes, pointer);
+    try { return use(pointer); } finally { _free(pointer); }
+  }
+
+  // What `mcconv info` (text) and `mcconv info --json` print for a file.
+  function inspect(file, edits) {
+    const from = file.raw ? 'bin' : '';
+    return withBytes(file.bytes, (pointer) => {
+      const options = [from, edits.load, edits.exec, edits.attr, edits.name];
+      const json = call(_mcconv_inspect, [pointer, file.bytes.length, file.name, ...options, 1]);
+      if (json === 0) return {error: UTF8ToString(_mcconv_error())};
+      const jsonText = UTF8ToString(json);
+      const text = UTF8ToString(call(_mcconv_inspect, [pointer, file.bytes.length, file.name, ...options, 0]));
+      return {json: jsonText, text};
+    });
+  }
+
+  // The records of a file: each JSON object with its line of info's text
+  // output and the problem lines below that line.
+  function records(result) {
+    const objects = result.json.split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
+    const lines = result.text.split('\n').filter((line) => line !== '');
+    const out = [];
+    let at = 0;
+    for (const object of objects) {
+      const entry = {object, line: null, problems: []};
+      if (object.error === undefined) {
+        entry.line = lines[at++];
+        while (at < lines.length && lines[at].startsWith('  ')) entry.problems.push(lines[at++].trim());
+      }
+      out.push(entry);
+    }
+    return out;
+  }
+
+  // The values of info's text line: "FORMAT ATTR:01h ... SIZE:00F5h[ name "..."]".
+  function values(line) {
+    const match = / (obj|p6|mzt|bin) ATTR:([0-9A-F]{2})h DTADR:([0-9A-F]{4})h EXADR:([0-9A-F]{4})h SIZE:([0-9A-F]{4})h(?: name (".*"))?$/.exec(line);
+    return {format: match[1], attr: match[2], dtadr: match[3], exadr: match[4], size: match[5], name: match[6] || ''};
+  }
+
+  function convert(file, row) {
+    return withBytes(file.bytes, (pointer) => {
+      const e = row.edits;
+      const length = call(_mcconv_convert, [pointer, file.bytes.length, file.name, file.raw ? 'bin' : '',
+        row.record, target.value, e.load, e.exec, e.attr, e.name, file.records > 1 ? 1 : 0]);
+      if (length < 0) return {error: UTF8ToString(_mcconv_error())};
+      const start = _mcconv_output();
+      return {bytes: HEAPU8.slice(start, start + length), name: UTF8ToString(_mcconv_output_name())};
+    });
+  }
+
+  function save(bytes, name) {
+    const url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name.split(/[\\/]/).pop();
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  }
+
+  function cell(row, label, text, className) {
+    const td = document.createElement('td');
+    td.dataset.label = label;
+    if (className) td.className = className;
+    td.textContent = text;
+    row.appendChild(td);
+    return td;
+  }
+
+  function input(parent, label, value, className, onChange) {
+    const wrap = document.createElement('label');
+    wrap.textContent = label + ' ';
+    const field = document.createElement('input');
+    field.value = value;
+    field.className = className;
+    field.setAttribute('autocomplete', 'off');
+    field.addEventListener('change', () => onChange(field.value.trim()));
+    wrap.appendChild(field);
+    parent.appendChild(wrap);
+    return field;
+  }
+
+  // (Re)reads a file with each row's edits and redraws its rows.
+  function refresh(file) {
+    const first = inspect(file, file.rows.length > 0 ? file.rows[0].edits : {load: '', exec: '', attr: '', name: ''});
+    if (first.error !== undefined) {
+      file.rows = file.rows.length > 0 ? file.rows : [{record: 1, edits: emptyEdits()}];
+      file.rows.forEach((row) => Object.assign(row, {object: null, line: null, problems: [first.error]}));
+      return draw();
+    }
+    const entries = records(first);
+    file.records = entries.length;
+    const old = file.rows;
+    file.rows = entries.map((entry, index) => {
+      const row = old[index] || {edits: emptyEdits()};
+      return Object.assign(row, {record: entry.object.record || index + 1}, entry);
+    });
+    // Rows whose edits differ from the first row's are read with their own.
+    file.rows.forEach((row, index) => {
+      if (index === 0 || JSON.stringify(row.edits) === JSON.stringify(file.rows[0].edits)) return;
+      const own = inspect(file, row.edits);
+      if (own.error !== undefined) return Object.assign(row, {problems: [own.error], editError: true});
+      Object.assign(row, records(own)[index], {editError: false});
+    });
+    draw();
+  }
+
+  function emptyEdits() { return {load: '', exec: '', attr: '', name: ''}; }
+
+  function downloadable(row) {
+    return row.object !== null && row.object !== undefined && row.object.error === undefined && !row.editError;
+  }
+
+  function draw() {
+    tbody.textContent = '';
+    for (const file of files) {
+      file.rows.forEach((row, index) => {
+        const tr = document.createElement('tr');
+        tr.dataset.file = file.name;
+        tr.dataset.record = String(row.record);
+        cell(tr, 'File', file.name, 'file');
+        cell(tr, 'Record', String(row.record), 'record');
+        const v = row.line ? values(row.line) : {format: '', attr: '', dtadr: '', exadr: '', size: '', name: ''};
+        cell(tr, 'Format', v.format, 'format');
+        cell(tr, 'ATTR', v.attr, 'attr');
+        cell(tr, 'DTADR', v.dtadr, 'dtadr');
+        cell(tr, 'EXADR', v.exadr, 'exadr');
+        cell(tr, 'SIZE', v.size, 'size');
+        cell(tr, 'Name', v.name, 'name');
+        const problems = row.object && row.object.error !== undefined ? [row.object.error] : row.problems;
+        cell(tr, 'Problems', problems.join('\n'), downloadable(row) ? 'problems warning' : 'problems');
+        const change = cell(tr, 'Change', '', 'change');
+        const edit = (key) => (value) => { row.edits[key] = value; refresh(file); };
+        input(change, 'load', row.edits.load, 'load', edit('load'));
+        input(change, 'exec', row.edits.exec, 'exec', edit('exec'));
+        input(change, 'attr', row.edits.attr, 'attr', edit('attr'));
+        input(change, 'name', row.edits.name, 'name', edit('name'));
+        if (index === 0) {
+          const wrap = document.createElement('label');
+          const box = document.createElement('input');
+          box.type = 'checkbox';
+          box.className = 'raw';
+          box.checked = file.raw;
+          box.addEventListener('change', () => { file.raw = box.checked; refresh(file); });
+          wrap.appendChild(box);
+          wrap.appendChild(document.createTextNode(' raw binary'));
+          change.appendChild(wrap);
+        }
+        const get = cell(tr, 'Get', '', 'get');
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.className = 'download';
+        button.textContent = 'Download';
+        button.disabled = !downloadable(row);
+        button.addEventListener('click', () => {
+          const result = convert(file, row);
+          if (result.error !== undefined) return say(result.error);
+          save(result.bytes, result.name);
+          say('Saved ' + result.name.split(/[\\/]/).pop());
+        });
+        get.appendChild(button);
+        tbody.appendChild(tr);
+      });
+    }
+    const rows = files.reduce((n, f) => n + f.rows.length, 0);
+    document.getElementById('records').dataset.rows = String(rows);
+    const image = document.getElementById('image');
+    image.disabled = !(target.value === 'mzt' || target.value === 'p6') || !anyDownloadable();
+    document.getElementById('all').disabled = !anyDownloadable();
+  }
+
+  function anyDownloadable() { return files.some((f) => f.rows.some(downloadable)); }
+
+  function say(text) { status.textContent = text; }
+
+  async function add(list) {
+    for (const picked of list) {
+      const bytes = new Uint8Array(await picked.arrayBuffer());
+      const file = {name: picked.name, bytes, raw: false, rows: [], records: 0};
+      files.push(file);
+      refresh(file);
+    }
+    say(files.length + ' file(s), ' + files.reduce((n, f) => n + f.rows.length, 0) + ' record(s)');
+    document.body.dataset.ready = String(files.length);
+  }
+
+  function start() {
+    const picker = document.getElementById('files');
+    picker.addEventListener('change', () => { add(Array.from(picker.files)); picker.value = ''; });
+    const drop = document.getElementById('drop');
+    for (const zone of [drop, document.body]) {
+      zone.addEventListener('dragover', (event) => { event.preventDefault(); drop.classList.add('over'); });
+      zone.addEventListener('dragleave', () => drop.classList.remove('over'));
+      zone.addEventListener('drop', (event) => {
+        event.preventDefault();
+        drop.classList.remove('over');
+        add(Array.from(event.dataTransfer.files));
+      });
+    }
+    document.getElementById('clear').addEventListener('click', () => { files.length = 0; draw(); say('No files'); });
+    target.addEventListener('change', draw);
+    document.getElementById('all').addEventListener('click', () => {
+      let saved = 0;
+      for (const file of files) {
+        for (const row of file.rows.filter(downloadable)) {
+          const result = convert(file, row);
+          if (result.error === undefined) { save(result.bytes, result.name); saved++; }
+        }
+      }
+      say('Saved ' + saved + ' file(s)');
+    });
+    document.getElementById('image').addEventListener('click', () => {
+      // The join of every row, in table order: each record converted, back to back.
+      const parts = [];
+      for (const file of files) {
+        for (const row of file.rows.filter(downloadable)) {
+          const result = convert(file, row);
+          if (result.error !== undefined) return say(result.error);
+          parts.push(result.bytes);
+        }
+      }
+      save(new Blob(parts), 'tape.' + target.value);
+      say('Saved tape.' + target.value + ' (' + parts.length + ' records)');
+    });
+    draw();
+    say('Ready: choose or drop files.');
+    document.body.dataset.converter = 'ready';
+  }
+
+  if (runtimeInitialized) start(); else Module.onRuntimeInitialized = start;
+})();

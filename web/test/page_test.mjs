@@ -1,0 +1,273 @@
+// The web page end to end, in a real browser (the system's Chromium, driven
+// by Playwright): every table value against `mcconv info --json`, every
+// download against `mcconv convert` and `mcconv join`, header edits, a raw
+// binary, refused files, the keyboard and a phone's width, and no request
+// outside the page's folder.
+//   node page_test.mjs PAGE_DIR MCCONV REALFILES_DIR SCREENSHOT
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const [pageDir, mcconvArgument, realDir, screenshot] = process.argv.slice(2);
+const mcconv = path.resolve(mcconvArgument);
+let failures = 0;
+function check(condition, what) {
+  if (!condition) {
+    failures++;
+    console.error('FAIL: ' + what);
+  }
+}
+
+function run(args, cwd) {
+  const result = spawnSync(mcconv, args, { cwd, maxBuffer: 1 << 26 });
+  return { status: result.status, out: result.stdout, err: result.stderr.toString() };
+}
+
+// Small fixtures, written here.
+const le16 = (v) => [v & 0xff, (v >> 8) & 0xff];
+const bytes = (...parts) => Buffer.concat(parts.map((p) => (typeof p === 'string' ? Buffer.from(p, 'latin1') : Buffer.from(p))));
+const mzt = (attr, name17, dtadr, exadr, data) =>
+  bytes([attr], name17, le16(data.length), le16(dtadr), le16(exadr), Buffer.alloc(104), data);
+const p6 = (attr, dtadr, exadr, name6, data, declared = data.length) =>
+  bytes([0xd3, 0xd3, 0xd3, attr], le16(declared), le16(dtadr), le16(exadr), name6, data);
+const code = bytes([0x20, 0x09, 0x0d, 0x0a, 0x00, 0xc3, 0x00, 0x12]);
+const fixtures = fs.mkdtempSync(path.join(os.tmpdir(), 'mcconv-web-'));
+const fixture = (name, content) => {
+  fs.writeFileSync(path.join(fixtures, name), content);
+  return path.join(fixtures, name);
+};
+const tape = fixture('tape.mzt', bytes(mzt(1, 'LOADER' + '\r'.repeat(11), 0x1200, 0x1200, 'loader'),
+  mzt(1, 'PART-B' + ' '.repeat(11), 0x1900, 0x1202, Buffer.alloc(300, 0x5a)), mzt(2, 'C\x80\xff"\\' + '\0'.repeat(12), 0x7900, 0x1204, 'c'), 'tail'));
+const game = fixture('game.p6', p6(2, 0xc000, 0xc003, 'AB    ', code));
+const hello = fixture('hello.obj', bytes('_SOS 01 1200 1234\n', code));
+const short = fixture('short.p6', p6(1, 0x1200, 0x1200, 'SHORT ', 'abc', 16));
+const broken = fixture('broken.obj', '_SOS 01 1200\nX');
+const notes = fixture('notes.txt', 'hello world\n');
+const raw = fixture('GAME.bin', code);
+const real = realDir && fs.existsSync(realDir)
+  ? [...fs.readdirSync(path.join(realDir, 'mzt')).filter((f) => f.endsWith('.mzt')).map((f) => path.join(realDir, 'mzt', f)),
+     ...fs.readdirSync(path.join(realDir, 'obj')).filter((f) => f.endsWith('.obj')).map((f) => path.join(realDir, 'obj', f))]
+  : [];
+if (real.length === 0) console.log('note: no real files at ' + realDir + '; the fixtures alone are used');
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+      if (fs.existsSync(path.join(dir, name))) return path.join(dir, name);
+    }
+  }
+  throw new Error('no chromium on PATH (set CHROMIUM)');
+}
+
+const browser = await chromium.launch({
+  executablePath: findChromium(),
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync'],
+});
+const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1400, height: 900 } });
+const requests = [];
+context.on('request', (request) => requests.push(request.url()));
+const pageUrl = 'file://' + path.resolve(pageDir) + '/index.html';
+let page = null;
+
+// A new tab for each part: Chromium holds back downloads from a tab that
+// has made many, as a guard against pages that flood the disk.
+async function open(files) {
+  if (page !== null) await page.close();
+  page = await context.newPage();
+  page.on('pageerror', (error) => check(false, 'page error: ' + error.message));
+  await page.goto(pageUrl);
+  await page.waitForSelector('body[data-converter="ready"]');
+  if (files.length > 0) {
+    await page.setInputFiles('#files', files);
+    await page.waitForSelector(`body[data-ready="${files.length}"]`);
+  }
+}
+
+// The rows of the table, as the page shows them.
+async function rows() {
+  return page.$$eval('#records tbody tr', (trs) => trs.map((tr) => {
+    const text = (name) => tr.querySelector('td.' + name).textContent;
+    return { file: tr.dataset.file, record: Number(tr.dataset.record), format: text('format'), attr: text('attr'),
+             dtadr: text('dtadr'), exadr: text('exadr'), size: text('size'), name: text('name'),
+             problems: text('problems'), downloadable: !tr.querySelector('button.download').disabled };
+  }));
+}
+
+const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, '0');
+// A JSON name as info's text output writes it.
+function textName(name) {
+  if (name === null) return '';
+  let out = '"';
+  for (const c of name) {
+    const code = c.charCodeAt(0);
+    if (c === '"' || c === '\\') out += '\\' + c;
+    else if (code >= 0x20 && code <= 0x7e) out += c;
+    else out += '\\x' + hex(code, 2);
+  }
+  return out + '"';
+}
+
+async function rowElement(file, record) {
+  return page.$(`#records tbody tr[data-file="${file}"][data-record="${record}"]`);
+}
+
+// Clicks and waits for the download. Chromium drops one now and then when
+// many come in a short time: another click is then a new request, as a user
+// would make it.
+async function clickForDownload(click) {
+  for (let attempt = 0; attempt < 5; attempt++) {
+    const waiting = page.waitForEvent('download', { timeout: 3000 }).catch(() => null);
+    await click();
+    const saved = await waiting;
+    if (saved !== null) return saved;
+    await page.waitForTimeout(1000);
+  }
+  throw new Error('no download after five clicks');
+}
+
+async function download(file, record) {
+  const saved = await clickForDownload(async () => (await (await rowElement(file, record)).$('button.download')).click());
+  return { name: saved.suggestedFilename(), bytes: fs.readFileSync(await saved.path()) };
+}
+
+// 1. Every value of the table against mcconv info --json, for real files and fixtures.
+let filled = 0;
+if (real.length > 0) {  // measured, not asserted: from opening the page to the filled table
+  const started = Date.now();
+  await open(real);
+  filled = Date.now() - started;
+}
+const everything = [...real, tape, game, hello, short, broken, notes];
+await open(everything);
+const shown = await rows();
+let records = 0;
+for (const file of everything) {
+  const name = path.basename(file);
+  const info = run(['info', '--json', name], path.dirname(file)).out.toString().split('\n').filter(Boolean).map(JSON.parse);
+  const several = info.length > 1;
+  for (const [index, object] of info.entries()) {
+    const record = object.record || index + 1;
+    const row = shown.find((r) => r.file === name && r.record === record);
+    records++;
+    if (!row) { check(false, `${name} record ${record}: no row`); continue; }
+    if (object.error !== undefined) {
+      check(row.problems.includes(object.error), `${name}: the problem "${object.error}" is shown (got "${row.problems}")`);
+      check(!row.downloadable, `${name}: a refused file offers no download`);
+      continue;
+    }
+    check(row.format === object.format, `${name} ${record}: format ${row.format} / ${object.format}`);
+    check(row.attr === hex(object.attr, 2), `${name} ${record}: ATTR ${row.attr} / ${object.attr}`);
+    check(row.dtadr === hex(object.dtadr, 4), `${name} ${record}: DTADR ${row.dtadr} / ${object.dtadr}`);
+    check(row.exadr === hex(object.exadr, 4), `${name} ${record}: EXADR ${row.exadr} / ${object.exadr}`);
+    check(row.size === hex(object.size, 4), `${name} ${record}: SIZE ${row.size} / ${object.size}`);
+    check(row.name === textName(object.name), `${name} ${record}: name ${row.name} / ${JSON.stringify(object.name)}`);
+    const problems = [];
+    if (object.present < object.size) problems.push(`short data block: ${object.present} of ${object.size} bytes present`);
+    if (object.trailing > 0) problems.push(`${object.trailing} bytes after the data block`);
+    check(row.problems === problems.join('\n'), `${name} ${record}: problems "${row.problems}" / "${problems.join('; ')}"`);
+    check(row.downloadable, `${name} ${record}: downloadable`);
+  }
+  if (several) check(shown.filter((r) => r.file === name).length === info.length, `${name}: one row per record`);
+}
+check(shown.length === records, `${shown.length} rows for ${records} records`);
+if (real.length > 0) await page.screenshot({ path: screenshot, fullPage: true });
+
+// 2. Each downloadable row in each format, against mcconv convert.
+for (const format of ['obj', 'p6', 'mzt', 'bin']) {
+  await open(everything);
+  await page.selectOption('#target', format);
+  for (const row of shown.filter((r) => r.downloadable)) {
+    const file = everything.find((f) => path.basename(f) === row.file);
+    const several = shown.filter((r) => r.file === row.file).length > 1;
+    if (process.env.VERBOSE) console.log('download', format, row.file, row.record);
+    const got = await download(row.file, row.record);
+    const expected = run(['convert', '--to', format, '--record', String(row.record), '-o', '-', row.file], path.dirname(file));
+    check(got.bytes.equals(expected.out), `${row.file} ${row.record} as ${format}: the same bytes as mcconv convert`);
+    const stem = row.file.includes('.') && !row.file.startsWith('.') ? row.file.slice(0, row.file.lastIndexOf('.')) : row.file;
+    const expectedName = stem + (several ? '-' + row.record : '') + '.' + format;
+    check(got.name === expectedName, `${row.file} ${row.record}: saved as ${got.name}, mcconv names it ${expectedName}`);
+  }
+}
+
+// 3. Header edits, with the command line's checks and messages.
+await open([hello]);
+await page.selectOption('#target', 'mzt');
+async function edit(file, record, field, value) {
+  const tr = await rowElement(file, record);
+  await (await tr.$('input.' + field)).fill(value);
+  await (await tr.$('input.' + field)).dispatchEvent('change');
+}
+await edit('hello.obj', 1, 'load', '0x3000');
+await edit('hello.obj', 1, 'exec', '3003');
+await edit('hello.obj', 1, 'attr', '2');
+await edit('hello.obj', 1, 'name', 'EDITED NAME');
+if (process.env.VERBOSE) console.log('edited row', JSON.stringify((await rows()).find((r) => r.file === 'hello.obj')));
+let edited = await download('hello.obj', 1);
+let expected = run(['convert', '--to', 'mzt', '--load', '0x3000', '--exec', '3003', '--attr', '2', '--name', 'EDITED NAME',
+                    '-o', '-', 'hello.obj'], fixtures);
+check(edited.bytes.equals(expected.out), 'edited header: the same bytes as mcconv convert with the options');
+const editedRow = (await rows()).find((r) => r.file === 'hello.obj');
+check(editedRow.dtadr === '3000' && editedRow.exadr === '3003' && editedRow.attr === '02', 'the row shows the edited values');
+await edit('hello.obj', 1, 'attr', '100');
+let row = (await rows()).find((r) => r.file === 'hello.obj');
+check(row.problems === 'mcconv: --attr 100: not a hexadecimal byte from 0 to FF', 'a range error is told: ' + row.problems);
+check(!row.downloadable, 'no download while a value is out of range');
+await edit('hello.obj', 1, 'attr', '');
+await edit('hello.obj', 1, 'load', '10000');
+row = (await rows()).find((r) => r.file === 'hello.obj');
+check(row.problems === 'mcconv: --load 10000: not a hexadecimal address from 0 to FFFF', 'an address range error is told');
+
+// 4. A raw binary, once the user says so and gives its load address.
+await open([raw]);
+row = (await rows())[0];
+check(row.problems.startsWith('not an obj, p6 or mzt file'), 'a raw binary is not guessed');
+await (await (await rowElement('GAME.bin', 1)).$('input.raw')).click();  // the table is drawn anew
+row = (await rows())[0];
+check(row.problems === 'mcconv: --from bin needs --load ADDR', 'a raw binary needs its load address: ' + row.problems);
+await edit('GAME.bin', 1, 'load', '1200');
+row = (await rows())[0];
+check(row.format === 'bin' && row.dtadr === '1200' && row.exadr === '1200' && row.attr === '01', 'the raw binary\'s values');
+const built = await download('GAME.bin', 1);
+expected = run(['convert', '--from', 'bin', '--load', '1200', '--to', 'mzt', '-o', '-', 'GAME.bin'], fixtures);
+check(built.bytes.equals(expected.out) && built.name === 'GAME.mzt', 'the raw binary as mzt: the same bytes and name');
+
+// 5. One tape image of every row, against mcconv join.
+const good = [hello, tape, game, short];
+for (const format of ['mzt', 'p6']) {
+  await open(good);
+  await page.selectOption('#target', format);
+  const saved = await clickForDownload(() => page.click('#image'));
+  const image = fs.readFileSync(await saved.path());
+  const joined = run(['join', '--to', format, '-o', '-', ...good.map((f) => path.basename(f))], fixtures);
+  check(image.equals(joined.out), `the ${format} tape image: the same bytes as mcconv join`);
+}
+await page.selectOption('#target', 'obj');
+check(await page.$eval('#image', (b) => b.disabled), 'no tape image of obj files');
+
+// 6. The keyboard and a phone's width.
+await open([]);
+await page.keyboard.press('Tab');
+check(await page.evaluate(() => document.activeElement.id) === 'files', 'the first Tab reaches the file picker');
+await page.setViewportSize({ width: 375, height: 800 });
+await open(real.length > 0 ? real.slice(0, 3) : good);
+const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+check(overflow <= 1, `nothing wider than a phone's screen (${overflow} px too wide)`);
+
+// 7. Nothing outside the page's folder was asked for.
+const folder = 'file://' + path.resolve(pageDir) + '/';
+const outside = requests.filter((url) => !url.startsWith(folder) && !url.startsWith('blob:') && !url.startsWith('data:'));
+check(outside.length === 0, 'requests outside the page folder: ' + outside.join(', '));
+
+await browser.close();
+fs.rmSync(fixtures, { recursive: true, force: true });
+console.log(`table filled for the ${real.length} real files in ${filled} ms from opening the page`);
+console.log(`${records} records, ${requests.length} requests, all inside ${folder}`);
+if (failures > 0) {
+  console.error(failures + ' check(s) failed');
+  process.exit(1);
+}
+console.log('all checks passed');
