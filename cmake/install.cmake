@@ -33,6 +33,31 @@ else()
   endforeach()
 endif()
 
+# The web page, built by the web preset, goes into every package as
+# mcconv-web.zip; where it was not built, it is left out with a note.
+set(CONVERTER_WEB_DIR "${PROJECT_SOURCE_DIR}/build-web/mcconv-web" CACHE PATH
+    "The web page's folder (cmake --workflow --preset web), zipped into the packages")
+if(WIN32)
+  set(web_destination .)
+else()
+  set(web_destination ${CMAKE_INSTALL_DATADIR}/mcconv)
+endif()
+find_package(Python3 COMPONENTS Interpreter QUIET)
+install(CODE "
+  set(page \"${CONVERTER_WEB_DIR}\")
+  if(EXISTS \"\${page}/index.html\" AND NOT \"${Python3_EXECUTABLE}\" STREQUAL \"\")
+    set(zip \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${web_destination}/mcconv-web.zip\")
+    message(STATUS \"Installing: \${zip}\")
+    execute_process(COMMAND \"${Python3_EXECUTABLE}\" \"${PROJECT_SOURCE_DIR}/cmake/deterministic_zip.py\"
+                    \"\${zip}\" \"\${page}\" mcconv-web RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR \"cannot zip the web page\")
+    endif()
+  else()
+    message(STATUS \"No web page at \${page} (cmake --workflow --preset web): mcconv-web.zip left out\")
+  endif()
+")
+
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "mcconv developers")
 set(CPACK_PACKAGE_CONTACT "mcconv developers <maintainers@users.noreply.example>")
