@@ -1,8 +1,10 @@
 # Install and packages. On Unix: the executable, the six names as symbolic
 # links to it, one man page for the six commands (the other five names link
-# to it), the page of mcconv, its bash completion and the README. On
-# Windows: mcconv.exe, the six names as copies of it, and the README.
+# to it), the page of mcconv, its bash completion, the README, the licence
+# and the changelog. On Windows: mcconv.exe, the six names as copies of it,
+# the README, LICENSE and NEWS.md. Both: the web page as mcconv-web.zip.
 list(GET CONVERTER_COMMANDS 0 man_page)
+set(CONVERTER_MAINTAINER "the mcconv authors <mcconv@users.noreply.github.com>")
 
 if(WIN32)
   install(PROGRAMS $<TARGET_FILE:${CONVERTER_EXECUTABLE}> DESTINATION .)
@@ -10,16 +12,39 @@ if(WIN32)
     install(PROGRAMS $<TARGET_FILE:${CONVERTER_EXECUTABLE}> DESTINATION .
             RENAME ${command}${CMAKE_EXECUTABLE_SUFFIX})
   endforeach()
-  install(FILES README.md DESTINATION .)
+  install(FILES README.md LICENSE NEWS.md DESTINATION .)
 else()
   install(TARGETS ${CONVERTER_EXECUTABLE} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES man/${man_page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  # The front end's page carries the version from project().
-  configure_file(man/mcconv.1 ${CMAKE_BINARY_DIR}/man/mcconv.1 @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/man/mcconv.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # Manual pages carry the version from project() and are installed
+  # compressed, as distributions expect; gzip -n stores no name or time, so
+  # the same page always gives the same bytes. So does the changelog.
+  set(man_dir ${CMAKE_BINARY_DIR}/man)
+  set(compressed)
+  foreach(page ${man_page} mcconv)
+    configure_file(man/${page}.1 ${man_dir}/${page}.1 @ONLY)
+    list(APPEND compressed ${man_dir}/${page}.1.gz)
+  endforeach()
+  list(APPEND compressed ${man_dir}/changelog.gz)
+  # The changelog is NEWS.md in the form Debian wants for a native package.
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND gzip -9nc ${man_page}.1 > ${man_page}.1.gz
+    COMMAND gzip -9nc mcconv.1 > mcconv.1.gz
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/packaging/debian_changelog.py
+            ${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_NAME} ${CONVERTER_MAINTAINER} > changelog
+    COMMAND gzip -9nf changelog
+    DEPENDS ${man_dir}/${man_page}.1 ${man_dir}/mcconv.1 ${PROJECT_SOURCE_DIR}/NEWS.md
+            ${PROJECT_SOURCE_DIR}/packaging/debian_changelog.py
+    WORKING_DIRECTORY ${man_dir}
+    VERBATIM)
+  add_custom_target(compressed_documents ALL DEPENDS ${compressed})
+  install(FILES ${man_dir}/${man_page}.1.gz ${man_dir}/mcconv.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES completion/mcconv.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
           RENAME mcconv)
-  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # README, the licence in Debian's machine-readable form, and the changelog.
+  install(FILES README.md packaging/copyright ${man_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME ${PROJECT_NAME})
   # Links are made at install time, so that DESTDIR and --prefix are honoured.
   foreach(command IN LISTS CONVERTER_COMMANDS)
     install(CODE "
@@ -27,7 +52,7 @@ else()
       message(STATUS \"Installing: \${root}/${CMAKE_INSTALL_BINDIR}/${command} -> ${CONVERTER_EXECUTABLE}\")
       file(CREATE_LINK ${CONVERTER_EXECUTABLE} \"\${root}/${CMAKE_INSTALL_BINDIR}/${command}\" SYMBOLIC)
       if(NOT \"${command}\" STREQUAL \"${man_page}\")
-        file(CREATE_LINK ${man_page}.1 \"\${root}/${CMAKE_INSTALL_MANDIR}/man1/${command}.1\" SYMBOLIC)
+        file(CREATE_LINK ${man_page}.1.gz \"\${root}/${CMAKE_INSTALL_MANDIR}/man1/${command}.1.gz\" SYMBOLIC)
       endif()
     ")
   endforeach()
@@ -42,7 +67,7 @@ if(WIN32)
 else()
   set(web_destination ${CMAKE_INSTALL_DATADIR}/mcconv)
 endif()
-find_package(Python3 COMPONENTS Interpreter QUIET)
+find_package(Python3 COMPONENTS Interpreter QUIET)  # on Windows builds too
 install(CODE "
   set(page \"${CONVERTER_WEB_DIR}\")
   if(EXISTS \"\${page}/index.html\" AND NOT \"${Python3_EXECUTABLE}\" STREQUAL \"\")
@@ -59,12 +84,16 @@ install(CODE "
 ")
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
-set(CPACK_PACKAGE_VENDOR "mcconv developers")
-set(CPACK_PACKAGE_CONTACT "mcconv developers <maintainers@users.noreply.example>")
+set(CPACK_PACKAGE_VENDOR "the mcconv authors")
+set(CPACK_PACKAGE_CONTACT "${CONVERTER_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION "One executable started under six command names (objzep6, objzemzt,
-p6zeobj, p6zemzt, mztzeobj, mztzep6) converts 8-bit machine-code files between the obj,
-p6 and mzt formats, keeping the attribute, both addresses and every data byte.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+# Lines of at most 80 characters, as Debian's control file wants them.
+set(CPACK_PACKAGE_DESCRIPTION "mcconv inspects, converts, splits and joins 8-bit machine-code files in
+the obj, p6 and mzt formats, keeping the attribute, both addresses and
+every data byte. Under six command names (objzep6, objzemzt, p6zeobj,
+p6zemzt, mztzeobj, mztzep6) it converts one file as the original tools did.
+A web page of the same converter is included as mcconv-web.zip.")
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86_64)
