@@ -7,6 +7,7 @@
 #include "driver/interrupts.h"
 #include "driver/output_file.h"
 #include "frontend/command_line.h"
+#include "frontend/conversion_output.h"
 #include "frontend/commands.h"
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
@@ -27,56 +28,12 @@ constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
 // reporting why, when nothing was made.
 bool write_record(const char* input, const char* path, const ConversionOptions& options,
                   const FileIdentity& identity, const RecordReport& report, ImageRecord& record) {
-  char reason[kReasonCapacity];
-  OutputFile& output = g_output;
-  if (is_standard_stream(path)) {
-    if (!options.force && standard_output_is_terminal()) {
-      report_problem(path, kNotToTerminal);
-      return false;
-    }
-    open_standard_output(output);
-  } else {
-    hold_interrupts();
-    const OutputOpen opened =
-        open_output(path, options.force ? ExistingOutput::replace : ExistingOutput::refuse, &identity, output);
-    if (opened == OutputOpen::exists) {
-      report_problem(path, kAlreadyExists);
-      return false;
-    }
-    if (opened == OutputOpen::failed) {
-      std::snprintf(reason, sizeof reason, kCannotCreate, std::strerror(errno));
-      report_problem(path, reason);
-      return false;
-    }
-  }
+  if (!open_conversion_output(path, options, &identity, g_output)) return false;
   unsigned char header[kLargestHeader];
   const std::size_t header_length = make_header(*options.to, report, options.overrides, record, header);
-  bool good = write_output(output, header, header_length, record.data, static_cast<std::size_t>(record.SIZE));
-  int error = errno;
-  if (!close_output(output) && good) {
-    good = false;
-    error = errno;
-  }
-  if (!good) {
-    discard_output(output);
-    std::snprintf(reason, sizeof reason, kCannotWrite, std::strerror(error));
-    report_problem(path, reason);
-  }
-  if (const int signal = pending_interrupt()) {
-    discard_output(output);
-    end_by_interrupt(signal);
-  }
-  if (!good) return false;
-  if (!commit_output(output)) {
-    std::snprintf(reason, sizeof reason, kCannotWrite, std::strerror(errno));
-    report_problem(path, reason);
-    return false;
-  }
-  if (options.verbose) {
-    std::fprintf(stderr, kVerboseLine, input, path, format_name(*options.to), static_cast<unsigned>(record.ATTR),
-                 static_cast<unsigned>(record.DTADR), static_cast<unsigned>(record.EXADR),
-                 static_cast<unsigned>(record.SIZE));
-  }
+  const bool good = write_output(g_output, header, header_length, record.data, static_cast<std::size_t>(record.SIZE));
+  if (!finish_conversion_output(g_output, good, errno, path)) return false;
+  tell_written(input, path, options, record);
   return true;
 }
 
@@ -107,13 +64,7 @@ bool convert_record(const char* input, const RecordReport& report, const FileIde
     outcome.failed();
     return false;
   }
-  const auto size = static_cast<unsigned>(g_record.SIZE);
-  if (report.present < size) {
-    char reason[kReasonCapacity];
-    std::snprintf(reason, sizeof reason, kShortBlock, report.present, size, size - static_cast<unsigned>(report.present));
-    report_problem(input, reason);
-    outcome.warned();
-  }
+  warn_of_short_block(input, report, g_record, outcome);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "driver/output_file.h"
 #include "frontend/command_line.h"
 #include "frontend/commands.h"
+#include "frontend/conversion_output.h"
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
 #include "frontend/refusal_text.h"
@@ -20,9 +21,9 @@ OutputFile g_output;
 
 constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
 
-// Appends every record of `input` to the image. Returns false, reported,
-// when one cannot be read or written.
-bool append_file(const char* input, const ConversionOptions& options, Outcome& outcome) {
+// Appends every record of `input` to the image. Returns false when one
+// cannot be read (reported) or written (its errno left in `error`).
+bool append_file(const char* input, const ConversionOptions& options, Outcome& outcome, int& error) {
   FileIdentity identity;
   char reason[kReasonCapacity];
   if (!open_named_input(input, g_input, identity, reason, sizeof reason)) return false;
@@ -41,23 +42,12 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
     unsigned char header[kLargestHeader];
     const std::size_t length = make_header(*options.to, report, options.overrides, g_record, header);
     if (!write_output(g_output, header, length, g_record.data, static_cast<std::size_t>(g_record.SIZE))) {
-      std::snprintf(reason, sizeof reason, kCannotWrite, std::strerror(errno));
-      report_problem(options.output, reason);
+      error = errno;  // reported as the image is finished
       good = false;
       break;
     }
-    const auto size = static_cast<unsigned>(g_record.SIZE);
-    if (report.present < size) {
-      std::snprintf(reason, sizeof reason, kShortBlock, report.present, size,
-                    size - static_cast<unsigned>(report.present));
-      report_problem(input, reason);
-      outcome.warned();
-    }
-    if (options.verbose) {
-      std::fprintf(stderr, kVerboseLine, input, options.output, format_name(*options.to),
-                   static_cast<unsigned>(g_record.ATTR), static_cast<unsigned>(g_record.DTADR),
-                   static_cast<unsigned>(g_record.EXADR), size);
-    }
+    warn_of_short_block(input, report, g_record, outcome);
+    tell_written(input, options.output, options, g_record);
   }
   close_input(g_input);
   return good;
@@ -70,48 +60,13 @@ int run_join(int argc, char* argv[]) {
   const int status = parse_conversion_options("join", argc, argv, options);
   if (status >= 0) return status;
   hold_write_failures();
-  char reason[kReasonCapacity];
-  OutputFile& output = g_output;
-  if (is_standard_stream(options.output)) {
-    if (!options.force && standard_output_is_terminal()) {
-      report_problem(options.output, kNotToTerminal);
-      return 1;
-    }
-    open_standard_output(output);
-  } else {
-    // Held for the whole join: the image is open throughout, and while an
-    // input is a pipe, an interrupt waits until that input ends.
-    hold_interrupts();
-    const OutputOpen opened =
-        open_output(options.output, options.force ? ExistingOutput::replace : ExistingOutput::refuse, nullptr, output);
-    if (opened != OutputOpen::opened) {
-      if (opened == OutputOpen::exists) {
-        report_problem(options.output, kAlreadyExists);
-      } else {
-        std::snprintf(reason, sizeof reason, kCannotCreate, std::strerror(errno));
-        report_problem(options.output, reason);
-      }
-      return 1;
-    }
-  }
+  // The image is open throughout, so interrupts are held for the whole join:
+  // while an input is a pipe, one waits until that input ends.
+  if (!open_conversion_output(options.output, options, nullptr, g_output)) return 1;
   Outcome outcome;
   bool good = true;
-  for (int i = 0; good && i < options.file_count; ++i) good = append_file(options.files[i], options, outcome);
-  if (!close_output(output) && good) {
-    std::snprintf(reason, sizeof reason, kCannotWrite, std::strerror(errno));
-    report_problem(options.output, reason);
-    good = false;
-  }
-  if (!good) discard_output(output);
-  if (const int signal = pending_interrupt()) {
-    discard_output(output);
-    end_by_interrupt(signal);
-  }
-  if (good && !commit_output(output)) {
-    std::snprintf(reason, sizeof reason, kCannotWrite, std::strerror(errno));
-    report_problem(options.output, reason);
-    good = false;
-  }
-  if (!good) outcome.failed();
+  int error = 0;
+  for (int i = 0; good && i < options.file_count; ++i) good = append_file(options.files[i], options, outcome, error);
+  if (!finish_conversion_output(g_output, good, error, options.output) || !good) outcome.failed();
   return outcome.status;
 }

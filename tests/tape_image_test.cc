@@ -240,6 +240,12 @@ TEST_F(TapeImage, JoinRefusalsLeaveNoImage) {
   EXPECT_EQ(1, result.status);
   EXPECT_EQ("precious", read("x.mzt")) << "a failed join leaves the old image";
   EXPECT_EQ((std::set<std::string>{"a.obj", "notes.txt", "x.mzt"}), files());
+  if (windows_build()) return;
+  write("big.obj", obj_file("_SOS 01 1200 1200\n", Bytes(4000, 'x')));
+  result = mcconv({"join", "--to", "mzt", "-o", "y.mzt", "a.obj", "big.obj"}, with_file_size_limit(1024));
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(error_line("y.mzt", "cannot write: File too large"), result.err);
+  EXPECT_FALSE(exists("y.mzt"));
 }
 
 TEST_F(TapeImage, AnImageHoldsAtMost65536Records) {

@@ -1,0 +1,80 @@
+// Opening, finishing and telling about the outputs of convert and join.
+#include "frontend/conversion_output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "driver/interrupts.h"
+#include "frontend/messages.h"
+
+namespace {
+
+constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
+
+void report_error(const char* path, const char* format, int error) {
+  char reason[kReasonCapacity];
+  std::snprintf(reason, sizeof reason, format, std::strerror(error));
+  report_problem(path, reason);
+}
+
+}  // namespace
+
+bool open_conversion_output(const char* path, const ConversionOptions& options, const FileIdentity* input,
+                            OutputFile& output) {
+  if (is_standard_stream(path)) {
+    if (!options.force && standard_output_is_terminal()) {
+      report_problem(path, kNotToTerminal);
+      return false;
+    }
+    open_standard_output(output);
+    return true;
+  }
+  hold_interrupts();
+  const ExistingOutput existing = options.force ? ExistingOutput::replace : ExistingOutput::refuse;
+  switch (open_output(path, existing, input, output)) {
+    case OutputOpen::opened: return true;
+    case OutputOpen::exists: report_problem(path, kAlreadyExists); return false;
+    case OutputOpen::failed: report_error(path, kCannotCreate, errno); return false;
+  }
+  return false;
+}
+
+bool finish_conversion_output(OutputFile& output, bool good, int write_error, const char* path) {
+  if (!close_output(output) && good) {
+    good = false;
+    write_error = errno;
+  }
+  if (!good) {
+    discard_output(output);
+    if (write_error != 0) report_error(path, kCannotWrite, write_error);
+  }
+  if (const int signal = pending_interrupt()) {
+    discard_output(output);
+    end_by_interrupt(signal);
+  }
+  if (!good) return false;
+  if (!commit_output(output)) {
+    report_error(path, kCannotWrite, errno);
+    return false;
+  }
+  return true;
+}
+
+void warn_of_short_block(const char* input, const RecordReport& report, const ImageRecord& record,
+                         Outcome& outcome) {
+  const auto size = static_cast<unsigned>(record.SIZE);
+  if (report.present >= size) return;
+  char reason[kReasonCapacity];
+  std::snprintf(reason, sizeof reason, kShortBlock, report.present, size, size - static_cast<unsigned>(report.present));
+  report_problem(input, reason);
+  outcome.warned();
+}
+
+void tell_written(const char* input, const char* output, const ConversionOptions& options,
+                  const ImageRecord& record) {
+  if (!options.verbose) return;
+  std::fprintf(stderr, kVerboseLine, input, output, format_name(*options.to), static_cast<unsigned>(record.ATTR),
+               static_cast<unsigned>(record.DTADR), static_cast<unsigned>(record.EXADR),
+               static_cast<unsigned>(record.SIZE));
+}

@@ -1,0 +1,33 @@
+// The steps convert and join share around an output: opening it with
+// no-clobber or --force, finishing it so that a failure or an interrupt
+// leaves nothing half written, and the lines they print about a record.
+#ifndef FRONTEND_CONVERSION_OUTPUT_H_
+#define FRONTEND_CONVERSION_OUTPUT_H_
+
+#include "driver/image_record.h"
+#include "driver/input_file.h"
+#include "driver/output_file.h"
+#include "frontend/command_line.h"
+#include "frontend/image_reader.h"
+
+// Opens `path` ("-": standard output, which takes no binary data on a
+// terminal without --force) for `options`. `input` (may be null) is the file
+// the data comes from. Returns false, reported, when it cannot be opened.
+bool open_conversion_output(const char* path, const ConversionOptions& options, const FileIdentity* input,
+                            OutputFile& output);
+
+// Closes the output and puts it in place when everything went well (`good`);
+// otherwise removes what was made, reporting `write_error` (an errno) when it
+// is not 0. A held interrupt ends the run here, after the removal. Returns
+// true when the output is complete and in place.
+bool finish_conversion_output(OutputFile& output, bool good, int write_error, const char* path);
+
+// "warning: short data block ..." when the record's block was short.
+void warn_of_short_block(const char* input, const RecordReport& report, const ImageRecord& record,
+                         Outcome& outcome);
+
+// With --verbose, "mcconv: INPUT -> OUTPUT: FORMAT ATTR:... SIZE:...".
+void tell_written(const char* input, const char* output, const ConversionOptions& options,
+                  const ImageRecord& record);
+
+#endif  // FRONTEND_CONVERSION_OUTPUT_H_
