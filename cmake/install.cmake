@@ -42,7 +42,7 @@ else()
   install(FILES completion/mcconv.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
           RENAME mcconv)
   # README, the licence in Debian's machine-readable form, and the changelog.
-  install(FILES README.md packaging/copyright ${man_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES README.md LICENSE packaging/copyright ${man_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
           RENAME ${PROJECT_NAME})
   # Links are made at install time, so that DESTDIR and --prefix are honoured.
