@@ -23,13 +23,11 @@ const Bytes kObj = obj_file("_SOS 01 1200 1200\n", kData);
 const char kValues[] = "ATTR:01h DTADR:1200h EXADR:1200h SIZE:0FA0h\n";
 
 // System calls and signals are faked for POSIX programs only; under Wine
-// they would hit Wine itself. A sanitizer build is linked dynamically and its
-// runtime makes system calls of its own, so "the second close" is not the
-// output's there, and LeakSanitizer cannot run under strace.
-bool posix_faults() {
-  const char* sanitized = std::getenv("CONVERTER_SANITIZED");
-  return have_strace() && !windows_build() && (sanitized == nullptr || *sanitized == '\0');
-}
+// they would hit Wine itself. And only for the static build: a dynamic one
+// (a sanitizer build is one) makes system calls of its own as it loads, so
+// "the second close" is not the output's there, and LeakSanitizer cannot run
+// under strace.
+bool posix_faults() { return have_strace() && !windows_build() && CONVERTER_STATIC_BUILD; }
 
 using Faults = EndToEnd;
 
@@ -74,7 +72,7 @@ std::string expand(std::string text, const std::string& in, const std::string& o
 
 TEST_F(Faults, NoFaultLeavesAPartialOutputOrHarmsTheInput) {
   const bool strace = posix_faults();
-  if (!strace) std::printf("note: the strace cases are left out: no strace, or a Windows or sanitizer build\n");
+  if (!strace) std::printf("note: the strace cases are left out: no strace, or not the static POSIX build\n");
   for (const bool in_place : {false, true}) {
     for (const Fault& fault : faults()) {
       if (fault.needs_strace && !strace) continue;
@@ -186,7 +184,7 @@ namespace {
 // The six commands stay as cheap as a minimal C program doing the same:
 // at most 24 system calls from exec to exit, in the static release build.
 TEST_F(Faults, EachCommandMakesAtMost24SystemCalls) {
-  if (!posix_faults() || !CONVERTER_STATIC_BUILD) GTEST_SKIP() << "needs strace and the static POSIX build";
+  if (!posix_faults()) GTEST_SKIP() << "needs strace and the static POSIX build";
   const Bytes data(65535, '\x5A');
   const fs::path trace = dir_.string() + ".trace";
   for (const std::string& command : command_names()) {
