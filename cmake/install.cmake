@@ -92,7 +92,7 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DESCRIPTION "mcconv inspects, converts, splits and joins 8-bit machine-code files in
 the obj, p6 and mzt formats, keeping the attribute, both addresses and
 every data byte. Under six command names (objzep6, objzemzt, p6zeobj,
-p6zemzt, mztzeobj, mztzep6) it converts one file as the original tools did.
+p6zemzt, mztzeobj, mztzep6) it converts one file by fixed, unchanging rules.
 A web page of the same converter is included as mcconv-web.zip.")
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
