@@ -12,6 +12,14 @@ static_assert(kP6HeaderSize <= kLargestHeader, "output buffer must hold the p6 h
 
 }  // namespace
 
+bool p6_header_follows(ByteSource& input) {
+  if (source_ensure(input, kP6HeaderSize) < kP6HeaderSize) return false;
+  for (std::size_t i = 0; i < kP6MarkerLength; ++i) {
+    if (input.next[i] != kP6Marker) return false;
+  }
+  return true;
+}
+
 ReadResult p6_read(ByteSource& input, ImageRecord& record) {
   record.SIZE = 0;
   const std::size_t have = source_ensure(input, kP6HeaderSize);

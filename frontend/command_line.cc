@@ -33,13 +33,6 @@ const option kConversionOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-bool parse_address(const char* option, const char* text, std::int32_t& value) {
-  if (parse_hex(text, 0xFFFF, value)) return true;
-  std::fprintf(stderr, kBadAddress, option, text);
-  std::fputs(kTryHelp, stderr);
-  return false;
-}
-
 }  // namespace
 
 void report_problem(const char* file, const char* text) { std::fprintf(stderr, kFileMessage, file, text); }
@@ -48,6 +41,27 @@ int usage_error(const char* format, const char* argument) {
   std::fprintf(stderr, format, argument);
   std::fputs(kTryHelp, stderr);
   return 1;
+}
+
+bool take_header_option(const char* option, const char* text, HeaderOverrides& overrides, char* message,
+                        std::size_t capacity) {
+  if (std::strcmp(option, "--name") == 0) {
+    overrides.name = text;
+    return true;
+  }
+  const bool attribute = std::strcmp(option, "--attr") == 0;
+  const bool load = std::strcmp(option, "--load") == 0;
+  std::int32_t& value = attribute ? overrides.attr : load ? overrides.load : overrides.exec;
+  if (!parse_hex(text, attribute ? 0xFF : 0xFFFF, value)) {
+    if (attribute) {
+      std::snprintf(message, capacity, kBadAttribute, text);
+    } else {
+      std::snprintf(message, capacity, kBadAddress, option, text);
+    }
+    return false;
+  }
+  (attribute ? overrides.has_attr : load ? overrides.has_load : overrides.has_exec) = true;
+  return true;
 }
 
 bool parse_hex(const char* text, std::int32_t maximum, std::int32_t& value) {
@@ -86,18 +100,16 @@ int parse_conversion_options(const char* command, int argc, char* argv[], Conver
       case 'f': options.force = true; break;
       case 'v': options.verbose = true; break;
       case kLoad:
-        if (!parse_address("--load", optarg, options.overrides.load)) return 1;
-        options.overrides.has_load = true;
-        break;
       case kExec:
-        if (!parse_address("--exec", optarg, options.overrides.exec)) return 1;
-        options.overrides.has_exec = true;
-        break;
       case kAttr:
-        if (!parse_hex(optarg, 0xFF, options.overrides.attr)) return usage_error(kBadAttribute, optarg);
-        options.overrides.has_attr = true;
+      case kName: {
+        const char* option = c == kLoad ? "--load" : c == kExec ? "--exec" : c == kAttr ? "--attr" : "--name";
+        char message[256];
+        if (!take_header_option(option, optarg, options.overrides, message, sizeof message)) {
+          return usage_error("%s", message);
+        }
         break;
-      case kName: options.overrides.name = optarg; break;
+      }
       case kRecord: {
         char* end = nullptr;
         const long value = std::strtol(optarg, &end, 10);

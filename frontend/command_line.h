@@ -36,6 +36,14 @@ struct HeaderOverrides {
   const char* name = nullptr;
 };
 
+// Takes the value of --load, --exec, --attr or --name (`option`) into
+// `overrides`, by the command line's rules: hexadecimal with an optional 0x,
+// at most FFFF for an address and FF for the attribute. Returns false for
+// any other value, with the usage message (ending in a line feed) in
+// `message`.
+bool take_header_option(const char* option, const char* text, HeaderOverrides& overrides, char* message,
+                        std::size_t capacity);
+
 // Options of convert and join.
 struct ConversionOptions {
   const FormatEntry* to = nullptr;

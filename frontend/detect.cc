@@ -9,11 +9,8 @@
 
 const FormatEntry* detect_format(ByteSource& input) {
   const std::size_t have = source_ensure(input, kMztHeaderSize);
-  const unsigned char* start = input.next;
-  if (have >= kP6HeaderSize && start[0] == kP6Marker && start[1] == kP6Marker && start[2] == kP6Marker) {
-    return find_format_by_name("p6");
-  }
-  if (have >= 4 && std::memcmp(start, "_SOS", 4) == 0) return find_format_by_name("obj");
+  if (p6_header_follows(input)) return find_format_by_name("p6");
+  if (have >= 4 && std::memcmp(input.next, "_SOS", 4) == 0) return find_format_by_name("obj");
   if (have >= kMztHeaderSize) return find_format_by_name("mzt");
   return nullptr;
 }

@@ -31,10 +31,7 @@ std::size_t fixed_header_size(const FormatEntry& format) {
 bool record_follows(ByteSource& input, const FormatEntry& format) {
   const char* name = format_name(format);
   if (std::strcmp(name, "mzt") == 0) return source_ensure(input, kMztHeaderSize) >= kMztHeaderSize;
-  if (std::strcmp(name, "p6") == 0) {
-    return source_ensure(input, kP6HeaderSize) >= kP6HeaderSize && input.next[0] == kP6Marker &&
-           input.next[1] == kP6Marker && input.next[2] == kP6Marker;
-  }
+  if (std::strcmp(name, "p6") == 0) return p6_header_follows(input);
   return false;  // obj and bin data run to the end of the file
 }
 

@@ -43,26 +43,14 @@ bool read_options(const char* from, const char* load, const char* exec, const ch
     set_error(kUnknownFormat, from);
     return false;
   }
-  struct Address { const char* option; const char* text; bool* given; std::int32_t* value; };
-  const Address addresses[] = {{"--load", load, &overrides.has_load, &overrides.load},
-                               {"--exec", exec, &overrides.has_exec, &overrides.exec}};
-  for (const Address& address : addresses) {
-    if (*address.text == '\0') continue;
-    if (!parse_hex(address.text, 0xFFFF, *address.value)) {
-      std::snprintf(g_error, sizeof g_error, kBadAddress, address.option, address.text);
+  const char* const options[][2] = {{"--load", load}, {"--exec", exec}, {"--attr", attr}, {"--name", name}};
+  for (const auto& option : options) {
+    if (*option[1] == '\0') continue;
+    if (!take_header_option(option[0], option[1], overrides, g_error, sizeof g_error)) {
       g_error[std::strcspn(g_error, "\n")] = '\0';
       return false;
     }
-    *address.given = true;
   }
-  if (*attr != '\0') {
-    if (!parse_hex(attr, 0xFF, overrides.attr)) {
-      set_error(kBadAttribute, attr);
-      return false;
-    }
-    overrides.has_attr = true;
-  }
-  if (*name != '\0') overrides.name = name;
   if (format == find_format_by_name("bin") && !overrides.has_load) {
     set_error(kBinNeedsLoad);
     return false;
