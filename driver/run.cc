@@ -2,17 +2,18 @@
 // report, output path, write. Any failure prints one message and returns 1.
 #include "driver/run.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "driver/base_path.h"
-#include "driver/byte_source.h"
-#include "driver/format_table.h"
-#include "driver/image_record.h"
-#include "driver/input_file.h"
-#include "driver/interrupts.h"
 #include "driver/messages.h"
-#include "driver/output_file.h"
-#include "formats/obj.h"
+#include "formats/format_table.h"
+#include "formats/image_record.h"
+#include "formats/record_bytes.h"
+#include "platform/byte_source.h"
+#include "platform/input_file.h"
+#include "platform/interrupts.h"
+#include "platform/output_file.h"
 
 namespace {
 
@@ -21,23 +22,23 @@ namespace {
 ImageRecord g_record;
 ByteSource g_input;
 OutputFile g_output;
+RecordBytes g_bytes;
 
-// The end of a run once the output is open. The messages must reach standard
-// output before the output counts as made: if they cannot, or if an
-// interrupt arrived meanwhile, what this run made is removed. A temporary
-// file replaces the input only after that.
-int finish(int status, OutputFile& output, std::FILE* messages) {
-  if (status == 0 && (std::fflush(messages) != 0 || std::ferror(messages) != 0)) status = 1;
-  if (status != 0) discard_output(output);
-  if (const int signal = pending_interrupt()) {
-    discard_output(output);
-    end_by_interrupt(signal);
-  }
-  if (status == 0 && !commit_output(output)) {
-    std::fprintf(messages, kCannotWriteOutputMessage, output.path);
-    status = 1;
-  }
-  return status;
+struct Messages {
+  std::FILE* out;
+  const char* output_path;  // as derived, not as a link resolves it
+};
+
+// The two lines of a good run must reach standard output before the output
+// counts as made.
+bool deliver_messages(void* context) {
+  std::FILE* out = static_cast<Messages*>(context)->out;
+  return std::fflush(out) == 0 && std::ferror(out) == 0;
+}
+
+void say_cannot_write(const OutputFile&, int, void* context) {
+  const Messages& messages = *static_cast<Messages*>(context);
+  std::fprintf(messages.out, kCannotWriteOutputMessage, messages.output_path);
 }
 
 }  // namespace
@@ -65,8 +66,8 @@ int run_converter(int argc, char* argv[], std::FILE* messages) {
   const FormatEntry* source = find_source_format(program);
   if (source != nullptr) {
     source->read(input, record);
-    // obj files carry no name: the input's base path stands in for it.
-    if (source->read == obj_read) std::memcpy(record.name, path, std::strlen(path) + 1);
+    // A format without a name field (obj): the input's base path stands in.
+    if (source->name_width == 0) std::memcpy(record.name, path, std::strlen(path) + 1);
   }
   close_input(input);
 
@@ -86,19 +87,24 @@ int run_converter(int argc, char* argv[], std::FILE* messages) {
   OutputFile& output = g_output;
   if (open_output(path, ExistingOutput::empty_it, &identity, output) != OutputOpen::opened) {
     std::fprintf(messages, kCannotOpenOutputMessage, path);
-    return finish(1, output, messages);
+    abandon_output(output);
+    return 1;
   }
   std::fprintf(messages, kPathPairMessage, input_path, path);
 
-  unsigned char header[kLargestHeader];
-  const std::size_t header_length = target != nullptr ? target->write_header(record, header) : 0;
-  const bool written = write_output(output, header, header_length, record.data,
-                                    static_cast<std::size_t>(record.SIZE));
-  if (!close_output(output) || !written) {
-    // A part-written file would look like a good conversion: take it away.
-    discard_output(output);
-    std::fprintf(messages, kCannotWriteOutputMessage, path);
-    return finish(1, output, messages);
+  // Without a target marker, the data block alone is written.
+  RecordBytes& bytes = g_bytes;
+  if (target != nullptr) {
+    record_to_bytes(*target, record, nullptr, bytes);
+  } else {
+    bytes = {{}, 0, record.data, static_cast<std::size_t>(record.SIZE)};
   }
-  return finish(0, output, messages);
+  const bool written = write_output(output, bytes.header, bytes.header_length, bytes.data, bytes.size);
+  const int error = errno;
+  Messages context = {messages, path};
+  OutputHooks hooks;
+  hooks.deliver = deliver_messages;
+  hooks.failed = say_cannot_write;
+  hooks.context = &context;
+  return finish_output(output, written, error, hooks) ? 0 : 1;
 }

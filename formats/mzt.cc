@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "driver/format_table.h"
 
 namespace {
 
@@ -15,6 +14,11 @@ static_assert(kMztHeaderSize <= kLargestHeader, "output buffer must hold the mzt
 bool ends_name(unsigned char c) { return c == '\0' || c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
+
+ReadResult mzt_recognise(ByteSource& input) {
+  const std::size_t have = source_ensure(input, kMztHeaderSize);
+  return {have < kMztHeaderSize ? ReadStatus::too_short : ReadStatus::accepted, have};
+}
 
 ReadResult mzt_read(ByteSource& input, ImageRecord& record) {
   record.SIZE = 0;

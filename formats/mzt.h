@@ -5,9 +5,9 @@
 
 #include <cstddef>
 
-#include "driver/byte_source.h"
-#include "driver/image_record.h"
-#include "driver/read_result.h"
+#include "platform/byte_source.h"
+#include "formats/image_record.h"
+#include "formats/read_result.h"
 
 constexpr std::size_t kMztHeaderSize = 128;
 constexpr std::size_t kMztNameWidth = 17;
@@ -17,6 +17,10 @@ constexpr std::size_t kMztNameWidth = 17;
 // field that holds no whitespace or NUL, leading whitespace passed over.
 // Leaves SIZE at 0 when fewer than 128 bytes arrive.
 ReadResult mzt_read(ByteSource& input, ImageRecord& record);
+
+// Accepts the bytes at hand when there are at least 128 of them: the format
+// has nothing else to tell it by. Passes over nothing.
+ReadResult mzt_recognise(ByteSource& input);
 
 // Writes the 128-byte header from the record; the reserved bytes are zero.
 std::size_t mzt_write_header(const ImageRecord& record, unsigned char* out);

@@ -2,8 +2,8 @@
 #include "formats/obj.h"
 
 #include <cstdint>
+#include <cstring>
 
-#include "driver/format_table.h"
 
 namespace {
 
@@ -55,6 +55,12 @@ void put_hex(unsigned char*& out, std::int32_t value, int digits) {
 }
 
 }  // namespace
+
+ReadResult obj_recognise(ByteSource& input) {
+  const std::size_t have = source_ensure(input, 4);
+  const bool sos = have >= 4 && std::memcmp(input.next, "_SOS", 4) == 0;
+  return {sos ? ReadStatus::accepted : ReadStatus::no_sos_line, have};
+}
 
 ReadResult obj_read(ByteSource& input, ImageRecord& record) {
   record.SIZE = 0;

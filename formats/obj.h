@@ -5,9 +5,9 @@
 
 #include <cstddef>
 
-#include "driver/byte_source.h"
-#include "driver/image_record.h"
-#include "driver/read_result.h"
+#include "platform/byte_source.h"
+#include "formats/image_record.h"
+#include "formats/read_result.h"
 
 constexpr std::size_t kObjHeaderSize = 18;
 
@@ -16,6 +16,9 @@ constexpr std::size_t kObjHeaderSize = 18;
 // (blanks, at most one carriage return, one line feed), then up to 65,536 data
 // bytes. Leaves SIZE at 0 when the header does not match. Leaves name alone.
 ReadResult obj_read(ByteSource& input, ImageRecord& record);
+
+// Accepts the bytes at hand when they start with "_SOS". Passes over nothing.
+ReadResult obj_recognise(ByteSource& input);
 
 // Writes the 18-byte header line from ATTR, DTADR and EXADR.
 std::size_t obj_write_header(const ImageRecord& record, unsigned char* out);

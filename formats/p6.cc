@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "driver/format_table.h"
 
 namespace {
 
@@ -12,22 +11,20 @@ static_assert(kP6HeaderSize <= kLargestHeader, "output buffer must hold the p6 h
 
 }  // namespace
 
-bool p6_header_follows(ByteSource& input) {
-  if (source_ensure(input, kP6HeaderSize) < kP6HeaderSize) return false;
+ReadResult p6_recognise(ByteSource& input) {
+  const std::size_t have = source_ensure(input, kP6HeaderSize);
+  if (have < kP6HeaderSize) return {ReadStatus::too_short, have};
   for (std::size_t i = 0; i < kP6MarkerLength; ++i) {
-    if (input.next[i] != kP6Marker) return false;
+    if (input.next[i] != kP6Marker) return {ReadStatus::wrong_marker, have};
   }
-  return true;
+  return {ReadStatus::accepted, have};
 }
 
 ReadResult p6_read(ByteSource& input, ImageRecord& record) {
   record.SIZE = 0;
-  const std::size_t have = source_ensure(input, kP6HeaderSize);
-  if (have < kP6HeaderSize) return {ReadStatus::too_short, have};
+  const ReadResult header_found = p6_recognise(input);
+  if (header_found.status != ReadStatus::accepted) return header_found;
   const unsigned char* header = input.next;
-  for (std::size_t i = 0; i < kP6MarkerLength; ++i) {
-    if (header[i] != kP6Marker) return {ReadStatus::wrong_marker, have};
-  }
 
   record.ATTR = header[kAttrAt];
   const std::int32_t size = get_le16(header + kSizeAt);

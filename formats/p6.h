@@ -5,18 +5,18 @@
 
 #include <cstddef>
 
-#include "driver/byte_source.h"
-#include "driver/image_record.h"
-#include "driver/read_result.h"
+#include "platform/byte_source.h"
+#include "formats/image_record.h"
+#include "formats/read_result.h"
 
 constexpr std::size_t kP6HeaderSize = 16;
 constexpr std::size_t kP6NameWidth = 6;
 constexpr unsigned char kP6Marker = 0xD3;  // bytes 0, 1 and 2
 constexpr std::size_t kP6MarkerLength = 3;
 
-// True when the bytes at hand start a p6 header: at least 16 of them, the
-// first three 0xD3. Reads ahead as needed and passes over nothing.
-bool p6_header_follows(ByteSource& input);
+// Accepts the bytes at hand when they start a p6 header: at least 16 of
+// them, the first three 0xD3. Reads ahead as needed and passes over nothing.
+ReadResult p6_recognise(ByteSource& input);
 
 // Reads a p6 file, name included. Leaves SIZE at 0 when fewer than 16 bytes
 // arrive or a marker byte is not 0xD3. The name is the field up to its first

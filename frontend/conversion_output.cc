@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/interrupts.h"
 #include "frontend/messages.h"
+#include "frontend/named_input.h"
+#include "frontend/report.h"
+#include "platform/interrupts.h"
 
 namespace {
 
@@ -16,6 +18,10 @@ void report_error(const char* path, const char* format, int error) {
   char reason[kReasonCapacity];
   std::snprintf(reason, sizeof reason, format, std::strerror(error));
   report_problem(path, reason);
+}
+
+void report_write_error(const OutputFile&, int error, void* path) {
+  report_error(static_cast<const char*>(path), kCannotWrite, error);
 }
 
 }  // namespace
@@ -41,24 +47,10 @@ bool open_conversion_output(const char* path, const ConversionOptions& options, 
 }
 
 bool finish_conversion_output(OutputFile& output, bool good, int write_error, const char* path) {
-  if (!close_output(output) && good) {
-    good = false;
-    write_error = errno;
-  }
-  if (!good) {
-    discard_output(output);
-    if (write_error != 0) report_error(path, kCannotWrite, write_error);
-  }
-  if (const int signal = pending_interrupt()) {
-    discard_output(output);
-    end_by_interrupt(signal);
-  }
-  if (!good) return false;
-  if (!commit_output(output)) {
-    report_error(path, kCannotWrite, errno);
-    return false;
-  }
-  return true;
+  OutputHooks hooks;
+  hooks.failed = report_write_error;
+  hooks.context = const_cast<char*>(path);
+  return finish_output(output, good, write_error, hooks);
 }
 
 void warn_of_short_block(const char* input, const RecordReport& report, const ImageRecord& record,

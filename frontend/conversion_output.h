@@ -4,10 +4,11 @@
 #ifndef FRONTEND_CONVERSION_OUTPUT_H_
 #define FRONTEND_CONVERSION_OUTPUT_H_
 
-#include "driver/image_record.h"
-#include "driver/input_file.h"
-#include "driver/output_file.h"
-#include "frontend/command_line.h"
+#include "formats/image_record.h"
+#include "platform/input_file.h"
+#include "platform/output_file.h"
+#include "frontend/conversion_options.h"
+#include "frontend/report.h"
 #include "frontend/image_reader.h"
 
 // Opens `path` ("-": standard output, which takes no binary data on a

@@ -4,23 +4,34 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/interrupts.h"
-#include "driver/output_file.h"
-#include "frontend/command_line.h"
-#include "frontend/conversion_output.h"
 #include "frontend/commands.h"
+#include "frontend/conversion_options.h"
+#include "frontend/conversion_output.h"
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
+#include "frontend/named_input.h"
 #include "frontend/output_name.h"
 #include "frontend/refusal_text.h"
+#include "frontend/report.h"
+#include "platform/interrupts.h"
+#include "platform/output_file.h"
 
 namespace {
+
+const OptionId kConvertOptions[] = {
+    OptionId::to,   OptionId::from, OptionId::output, OptionId::directory, OptionId::force,
+    OptionId::load, OptionId::exec, OptionId::attr,   OptionId::name,      OptionId::record,
+    OptionId::all_records, OptionId::verbose, OptionId::help,
+};
+const CommandSyntax kConvert = {"convert", kConvertOptions, sizeof kConvertOptions / sizeof kConvertOptions[0],
+                                kConvertUsage};
 
 // Static: 64 KiB records and 8 KiB of paths, the same for every file, so
 // memory does not grow with the number of files.
 ImageRecord g_record, g_scratch;
 ByteSource g_input;
 OutputFile g_output;
+RecordBytes g_bytes;
 
 constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
 
@@ -29,9 +40,8 @@ constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
 bool write_record(const char* input, const char* path, const ConversionOptions& options,
                   const FileIdentity& identity, const RecordReport& report, ImageRecord& record) {
   if (!open_conversion_output(path, options, &identity, g_output)) return false;
-  unsigned char header[kLargestHeader];
-  const std::size_t header_length = make_header(*options.to, report, options.overrides, record, header);
-  const bool good = write_output(g_output, header, header_length, record.data, static_cast<std::size_t>(record.SIZE));
+  edited_record_bytes(*report.format, *options.to, input, report.kept, options.overrides, record, g_bytes);
+  const bool good = write_output(g_output, g_bytes.header, g_bytes.header_length, g_bytes.data, g_bytes.size);
   if (!finish_conversion_output(g_output, good, errno, path)) return false;
   tell_written(input, path, options, record);
   return true;
@@ -57,7 +67,6 @@ bool output_path_for(const char* input, int number, const ConversionOptions& opt
 // Converts one record and reports what to: false when it failed.
 bool convert_record(const char* input, const RecordReport& report, const FileIdentity& identity,
                     const ConversionOptions& options, Outcome& outcome) {
-  complete_record(*report.format, input, options.overrides, g_record);
   char path[kOutputPathCapacity];
   if (!output_path_for(input, report.number, options, path) ||
       !write_record(input, path, options, identity, report, g_record)) {
@@ -125,8 +134,12 @@ void convert_file(const char* input, const ConversionOptions& options, Outcome& 
 
 int run_convert(int argc, char* argv[]) {
   ConversionOptions options;
-  const int status = parse_conversion_options("convert", argc, argv, options);
+  const int status = parse_conversion_options(kConvert, argc, argv, options);
   if (status >= 0) return status;
+  if (options.output != nullptr && options.folder != nullptr) return usage_error(kOutputAndFolder);
+  if (options.output != nullptr && options.file_count > 1) return usage_error(kOutputForOne);
+  if (options.record != 0 && options.all_records) return usage_error(kRecordChoice);
+  if (options.all_records && options.output != nullptr) return usage_error(kAllRecordsOutput);
   hold_write_failures();
   if (options.folder != nullptr && !make_folders(options.folder)) {
     char reason[kReasonCapacity];

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/output_file.h"
-#include "frontend/command_line.h"
+#include "platform/output_file.h"
 #include "frontend/commands.h"
 #include "frontend/messages.h"
 #include "frontend/output_name.h"
+#include "frontend/report.h"
 
 #ifndef MCCONV_VERSION
 #define MCCONV_VERSION "unknown"

@@ -3,9 +3,6 @@
 
 #include <cstring>
 
-#include "formats/mzt.h"
-#include "formats/p6.h"
-#include "frontend/detect.h"
 
 namespace {
 
@@ -18,21 +15,6 @@ Refusal refusal_of(ReadStatus status) {
     case ReadStatus::too_few_numbers: return Refusal::too_few_numbers;
   }
   return Refusal::none;
-}
-
-// The size of the format's header when it is always the same, else 0.
-std::size_t fixed_header_size(const FormatEntry& format) {
-  if (std::strcmp(format_name(format), "mzt") == 0) return kMztHeaderSize;
-  if (std::strcmp(format_name(format), "p6") == 0) return kP6HeaderSize;
-  return 0;
-}
-
-// True when another record of `format` starts where the input now is.
-bool record_follows(ByteSource& input, const FormatEntry& format) {
-  const char* name = format_name(format);
-  if (std::strcmp(name, "mzt") == 0) return source_ensure(input, kMztHeaderSize) >= kMztHeaderSize;
-  if (std::strcmp(name, "p6") == 0) return p6_header_follows(input);
-  return false;  // obj and bin data run to the end of the file
 }
 
 }  // namespace
@@ -56,7 +38,7 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
     return true;
   }
   if (reader.format == nullptr) {
-    reader.format = detect_format(input);
+    reader.format = recognise_format(input);
     if (reader.format == nullptr) {
       report.refusal = input.error != 0 ? Refusal::cannot_read : Refusal::not_machine_code;
       report.error = input.error;
@@ -65,11 +47,10 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
     }
   }
   report.format = reader.format;
-  const std::size_t fixed = fixed_header_size(*reader.format);
-  if (fixed > 0 && source_ensure(input, fixed) >= fixed) {
-    std::memcpy(report.header, input.next, fixed);
-    report.header_length = fixed;
-  }
+  const std::size_t fixed = reader.format->header_size;
+  unsigned char header[kLargestHeader];
+  const bool whole_header = fixed > 0 && source_ensure(input, fixed) >= fixed;
+  if (whole_header) std::memcpy(header, input.next, fixed);
   const ReadResult result = reader.format->read(input, record);
   report.refusal = refusal_of(result.status);
   report.present = result.length;
@@ -88,9 +69,10 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
   if (report.refusal == Refusal::none && record.SIZE == 0) report.refusal = Refusal::empty_block;
   if (report.present > static_cast<std::size_t>(record.SIZE)) report.present = static_cast<std::size_t>(record.SIZE);
   if (report.refusal != Refusal::none) return true;
+  if (whole_header) keep_header(*reader.format, header, record, report.kept);
 
   // A short block used up the input: nothing can follow it.
-  if (report.present == static_cast<std::size_t>(record.SIZE) && record_follows(input, *reader.format)) {
+  if (report.present == static_cast<std::size_t>(record.SIZE) && record_follows(*reader.format, input)) {
     report.more = true;
     reader.done = false;
   } else {

@@ -1,16 +1,17 @@
 // Reading an input record by record. A tape image holds several records back
-// to back, each with its own header: an mzt record follows wherever at least
-// 128 bytes remain after the previous data block, a p6 record wherever at
-// least 16 remain and start with the marker. obj and bin hold one record.
+// to back, each with its own header: another record follows wherever the
+// bytes after a data block look like one of the image's format (the format
+// table says which formats hold several records and how they look).
 #ifndef FRONTEND_IMAGE_READER_H_
 #define FRONTEND_IMAGE_READER_H_
 
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/byte_source.h"
-#include "driver/format_table.h"
-#include "driver/image_record.h"
+#include "platform/byte_source.h"
+#include "formats/format_table.h"
+#include "formats/record_bytes.h"
+#include "formats/image_record.h"
 
 // At most this many records are read from one image: enough for any tape,
 // and a bound on the work a hostile file can ask for.
@@ -40,9 +41,8 @@ struct RecordReport {
   std::uint64_t trailing = 0;           // bytes after the record when it is the last
   bool more = false;                    // another record follows
   // The header exactly as it was in the input, for the formats whose header
-  // has a fixed size (p6, mzt); 0 bytes for obj and bin.
-  unsigned char header[kLargestHeader];
-  std::size_t header_length = 0;
+  // has a fixed size; nothing kept for the others.
+  KeptHeader kept;
 };
 
 struct ImageReader {

@@ -1,25 +1,40 @@
 // mcconv info: each record's format, values, name and problems; nothing is
 // written to disk.
-#include <getopt.h>
-
 #include <cstdio>
 
-#include "frontend/command_line.h"
 #include "frontend/commands.h"
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
+#include "frontend/named_input.h"
+#include "frontend/options.h"
+#include "frontend/report.h"
 #include "frontend/show_image.h"
 
 namespace {
 
-enum LongOnly { kJson = 256, kFrom };
+const OptionId kInfoOptions[] = {OptionId::json, OptionId::from, OptionId::help};
+const CommandSyntax kInfo = {"info", kInfoOptions, sizeof kInfoOptions / sizeof kInfoOptions[0], kInfoUsage};
 
-const option kInfoOptions[] = {
-    {"json", no_argument, nullptr, kJson},
-    {"from", required_argument, nullptr, kFrom},
-    {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
+struct InfoOptions {
+  bool json = false;
+  const FormatEntry* from = nullptr;
 };
+
+bool take(OptionId id, const char* value, void* context) {
+  InfoOptions& options = *static_cast<InfoOptions*>(context);
+  if (id == OptionId::json) options.json = true;
+  if (id != OptionId::from) return true;
+  options.from = find_format_by_name(value);
+  if (options.from == nullptr) {
+    usage_error(kUnknownFormat, value);
+    return false;
+  }
+  if (!options.from->carries_values) {
+    usage_error(kInfoNoBin);
+    return false;
+  }
+  return true;
+}
 
 ByteSource g_input;
 
@@ -31,32 +46,19 @@ void show_file(const char* path, const FormatEntry* from, bool json, Outcome& ou
     if (json) show_unreadable(path, reason, stdout);
     return;
   }
-  show_image(path, g_input, from, HeaderOverrides(), json, stdout, outcome);
+  show_image(path, g_input, from, HeaderOverrides(), json ? ShowAs::json : ShowAs::text, stdout, outcome);
   close_input(g_input);
 }
 
 }  // namespace
 
 int run_info(int argc, char* argv[]) {
-  bool json = false;
-  const FormatEntry* from = nullptr;
-  opterr = 0;
-  optind = 0;
-  for (int c; (c = getopt_long(argc, argv, ":h", kInfoOptions, nullptr)) != -1;) {
-    switch (c) {
-      case kJson: json = true; break;
-      case kFrom:
-        from = find_format_by_name(optarg);
-        if (from == nullptr) return usage_error(kUnknownFormat, optarg);
-        if (from == find_format_by_name("bin")) return usage_error(kInfoNoBin);
-        break;
-      case 'h': std::fputs(kInfoUsage, stdout); return 0;
-      case ':': return usage_error(kMissingValue, argv[optind - 1]);
-      default: return usage_error(kUnknownOption, argv[optind - 1]);
-    }
-  }
-  if (optind >= argc) return usage_error(kNoFiles);
+  InfoOptions options;
+  int first_file = argc;
+  const int status = scan_options(kInfo, argc, argv, take, &options, first_file);
+  if (status >= 0) return status;
+  if (first_file >= argc) return usage_error(kNoFiles);
   Outcome outcome;
-  for (int i = optind; i < argc; ++i) show_file(argv[i], from, json, outcome);
+  for (int i = first_file; i < argc; ++i) show_file(argv[i], options.from, options.json, outcome);
   return outcome.status;
 }

@@ -4,20 +4,29 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/interrupts.h"
-#include "driver/output_file.h"
-#include "frontend/command_line.h"
 #include "frontend/commands.h"
+#include "frontend/conversion_options.h"
 #include "frontend/conversion_output.h"
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
+#include "frontend/named_input.h"
 #include "frontend/refusal_text.h"
+#include "frontend/report.h"
+#include "platform/interrupts.h"
+#include "platform/output_file.h"
 
 namespace {
+
+const OptionId kJoinOptions[] = {
+    OptionId::to,   OptionId::output, OptionId::from, OptionId::force, OptionId::load,
+    OptionId::exec, OptionId::attr,   OptionId::name, OptionId::verbose, OptionId::help,
+};
+const CommandSyntax kJoin = {"join", kJoinOptions, sizeof kJoinOptions / sizeof kJoinOptions[0], kJoinUsage};
 
 ImageRecord g_record;
 ByteSource g_input;
 OutputFile g_output;
+RecordBytes g_bytes;
 
 constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
 
@@ -38,10 +47,8 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
       good = false;
       break;
     }
-    complete_record(*report.format, input, options.overrides, g_record);
-    unsigned char header[kLargestHeader];
-    const std::size_t length = make_header(*options.to, report, options.overrides, g_record, header);
-    if (!write_output(g_output, header, length, g_record.data, static_cast<std::size_t>(g_record.SIZE))) {
+    edited_record_bytes(*report.format, *options.to, input, report.kept, options.overrides, g_record, g_bytes);
+    if (!write_output(g_output, g_bytes.header, g_bytes.header_length, g_bytes.data, g_bytes.size)) {
       error = errno;  // reported as the image is finished
       good = false;
       break;
@@ -57,8 +64,10 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
 
 int run_join(int argc, char* argv[]) {
   ConversionOptions options;
-  const int status = parse_conversion_options("join", argc, argv, options);
+  const int status = parse_conversion_options(kJoin, argc, argv, options);
   if (status >= 0) return status;
+  if (!options.to->several_records) return usage_error(kJoinTargets);
+  if (options.output == nullptr) return usage_error(kJoinNeedsOutput);
   hold_write_failures();
   // The image is open throughout, so interrupts are held for the whole join:
   // while an input is a pipe, one waits until that input ends.

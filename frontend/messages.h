@@ -7,7 +7,7 @@
 // Why a record is refused.
 constexpr char kCannotRead[] = "cannot read: %s";
 constexpr char kNotMachineCode[] = "not an obj, p6 or mzt file (%llu bytes)";
-constexpr char kTooShort[] = "too short for %s %s header (%llu bytes)";
+constexpr char kTooShort[] = "too short for %s header (%llu bytes)";
 constexpr char kWrongMarker[] = "wrong marker bytes %02X %02X %02X (a p6 file starts with D3 D3 D3)";
 constexpr char kNoSosLine[] = "no \"_SOS\" header line";
 constexpr char kTooFewNumbers[] = "obj header with fewer than three numbers";
@@ -33,13 +33,15 @@ constexpr char kVerboseLine[] = "mcconv: %s -> %s: %s ATTR:%02Xh DTADR:%04Xh EXA
 
 // info's text output.
 constexpr char kInfoValues[] = "%s ATTR:%02Xh DTADR:%04Xh EXADR:%04Xh SIZE:%04Xh";
-constexpr char kInfoShortBlock[] = "  short data block: %zu of %u bytes present\n";
-constexpr char kInfoTrailing[] = "  %llu bytes after the data block\n";
+constexpr char kInfoProblem[] = "  %s\n";  // below the record's line
+constexpr char kInfoShortBlock[] = "short data block: %zu of %u bytes present";
+constexpr char kInfoTrailing[] = "%llu bytes after the data block";
 
 // The command line.
 constexpr char kTryHelp[] = "Try 'mcconv --help' for more information.\n";
 constexpr char kUnknownCommand[] = "mcconv: unknown command '%s'\n";
 constexpr char kUnknownOption[] = "mcconv: unknown option '%s'\n";
+constexpr char kTakesNo[] = "mcconv: %s takes no %s\n";
 constexpr char kMissingValue[] = "mcconv: option '%s' needs a value\n";
 constexpr char kUnknownFormat[] = "mcconv: unknown format '%s': use obj, p6, mzt or bin\n";
 constexpr char kNeedsTarget[] = "mcconv: %s needs --to FORMAT\n";

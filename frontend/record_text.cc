@@ -6,40 +6,56 @@
 #include "frontend/json_text.h"
 #include "frontend/messages.h"
 
-bool carries_name(const RecordReport& report) {
-  const char* name = format_name(*report.format);
-  return std::strcmp(name, "p6") == 0 || std::strcmp(name, "mzt") == 0;
-}
+bool carries_name(const RecordReport& report) { return report.format->name_width > 0; }
 
 void write_values_text(std::FILE* out, const ImageRecord& record, const RecordReport& report) {
   std::fprintf(out, kInfoValues, format_name(*report.format), static_cast<unsigned>(record.ATTR),
                static_cast<unsigned>(record.DTADR), static_cast<unsigned>(record.EXADR),
                static_cast<unsigned>(record.SIZE));
   if (!carries_name(report)) return;
-  std::fputs(" name \"", out);
-  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(record.name); *c != '\0'; ++c) {
+  char name[4 * kNameCapacity + 3];
+  name_as_text(record.name, name);
+  std::fprintf(out, " name %s", name);
+}
+
+void name_as_text(const char* name, char* out) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  *out++ = '"';
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c != '\0'; ++c) {
     if (*c == '"' || *c == '\\') {
-      std::fprintf(out, "\\%c", *c);
+      *out++ = '\\';
+      *out++ = static_cast<char>(*c);
     } else if (*c >= 0x20 && *c <= 0x7E) {
-      std::fputc(*c, out);
+      *out++ = static_cast<char>(*c);
     } else {
-      std::fprintf(out, "\\x%02X", *c);
+      *out++ = '\\';
+      *out++ = 'x';
+      *out++ = kDigits[*c >> 4];
+      *out++ = kDigits[*c & 0xF];
     }
   }
-  std::fputc('"', out);
+  *out++ = '"';
+  *out = '\0';
 }
 
 void write_record_json(std::FILE* out, const char* file, const ImageRecord& record, const RecordReport& report,
                        const char* error) {
-  std::fputs("{\"file\":", out);
-  write_json_string(out, file, std::strlen(file), JsonText::utf8);
   if (error != nullptr) {
+    std::fputs("{\"file\":", out);
+    write_json_string(out, file, std::strlen(file), JsonText::utf8);
     if (report.number > 1) std::fprintf(out, ",\"record\":%d", report.number);
     std::fputs(",\"error\":", out);
     write_json_string(out, error, std::strlen(error), JsonText::utf8);
     std::fputs("}\n", out);
     return;
   }
+  open_record_json(out, file, record, report);
+  std::fputs("}\n", out);
+}
+
+void open_record_json(std::FILE* out, const char* file, const ImageRecord& record, const RecordReport& report) {
+  std::fputs("{\"file\":", out);
+  write_json_string(out, file, std::strlen(file), JsonText::utf8);
   std::fprintf(out, ",\"record\":%d,\"format\":\"%s\",\"attr\":%u,\"dtadr\":%u,\"exadr\":%u,\"size\":%u,\"present\":%zu",
                report.number, format_name(*report.format), static_cast<unsigned>(record.ATTR),
                static_cast<unsigned>(record.DTADR), static_cast<unsigned>(record.EXADR),
@@ -50,5 +66,5 @@ void write_record_json(std::FILE* out, const char* file, const ImageRecord& reco
   } else {
     std::fputs("null", out);
   }
-  std::fprintf(out, ",\"trailing\":%llu}\n", static_cast<unsigned long long>(report.trailing));
+  std::fprintf(out, ",\"trailing\":%llu", static_cast<unsigned long long>(report.trailing));
 }

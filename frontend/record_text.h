@@ -5,12 +5,17 @@
 
 #include <cstdio>
 
-#include "driver/image_record.h"
+#include "formats/image_record.h"
 #include "frontend/image_reader.h"
 
 // "mzt ATTR:01h DTADR:1200h EXADR:1200h SIZE:00F5h", and ` name "..."` for
 // formats that carry a name, with bytes outside 0x20-0x7E as \xNN.
 void write_values_text(std::FILE* out, const ImageRecord& record, const RecordReport& report);
+
+// Writes `name` in double quotes as the text line shows it: bytes outside
+// 0x20-0x7E as \xNN, '"' and '\' after a backslash. `out` needs room for
+// 4 times the name and 3 bytes more.
+void name_as_text(const char* name, char* out);
 
 // {"file":...,"record":N,"format":...,"attr":...,...,"trailing":N} for an
 // accepted record, {"file":...,"error":...} (with "record" past the first)
@@ -18,7 +23,11 @@ void write_values_text(std::FILE* out, const ImageRecord& record, const RecordRe
 void write_record_json(std::FILE* out, const char* file, const ImageRecord& record, const RecordReport& report,
                        const char* error);
 
-// True when the format carries a name (p6 and mzt).
+// The JSON object of an accepted record, left open after its last member so
+// that a caller can add members; write_record_json closes it.
+void open_record_json(std::FILE* out, const char* file, const ImageRecord& record, const RecordReport& report);
+
+// True when the record's format carries a name.
 bool carries_name(const RecordReport& report);
 
 #endif  // FRONTEND_RECORD_TEXT_H_

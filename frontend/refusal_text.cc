@@ -11,14 +11,14 @@ void describe_refusal(const RecordReport& report, char* text, std::size_t capaci
   if (used < 0 || static_cast<std::size_t>(used) >= capacity) used = 0;
   char* at = text + used;
   const std::size_t room = capacity - static_cast<std::size_t>(used);
-  const char* name = report.format != nullptr ? format_name(*report.format) : "";
+  const char* article = report.format != nullptr ? report.format->article : "";
   const unsigned long long length = report.length;
   switch (report.refusal) {
     case Refusal::none: std::snprintf(at, room, "%s", ""); break;
     case Refusal::cannot_read: std::snprintf(at, room, kCannotRead, std::strerror(report.error)); break;
     case Refusal::not_machine_code: std::snprintf(at, room, kNotMachineCode, length); break;
     case Refusal::too_short:
-      std::snprintf(at, room, kTooShort, std::strcmp(name, "mzt") == 0 ? "an" : "a", name, length);
+      std::snprintf(at, room, kTooShort, article, length);
       break;
     case Refusal::wrong_marker:
       std::snprintf(at, room, kWrongMarker, report.marker[0], report.marker[1], report.marker[2]);

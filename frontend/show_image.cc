@@ -1,7 +1,10 @@
 // info's output for one input.
 #include "frontend/show_image.h"
 
+#include <cstring>
+
 #include "frontend/image_reader.h"
+#include "frontend/json_text.h"
 #include "frontend/messages.h"
 #include "frontend/record_text.h"
 #include "frontend/refusal_text.h"
@@ -10,10 +13,61 @@ namespace {
 
 ImageRecord g_record;  // 64 KiB: kept off the stack
 
+struct Problems {
+  char lines[2][128];
+  int count = 0;
+};
+
+// The notes info prints below a record's line.
+void find_problems(const RecordReport& report, const ImageRecord& record, Problems& problems) {
+  const auto size = static_cast<unsigned>(record.SIZE);
+  if (report.present < size) {
+    std::snprintf(problems.lines[problems.count++], sizeof problems.lines[0], kInfoShortBlock, report.present, size);
+  }
+  if (report.trailing > 0) {
+    std::snprintf(problems.lines[problems.count++], sizeof problems.lines[0], kInfoTrailing,
+                  static_cast<unsigned long long>(report.trailing));
+  }
+}
+
+void write_text(const char* path, bool several, const RecordReport& report, const Problems& problems,
+                std::FILE* out) {
+  std::fputs(path, out);
+  if (several) std::fprintf(out, ": record %d", report.number);
+  std::fputs(": ", out);
+  write_values_text(out, g_record, report);
+  std::fputc('\n', out);
+  for (int i = 0; i < problems.count; ++i) std::fprintf(out, kInfoProblem, problems.lines[i]);
+}
+
+void write_json_text(std::FILE* out, const char* text) {
+  write_json_string(out, text, std::strlen(text), JsonText::utf8);
+}
+
+// The page's object: info's JSON, the values as the text line shows them,
+// and the problem lines.
+void write_page_json(const char* path, const RecordReport& report, const Problems& problems, std::FILE* out) {
+  const ImageRecord& record = g_record;
+  open_record_json(out, path, record, report);
+  std::fprintf(out, ",\"shown\":{\"format\":\"%s\",\"attr\":\"%02X\",\"dtadr\":\"%04X\",\"exadr\":\"%04X\",\"size\":\"%04X\"",
+               format_name(*report.format), static_cast<unsigned>(record.ATTR), static_cast<unsigned>(record.DTADR),
+               static_cast<unsigned>(record.EXADR), static_cast<unsigned>(record.SIZE));
+  char name[4 * kNameCapacity + 3] = "";
+  if (carries_name(report)) name_as_text(record.name, name);
+  std::fputs(",\"name\":", out);
+  write_json_text(out, name);
+  std::fputs("},\"problems\":[", out);
+  for (int i = 0; i < problems.count; ++i) {
+    if (i > 0) std::fputc(',', out);
+    write_json_text(out, problems.lines[i]);
+  }
+  std::fputs("]}\n", out);
+}
+
 }  // namespace
 
 void show_image(const char* path, ByteSource& input, const FormatEntry* from, const HeaderOverrides& overrides,
-                bool json, std::FILE* out, Outcome& outcome) {
+                ShowAs form, std::FILE* out, Outcome& outcome) {
   ImageReader reader;
   start_image(reader, input, from);
   RecordReport report;
@@ -25,24 +79,19 @@ void show_image(const char* path, ByteSource& input, const FormatEntry* from, co
       describe_refusal(report, reason, sizeof reason);
       report_problem(path, reason);
       outcome.failed();
-      if (json) write_record_json(out, path, g_record, report, reason);
+      if (form != ShowAs::text) write_record_json(out, path, g_record, report, reason);
       continue;
     }
     complete_record(*report.format, path, overrides, g_record);
     apply_overrides(overrides, g_record);
-    const bool short_block = report.present < static_cast<std::size_t>(g_record.SIZE);
-    if (short_block) outcome.warned();
-    if (json) {
-      write_record_json(out, path, g_record, report, nullptr);
-      continue;
+    if (report.present < static_cast<std::size_t>(g_record.SIZE)) outcome.warned();
+    Problems problems;
+    find_problems(report, g_record, problems);
+    switch (form) {
+      case ShowAs::text: write_text(path, several, report, problems, out); break;
+      case ShowAs::json: write_record_json(out, path, g_record, report, nullptr); break;
+      case ShowAs::page: write_page_json(path, report, problems, out); break;
     }
-    std::fputs(path, out);
-    if (several) std::fprintf(out, ": record %d", report.number);
-    std::fputs(": ", out);
-    write_values_text(out, g_record, report);
-    std::fputc('\n', out);
-    if (short_block) std::fprintf(out, kInfoShortBlock, report.present, static_cast<unsigned>(g_record.SIZE));
-    if (report.trailing > 0) std::fprintf(out, kInfoTrailing, static_cast<unsigned long long>(report.trailing));
   }
 }
 

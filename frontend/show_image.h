@@ -5,15 +5,24 @@
 
 #include <cstdio>
 
-#include "driver/byte_source.h"
-#include "driver/format_table.h"
-#include "frontend/command_line.h"
+#include "formats/format_table.h"
+#include "frontend/header_edits.h"
+#include "frontend/report.h"
+#include "platform/byte_source.h"
+
+enum class ShowAs : unsigned char {
+  text,  // info's lines
+  json,  // info --json's objects
+  // info --json's objects with the values as the text shows them ("shown")
+  // and the problem lines ("problems"), for the web page
+  page,
+};
 
 // Shows every record of `input` (called `path`), read as `from` or as what
-// it looks like, with `overrides` applied, on `out`: as info's text, or as
-// its JSON lines. Refusals are reported on standard error too.
+// it looks like, with `overrides` applied, on `out`. Refusals are reported
+// on standard error too.
 void show_image(const char* path, ByteSource& input, const FormatEntry* from, const HeaderOverrides& overrides,
-                bool json, std::FILE* out, Outcome& outcome);
+                ShowAs form, std::FILE* out, Outcome& outcome);
 
 // The JSON line of a file that could not be read at all.
 void show_unreadable(const char* path, const char* reason, std::FILE* out);

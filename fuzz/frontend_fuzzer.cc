@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/format_table.h"
-#include "frontend/command_line.h"
+#include "formats/format_table.h"
+#include "frontend/header_edits.h"
 #include "frontend/image_reader.h"
 #include "frontend/record_text.h"
 #include "fuzz_support.h"
@@ -45,9 +45,9 @@ std::vector<Values> read_image(const Bytes& bytes, const FormatEntry* format, st
     require(source.taken <= bytes.size(), "read past the input");
     records.push_back(values_of(g_record));
     if (pieces != nullptr) {
-      unsigned char header[kLargestHeader];
-      const std::size_t length = make_header(*report.format, report, HeaderOverrides(), g_record, header);
-      pieces->push_back(Bytes(reinterpret_cast<char*>(header), length) + records.back().data);
+      RecordBytes bytes;
+      edited_record_bytes(*report.format, *report.format, "f", report.kept, HeaderOverrides(), g_record, bytes);
+      pieces->push_back(Bytes(reinterpret_cast<char*>(bytes.header), bytes.header_length) + records.back().data);
     }
   }
   return records;
@@ -80,16 +80,15 @@ void check_json_agrees(const RecordReport& report, const ImageRecord& record) {
 // Converts the record to `target` and reads it back: same values and data.
 void check_round_trip(const RecordReport& report, const FormatEntry& target) {
   ImageRecord& record = g_record;
-  unsigned char header[kLargestHeader];
-  HeaderOverrides overrides;
-  const std::size_t length = make_header(target, report, overrides, record, header);
-  const Bytes file = Bytes(reinterpret_cast<char*>(header), length) +
+  RecordBytes bytes;
+  edited_record_bytes(*report.format, target, "f", report.kept, HeaderOverrides(), record, bytes);
+  const Bytes file = Bytes(reinterpret_cast<char*>(bytes.header), bytes.header_length) +
                      Bytes(reinterpret_cast<const char*>(record.data), static_cast<std::size_t>(record.SIZE));
   ByteSource source;
   source_from_memory(source, file.data(), file.size());
   const ReadResult result = target.read(source, g_back);
   require(result.status == ReadStatus::accepted, "a converted record is refused");
-  if (std::strcmp(format_name(target), "bin") == 0) {
+  if (!target.carries_values) {
     g_back.ATTR = record.ATTR, g_back.DTADR = record.DTADR, g_back.EXADR = record.EXADR;
   }
   reduce_to_header_widths(g_back);
@@ -109,14 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ImageReader reader;
   start_image(reader, source, nullptr);
   RecordReport report;
-  const char* const kTargets[] = {"obj", "p6", "mzt", "bin"};
+  std::size_t format_count = 0;
+  const FormatEntry* formats = all_formats(format_count);
   while (next_record(reader, g_record, report)) {
     require(source.taken <= size, "read past the input");
     if (report.refusal != Refusal::none) break;
     check_json_agrees(report, g_record);
     const Values before = values_of(g_record);
-    for (const char* name : kTargets) {
-      check_round_trip(report, *find_format_by_name(name));
+    for (std::size_t i = 0; i < format_count; ++i) {
+      check_round_trip(report, formats[i]);
       require(values_of(g_record).data == before.data, "conversion changed the record");
     }
   }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/format_table.h"
-#include "driver/image_record.h"
+#include "formats/format_table.h"
+#include "formats/image_record.h"
 
 using Bytes = std::string;
 

@@ -8,11 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/format_table.h"
+#include "formats/format_table.h"
 #include "driver/run.h"
-#include "formats/mzt.h"
-#include "formats/obj.h"
-#include "formats/p6.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -32,11 +29,11 @@ void enter_scratch_folder() {
   entered = true;
 }
 
+// The length of the header the target writes, whatever the values.
 std::size_t header_size(const FormatEntry* target) {
-  if (target == nullptr) return 0;
-  if (std::strcmp(target->extension, ".obj") == 0) return kObjHeaderSize;
-  if (std::strcmp(target->extension, ".p6") == 0) return kP6HeaderSize;
-  return kMztHeaderSize;
+  static ImageRecord record;
+  unsigned char header[kLargestHeader];
+  return target != nullptr ? target->write_header(record, header) : 0;
 }
 
 bool is_upper_hex(const char* text, std::size_t digits) {

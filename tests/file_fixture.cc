@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/input_file.h"
+#include "platform/input_file.h"
 
 std::unique_ptr<ImageRecord> stale_record() {
   auto record = std::make_unique<ImageRecord>();

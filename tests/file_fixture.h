@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "driver/byte_source.h"
-#include "driver/format_table.h"
-#include "driver/image_record.h"
+#include "platform/byte_source.h"
+#include "formats/format_table.h"
+#include "formats/image_record.h"
 
 using Bytes = std::string;
 

@@ -28,41 +28,21 @@
     try { return use(pointer); } finally { _free(pointer); }
   }
 
-  // What `mcconv info` (text) and `mcconv info --json` print for a file.
+  // What `mcconv info --json` prints for a file, each record with its values
+  // as info's text shows them and its problem lines, all made by the core.
   function inspect(file, edits) {
     const from = file.raw ? 'bin' : '';
     return withBytes(file.bytes, (pointer) => {
       const options = [from, edits.load, edits.exec, edits.attr, edits.name];
-      const json = call(_mcconv_inspect, [pointer, file.bytes.length, file.name, ...options, 1]);
+      const json = call(_mcconv_inspect, [pointer, file.bytes.length, file.name, ...options]);
       if (json === 0) return {error: UTF8ToString(_mcconv_error())};
-      const jsonText = UTF8ToString(json);
-      const text = UTF8ToString(call(_mcconv_inspect, [pointer, file.bytes.length, file.name, ...options, 0]));
-      return {json: jsonText, text};
+      return {objects: UTF8ToString(json).split('\n').filter((line) => line !== '').map((line) => JSON.parse(line))};
     });
   }
 
-  // The records of a file: each JSON object with its line of info's text
-  // output and the problem lines below that line.
+  // The records of a file: each JSON object, what it shows and its problems.
   function records(result) {
-    const objects = result.json.split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
-    const lines = result.text.split('\n').filter((line) => line !== '');
-    const out = [];
-    let at = 0;
-    for (const object of objects) {
-      const entry = {object, line: null, problems: []};
-      if (object.error === undefined) {
-        entry.line = lines[at++];
-        while (at < lines.length && lines[at].startsWith('  ')) entry.problems.push(lines[at++].trim());
-      }
-      out.push(entry);
-    }
-    return out;
-  }
-
-  // The values of info's text line: "FORMAT ATTR:01h ... SIZE:00F5h[ name "..."]".
-  function values(line) {
-    const match = / (obj|p6|mzt|bin) ATTR:([0-9A-F]{2})h DTADR:([0-9A-F]{4})h EXADR:([0-9A-F]{4})h SIZE:([0-9A-F]{4})h(?: name (".*"))?$/.exec(line);
-    return {format: match[1], attr: match[2], dtadr: match[3], exadr: match[4], size: match[5], name: match[6] || ''};
+    return result.objects.map((object) => ({object, shown: object.shown || null, problems: object.problems || []}));
   }
 
   function convert(file, row) {
@@ -114,7 +94,7 @@
     const first = inspect(file, file.rows.length > 0 ? file.rows[0].edits : {load: '', exec: '', attr: '', name: ''});
     if (first.error !== undefined) {
       file.rows = file.rows.length > 0 ? file.rows : [{record: 1, edits: emptyEdits()}];
-      file.rows.forEach((row) => Object.assign(row, {object: null, line: null, problems: [first.error]}));
+      file.rows.forEach((row) => Object.assign(row, {object: null, shown: null, problems: [first.error]}));
       return draw();
     }
     const entries = records(first);
@@ -149,7 +129,7 @@
         tr.dataset.record = String(row.record);
         cell(tr, 'File', file.name, 'file');
         cell(tr, 'Record', String(row.record), 'record');
-        const v = row.line ? values(row.line) : {format: '', attr: '', dtadr: '', exadr: '', size: '', name: ''};
+        const v = row.shown || {format: '', attr: '', dtadr: '', exadr: '', size: '', name: ''};
         cell(tr, 'Format', v.format, 'format');
         cell(tr, 'ATTR', v.attr, 'attr');
         cell(tr, 'DTADR', v.dtadr, 'dtadr');
@@ -239,17 +219,21 @@
       say('Saved ' + saved + ' file(s)');
     });
     document.getElementById('image').addEventListener('click', () => {
-      // The join of every row, in table order: each record converted, back to back.
-      const parts = [];
+      // The core joins every row, in table order, each with its own edits.
+      if (call(_mcconv_join_start, [target.value]) < 0) return say(UTF8ToString(_mcconv_error()));
+      let length = 0, count = 0;
       for (const file of files) {
         for (const row of file.rows.filter(downloadable)) {
-          const result = convert(file, row);
-          if (result.error !== undefined) return say(result.error);
-          parts.push(result.bytes);
+          const e = row.edits;
+          length = withBytes(file.bytes, (pointer) => call(_mcconv_join_add, [pointer, file.bytes.length, file.name,
+            file.raw ? 'bin' : '', row.record, e.load, e.exec, e.attr, e.name]));
+          if (length < 0) return say(UTF8ToString(_mcconv_error()));
+          count++;
         }
       }
-      save(new Blob(parts), 'tape.' + target.value);
-      say('Saved tape.' + target.value + ' (' + parts.length + ' records)');
+      const start = _mcconv_output();
+      save(HEAPU8.slice(start, start + length), 'tape.' + target.value);
+      say('Saved tape.' + target.value + ' (' + count + ' records)');
     });
     draw();
     say('Ready: choose or drop files.');

@@ -1,29 +1,33 @@
 // The converter's entry points for the web page. The page's script puts a
 // file's bytes into memory and calls these; they run the very code of
-// mcconv info and mcconv convert, and give back text and bytes.
+// mcconv info, convert and join, and give back text and bytes.
 #include <emscripten.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/byte_source.h"
-#include "driver/format_table.h"
-#include "driver/output_file.h"
-#include "frontend/command_line.h"
+#include "formats/format_table.h"
+#include "formats/record_bytes.h"
+#include "frontend/header_edits.h"
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
 #include "frontend/output_name.h"
 #include "frontend/refusal_text.h"
 #include "frontend/show_image.h"
+#include "platform/byte_source.h"
+#include "platform/output_file.h"
 
 namespace {
 
 char g_error[512];
 char* g_text = nullptr;
-unsigned char g_output[kLargestHeader + kDataCapacity];
+unsigned char* g_output = nullptr;  // one record, or a tape image being joined
+std::size_t g_output_length = 0, g_output_room = 0;
+const FormatEntry* g_join_format = nullptr;
 char g_output_name[kOutputPathCapacity];
 ImageRecord g_record;
+RecordBytes g_bytes;
 
 // The line `format` makes with `argument`, without its line feed, as the
 // error of the last call.
@@ -43,31 +47,87 @@ bool read_options(const char* from, const char* load, const char* exec, const ch
     set_error(kUnknownFormat, from);
     return false;
   }
-  const char* const options[][2] = {{"--load", load}, {"--exec", exec}, {"--attr", attr}, {"--name", name}};
-  for (const auto& option : options) {
-    if (*option[1] == '\0') continue;
-    if (!take_header_option(option[0], option[1], overrides, g_error, sizeof g_error)) {
+  struct Edit {
+    HeaderValue value;
+    const char* text;
+  };
+  const Edit edits[] = {{HeaderValue::load, load}, {HeaderValue::exec, exec}, {HeaderValue::attr, attr},
+                        {HeaderValue::name, name}};
+  for (const Edit& edit : edits) {
+    if (*edit.text == '\0') continue;
+    if (!take_header_value(edit.value, edit.text, overrides, g_error, sizeof g_error)) {
       g_error[std::strcspn(g_error, "\n")] = '\0';
       return false;
     }
   }
-  if (format == find_format_by_name("bin") && !overrides.has_load) {
+  if (format != nullptr && !format->carries_values && !overrides.has_load) {
     set_error(kBinNeedsLoad);
     return false;
   }
   return true;
 }
 
+// Appends `length` bytes to the output, growing it as needed.
+bool append_output(const unsigned char* bytes, std::size_t length) {
+  if (g_output_length + length > g_output_room) {
+    const std::size_t room = (g_output_length + length) * 2;
+    auto* grown = static_cast<unsigned char*>(std::realloc(g_output, room));
+    if (grown == nullptr) {
+      set_error("%s", "out of memory");
+      return false;
+    }
+    g_output = grown;
+    g_output_room = room;
+  }
+  std::memcpy(g_output + g_output_length, bytes, length);
+  g_output_length += length;
+  return true;
+}
+
+// Converts record `number` (from 1) of these bytes to `to` and appends it
+// to the output. False, with the error set, when it cannot be.
+bool append_record(const unsigned char* bytes, int length, const char* path, const char* from, int number,
+                   const FormatEntry& target, const char* load, const char* exec, const char* attr,
+                   const char* name) {
+  const FormatEntry* format = nullptr;
+  HeaderOverrides overrides;
+  if (!read_options(from, load, exec, attr, name, format, overrides)) return false;
+  ByteSource source;
+  source_from_memory(source, bytes, static_cast<std::size_t>(length));
+  ImageReader reader;
+  start_image(reader, source, format);
+  RecordReport report;
+  while (next_record(reader, g_record, report)) {
+    if (report.refusal != Refusal::none) {
+      describe_refusal(report, g_error, sizeof g_error);
+      return false;
+    }
+    if (report.number != number) continue;
+    edited_record_bytes(*report.format, target, path, report.kept, overrides, g_record, g_bytes);
+    return append_output(g_bytes.header, g_bytes.header_length) && append_output(g_bytes.data, g_bytes.size);
+  }
+  std::snprintf(g_error, sizeof g_error, kNoSuchRecord, number, reader.records);
+  return false;
+}
+
+const FormatEntry* target_named(const char* to) {
+  const FormatEntry* target = find_format_by_name(to);
+  if (target == nullptr) set_error(kUnknownFormat, to);
+  return target;
+}
+
 }  // namespace
 
 extern "C" {
 
-// What mcconv info (with `json`, info --json) prints for these bytes, read as
-// `from` ("" to recognise them) with the header values given. Null, with
-// mcconv_error() set, when the options are refused.
+// One JSON object per record, as mcconv info --json prints it, with the
+// values as info's text shows them ("shown") and its problem lines
+// ("problems"), for these bytes read as `from` ("" to recognise them) with
+// the header values given. Null, with mcconv_error() set, when the options
+// are refused.
 EMSCRIPTEN_KEEPALIVE const char* mcconv_inspect(const unsigned char* bytes, int length, const char* path,
                                                 const char* from, const char* load, const char* exec,
-                                                const char* attr, const char* name, int json) {
+                                                const char* attr, const char* name) {
   const FormatEntry* format = nullptr;
   HeaderOverrides overrides;
   if (!read_options(from, load, exec, attr, name, format, overrides)) return nullptr;
@@ -78,7 +138,7 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_inspect(const unsigned char* bytes, int 
   ByteSource source;
   source_from_memory(source, bytes, static_cast<std::size_t>(length));
   Outcome outcome;
-  show_image(path, source, format, overrides, json != 0, out, outcome);
+  show_image(path, source, format, overrides, ShowAs::page, out, outcome);
   std::fclose(out);
   return g_text;
 }
@@ -90,36 +150,36 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_inspect(const unsigned char* bytes, int 
 EMSCRIPTEN_KEEPALIVE int mcconv_convert(const unsigned char* bytes, int length, const char* path, const char* from,
                                         int number, const char* to, const char* load, const char* exec,
                                         const char* attr, const char* name, int several) {
-  const FormatEntry* format = nullptr;
-  HeaderOverrides overrides;
-  if (!read_options(from, load, exec, attr, name, format, overrides)) return -1;
-  const FormatEntry* target = find_format_by_name(to);
-  if (target == nullptr) {
-    set_error(kUnknownFormat, to);
-    return -1;
-  }
-  ByteSource source;
-  source_from_memory(source, bytes, static_cast<std::size_t>(length));
-  ImageReader reader;
-  start_image(reader, source, format);
-  RecordReport report;
-  while (next_record(reader, g_record, report)) {
-    if (report.refusal != Refusal::none) {
-      describe_refusal(report, g_error, sizeof g_error);
-      return -1;
-    }
-    if (report.number != number) continue;
-    complete_record(*report.format, path, overrides, g_record);
-    const std::size_t header = make_header(*target, report, overrides, g_record, g_output);
-    const auto size = static_cast<std::size_t>(g_record.SIZE);
-    std::memcpy(g_output + header, g_record.data, size);
-    char suffix[16] = "";
-    if (several != 0) std::snprintf(suffix, sizeof suffix, "-%d", number);
-    default_output_path(path, nullptr, suffix, target->extension, g_output_name, sizeof g_output_name);
-    return static_cast<int>(header + size);
-  }
-  std::snprintf(g_error, sizeof g_error, kNoSuchRecord, number, reader.records);
+  const FormatEntry* target = target_named(to);
+  if (target == nullptr) return -1;
+  g_output_length = 0;
+  if (!append_record(bytes, length, path, from, number, *target, load, exec, attr, name)) return -1;
+  char suffix[16] = "";
+  if (several != 0) std::snprintf(suffix, sizeof suffix, "-%d", number);
+  default_output_path(path, nullptr, suffix, target->extension, g_output_name, sizeof g_output_name);
+  return static_cast<int>(g_output_length);
+}
+
+// Starts a tape image in `to`, as mcconv join writes it. Returns 0, or -1
+// with mcconv_error() set when `to` holds one record only.
+EMSCRIPTEN_KEEPALIVE int mcconv_join_start(const char* to) {
+  g_output_length = 0;
+  g_join_format = target_named(to);
+  if (g_join_format == nullptr) return -1;
+  if (g_join_format->several_records) return 0;
+  set_error(kJoinTargets);
+  g_join_format = nullptr;
   return -1;
+}
+
+// Appends record `number` of these bytes, with its own header values, to
+// the image. Returns the image's length, or -1 with mcconv_error() set.
+EMSCRIPTEN_KEEPALIVE int mcconv_join_add(const unsigned char* bytes, int length, const char* path, const char* from,
+                                         int number, const char* load, const char* exec, const char* attr,
+                                         const char* name) {
+  if (g_join_format == nullptr) return -1;
+  if (!append_record(bytes, length, path, from, number, *g_join_format, load, exec, attr, name)) return -1;
+  return static_cast<int>(g_output_length);
 }
 
 EMSCRIPTEN_KEEPALIVE const unsigned char* mcconv_output() { return g_output; }

@@ -1,4 +1,4 @@
-#include "driver/format_table.h"
+#include "formats/format_table.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "driver/image_record.h"
+#include "formats/image_record.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // acts on them once its output is finished or abandoned.
 #include <windows.h>
 
-#include "driver/interrupts.h"
+#include "platform/interrupts.h"
 
 namespace {
 

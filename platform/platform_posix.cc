@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "driver/input_file.h"
-#include "driver/platform_io.h"
+#include "platform/input_file.h"
+#include "platform/platform_io.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "driver/interrupts.h"
+#include "platform/interrupts.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/output_file.h"
+#include "platform/output_file.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // What a reader tells its caller besides the record: why it refused the
 // input, or how much of the declared data block the input really held.
-#ifndef DRIVER_READ_RESULT_H_
-#define DRIVER_READ_RESULT_H_
+#ifndef FORMATS_READ_RESULT_H_
+#define FORMATS_READ_RESULT_H_
 
 #include <cstddef>
 
@@ -20,4 +20,4 @@ struct ReadResult {
   std::size_t length;
 };
 
-#endif  // DRIVER_READ_RESULT_H_
+#endif  // FORMATS_READ_RESULT_H_

@@ -1,12 +1,12 @@
 // Opening an input file by path (or standard input) as a byte source, and
 // what identifies the file, so that an output path naming the same file is
 // recognised however it is spelt ("a.mzt", "./a.mzt", a hard link).
-#ifndef DRIVER_INPUT_FILE_H_
-#define DRIVER_INPUT_FILE_H_
+#ifndef PLATFORM_INPUT_FILE_H_
+#define PLATFORM_INPUT_FILE_H_
 
 #include <cstdint>
 
-#include "driver/byte_source.h"
+#include "platform/byte_source.h"
 
 struct FileIdentity {
   bool known = false;  // false for standard input from a pipe and the like
@@ -25,4 +25,4 @@ void open_standard_input(ByteSource& source, FileIdentity& identity);
 // Closes what open_input opened; standard input is left open.
 void close_input(ByteSource& source);
 
-#endif  // DRIVER_INPUT_FILE_H_
+#endif  // PLATFORM_INPUT_FILE_H_

@@ -8,8 +8,8 @@
 // A broken pipe (SIGPIPE) and a file-size limit (SIGXFSZ) are held back too,
 // for the rest of the run, so that they show as failed writes (EPIPE, EFBIG)
 // that the program reports, instead of ending it half way.
-#ifndef DRIVER_INTERRUPTS_H_
-#define DRIVER_INTERRUPTS_H_
+#ifndef PLATFORM_INTERRUPTS_H_
+#define PLATFORM_INTERRUPTS_H_
 
 // Starts holding the signals above back. Cheap to call again.
 void hold_interrupts();
@@ -28,4 +28,4 @@ int pending_interrupt();
 // Broken pipes and file-size limits stay held.
 void release_interrupts();
 
-#endif  // DRIVER_INTERRUPTS_H_
+#endif  // PLATFORM_INTERRUPTS_H_

@@ -1,10 +1,10 @@
 // The byte source's buffer logic; the reads themselves are platform_read.
-#include "driver/byte_source.h"
+#include "platform/byte_source.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "driver/platform_io.h"
+#include "platform/platform_io.h"
 
 namespace {
 

@@ -1,15 +1,17 @@
 // The one in-memory form of a machine-code file between reading and writing,
 // and the two encodings the binary headers share.
-#ifndef DRIVER_IMAGE_RECORD_H_
-#define DRIVER_IMAGE_RECORD_H_
+#ifndef FORMATS_IMAGE_RECORD_H_
+#define FORMATS_IMAGE_RECORD_H_
 
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/byte_source.h"
+#include "platform/byte_source.h"
 
 constexpr std::size_t kNameCapacity = 256;   // 255 characters and a NUL
 constexpr std::size_t kDataCapacity = 65536;
+// The longest header any format writes (mzt), for sizing output buffers.
+constexpr std::size_t kLargestHeader = 128;
 
 struct ImageRecord {
   // Wider than the file fields on purpose: readers store what they parse, and
@@ -41,4 +43,4 @@ void write_name_field(unsigned char* out, const ImageRecord& record, std::size_t
 // memory. Returns how many arrived; the declared size stands either way.
 std::size_t read_data_block(ByteSource& input, ImageRecord& record, std::size_t size);
 
-#endif  // DRIVER_IMAGE_RECORD_H_
+#endif  // FORMATS_IMAGE_RECORD_H_

@@ -2,8 +2,8 @@
 // buffer, or a block already in memory. The readers of every format take
 // their input through it, so the same code reads files, pipes and memory
 // (the fuzzers, the web page) without stdio.
-#ifndef DRIVER_BYTE_SOURCE_H_
-#define DRIVER_BYTE_SOURCE_H_
+#ifndef PLATFORM_BYTE_SOURCE_H_
+#define PLATFORM_BYTE_SOURCE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -53,4 +53,4 @@ std::size_t source_read(ByteSource& source, void* destination, std::size_t count
 // file, by reading otherwise.
 std::uint64_t source_count_rest(ByteSource& source);
 
-#endif  // DRIVER_BYTE_SOURCE_H_
+#endif  // PLATFORM_BYTE_SOURCE_H_

@@ -1,7 +1,7 @@
 // The few calls on the operating system that reading needs, so the code
 // above them is the same on POSIX systems, Windows and in WebAssembly.
-#ifndef DRIVER_PLATFORM_IO_H_
-#define DRIVER_PLATFORM_IO_H_
+#ifndef PLATFORM_PLATFORM_IO_H_
+#define PLATFORM_PLATFORM_IO_H_
 
 #include <cstddef>
 
@@ -9,4 +9,4 @@
 // errno set; an interrupted read is retried.
 long platform_read(int descriptor, void* buffer, std::size_t size);
 
-#endif  // DRIVER_PLATFORM_IO_H_
+#endif  // PLATFORM_PLATFORM_IO_H_

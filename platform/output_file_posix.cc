@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/output_file.h"
+#include "platform/output_file.h"
 
 namespace {
 

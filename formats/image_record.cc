@@ -1,6 +1,6 @@
 // Encodings shared by the binary headers: 16-bit little-endian numbers and
 // space-filled name fields.
-#include "driver/image_record.h"
+#include "formats/image_record.h"
 
 #include <cstring>
 

@@ -10,12 +10,12 @@
 //   if its path had been given. A failure never removes the link.
 // - Anything else (/dev/null, a FIFO, a terminal) is written directly and is
 //   never removed.
-#ifndef DRIVER_OUTPUT_FILE_H_
-#define DRIVER_OUTPUT_FILE_H_
+#ifndef PLATFORM_OUTPUT_FILE_H_
+#define PLATFORM_OUTPUT_FILE_H_
 
 #include <cstddef>
 
-#include "driver/input_file.h"
+#include "platform/input_file.h"
 
 constexpr std::size_t kOutputPathCapacity = 4096;
 
@@ -73,4 +73,28 @@ bool commit_output(OutputFile& file);
 // made (the temporary, or a file it created or emptied). Removes nothing else.
 void discard_output(OutputFile& file);
 
-#endif  // DRIVER_OUTPUT_FILE_H_
+// What a caller does around finishing an output: get the run's messages out
+// (the output counts as made only once they are), and say why it failed.
+struct OutputHooks {
+  // Called once the output is written and closed; false when the messages
+  // could not be delivered. Null: nothing to deliver.
+  bool (*deliver)(void* context) = nullptr;
+  // Called with the errno of a failed write, close or rename, after what
+  // this run made was removed. Null: nothing to say.
+  void (*failed)(const OutputFile& file, int error, void* context) = nullptr;
+  void* context = nullptr;
+};
+
+// The one way an output is finished. `written` is false, with `error` its
+// errno (0: already reported), when writing failed. Closes the file; then,
+// if all went well and the messages were delivered, puts it in place (a
+// temporary renamed over the old file); otherwise removes what this run
+// made. An interrupt held meanwhile ends the process here, after the
+// removal. Returns true when the output is complete and in place.
+bool finish_output(OutputFile& file, bool written, int error, const OutputHooks& hooks);
+
+// After an output could not be opened, or its run gave up on it: removes
+// what this run made, then lets a held interrupt end the process.
+void abandon_output(OutputFile& file);
+
+#endif  // PLATFORM_OUTPUT_FILE_H_

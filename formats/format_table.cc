@@ -1,0 +1,68 @@
+// The format table. Markers are searched as case-sensitive substrings of the
+// whole program name, so "/usr/bin/objzemzt" and "C:\tools\objzemzt.exe" match.
+#include "formats/format_table.h"
+
+#include <cstring>
+
+#include "formats/bin.h"
+#include "formats/mzt.h"
+#include "formats/obj.h"
+#include "formats/p6.h"
+
+namespace {
+
+// The six commands' formats first, in the order that breaks a tie between
+// markers (obj, p6, mzt). A raw binary has no header and no command name: it
+// has no markers, so the six commands never select it.
+const FormatEntry kFormats[] = {
+    {"obj", "an obj", ".obj", "objze", "zeobj", 0, 0, true, false, obj_read, obj_write_header, obj_recognise},
+    {"p6", "a p6", ".p6", "p6ze", "zep6", kP6HeaderSize, kP6NameWidth, true, true, p6_read, p6_write_header,
+     p6_recognise},
+    {"mzt", "an mzt", ".mzt", "mztze", "zemzt", kMztHeaderSize, kMztNameWidth, true, true, mzt_read,
+     mzt_write_header, mzt_recognise},
+    {"bin", "a bin", ".bin", nullptr, nullptr, 0, 0, false, false, bin_read, bin_write_header, nullptr},
+};
+
+const FormatEntry* find_marker(const char* program, const char* FormatEntry::*marker) {
+  for (const FormatEntry& entry : kFormats) {
+    if (entry.*marker != nullptr && std::strstr(program, entry.*marker) != nullptr) return &entry;
+  }
+  return nullptr;
+}
+
+bool recognised(const FormatEntry& format, ByteSource& input) {
+  return format.recognise != nullptr && format.recognise(input).status == ReadStatus::accepted;
+}
+
+}  // namespace
+
+const FormatEntry* find_format_by_name(const char* name) {
+  for (const FormatEntry& entry : kFormats) {
+    if (std::strcmp(entry.name, name) == 0) return &entry;
+  }
+  return nullptr;
+}
+
+const FormatEntry* all_formats(std::size_t& count) {
+  count = sizeof kFormats / sizeof kFormats[0];
+  return kFormats;
+}
+
+const FormatEntry* find_source_format(const char* program) {
+  return find_marker(program, &FormatEntry::source_marker);
+}
+
+const FormatEntry* find_target_format(const char* program) {
+  return find_marker(program, &FormatEntry::target_marker);
+}
+
+const FormatEntry* recognise_format(ByteSource& input) {
+  for (const FormatEntry& entry : kFormats) {
+    if (recognised(entry, input)) return &entry;
+  }
+  return nullptr;
+}
+
+bool record_follows(const FormatEntry& format, ByteSource& input) {
+  return format.several_records && recognised(format, input);
+}

@@ -1,0 +1,69 @@
+// The one table of file formats: every fact a caller needs about a format,
+// from the markers of the six command names to how to recognise a file of
+// it. Callers ask the table; none compares a format by its name. Adding a
+// format is one module and one row.
+#ifndef FORMATS_FORMAT_TABLE_H_
+#define FORMATS_FORMAT_TABLE_H_
+
+#include <cstddef>
+
+#include "formats/image_record.h"
+#include "formats/read_result.h"
+#include "platform/byte_source.h"
+
+// A reader fills the record from its input; it leaves SIZE at 0 when the
+// input is not of its format, and says why in the result. It prints nothing.
+using ReadFunction = ReadResult (*)(ByteSource& input, ImageRecord& record);
+
+// A header writer puts the format's header, and nothing else, at `out` (room
+// for kLargestHeader bytes) from a record whose values are already reduced to
+// 8 and 16 bits. Returns the header's length.
+using WriteHeaderFunction = std::size_t (*)(const ImageRecord& record, unsigned char* out);
+
+// Looks at the bytes at hand, passing over nothing, and tells whether they
+// start a file of the format: `accepted`, or the reason they do not.
+using RecogniseFunction = ReadResult (*)(ByteSource& input);
+
+struct FormatEntry {
+  const char* name;           // "obj", as people write it on the command line
+  const char* article;        // "an obj": the name in a sentence
+  const char* extension;      // appended to the base path for the output
+  const char* source_marker;  // "objze": the command reads this format; null: no command does
+  const char* target_marker;  // "zeobj": the command writes this format
+  std::size_t header_size;    // a header of this many bytes, always; 0: it varies, or there is none
+  std::size_t name_width;     // width of the name field; 0: the format carries no name
+  bool carries_values;        // the header holds the attribute and both addresses
+  bool several_records;       // a file may hold records back to back (a tape image)
+  ReadFunction read;
+  WriteHeaderFunction write_header;
+  RecogniseFunction recognise;  // null: nothing to recognise it by
+};
+
+// Returns the format called `name` ("obj", "p6", "mzt", or "bin" for a raw
+// binary, which no command name selects), or nullptr for any other name.
+const FormatEntry* find_format_by_name(const char* name);
+
+// Every row, in table order: `count` of them.
+const FormatEntry* all_formats(std::size_t& count);
+
+// The format's name ("obj").
+inline const char* format_name(const FormatEntry& format) { return format.name; }
+
+// Returns the first row, in table order (obj, p6, mzt), whose source marker
+// occurs anywhere in `program`, or nullptr when none does.
+const FormatEntry* find_source_format(const char* program);
+
+// Returns the first row, in table order, whose target marker occurs anywhere
+// in `program`, or nullptr when none does.
+const FormatEntry* find_target_format(const char* program);
+
+// Returns the format the bytes at hand look like, in table order, or nullptr
+// when none recognises them. Passes over nothing, so it works on a pipe. A
+// raw binary is never recognised: it has nothing to tell it by.
+const FormatEntry* recognise_format(ByteSource& input);
+
+// True when another record of `format` starts where `input` now is: only in
+// formats that hold several records, and only where the bytes look like one.
+bool record_follows(const FormatEntry& format, ByteSource& input);
+
+#endif  // FORMATS_FORMAT_TABLE_H_

@@ -1,0 +1,73 @@
+// Taking the options of convert and join.
+#include "frontend/conversion_options.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "frontend/image_reader.h"
+#include "frontend/messages.h"
+#include "frontend/report.h"
+
+namespace {
+
+bool take_format(const char* name, const FormatEntry*& format) {
+  format = find_format_by_name(name);
+  if (format != nullptr) return true;
+  usage_error(kUnknownFormat, name);
+  return false;
+}
+
+bool take_header(HeaderValue value, const char* text, ConversionOptions& options) {
+  char message[256];
+  if (take_header_value(value, text, options.overrides, message, sizeof message)) return true;
+  usage_error("%s", message);
+  return false;
+}
+
+bool take_record_number(const char* text, int& record) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 1 || value > kRecordLimit) {
+    usage_error(kBadRecord, text);
+    return false;
+  }
+  record = static_cast<int>(value);
+  return true;
+}
+
+bool take(OptionId id, const char* value, void* context) {
+  ConversionOptions& options = *static_cast<ConversionOptions*>(context);
+  switch (id) {
+    case OptionId::to: return take_format(value, options.to);
+    case OptionId::from: return take_format(value, options.from);
+    case OptionId::output: options.output = value; return true;
+    case OptionId::directory: options.folder = value; return true;
+    case OptionId::force: options.force = true; return true;
+    case OptionId::verbose: options.verbose = true; return true;
+    case OptionId::load: return take_header(HeaderValue::load, value, options);
+    case OptionId::exec: return take_header(HeaderValue::exec, value, options);
+    case OptionId::attr: return take_header(HeaderValue::attr, value, options);
+    case OptionId::name: return take_header(HeaderValue::name, value, options);
+    case OptionId::record: return take_record_number(value, options.record);
+    case OptionId::all_records: options.all_records = true; return true;
+    case OptionId::json:
+    case OptionId::help: return true;  // not conversion options
+  }
+  return true;
+}
+
+}  // namespace
+
+int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[], ConversionOptions& options) {
+  int first_file = argc;
+  const int status = scan_options(command, argc, argv, take, &options, first_file);
+  if (status >= 0) return status;
+  options.files = argv + first_file;
+  options.file_count = argc - first_file;
+  if (options.to == nullptr) return usage_error(kNeedsTarget, command.name);
+  if (options.file_count == 0) return usage_error(kNoFiles);
+  if (options.from != nullptr && !options.from->carries_values && !options.overrides.has_load) {
+    return usage_error(kBinNeedsLoad);
+  }
+  return -1;
+}

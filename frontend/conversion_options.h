@@ -1,0 +1,30 @@
+// The options convert and join share, as one record, and the scan that
+// fills it for either command's syntax.
+#ifndef FRONTEND_CONVERSION_OPTIONS_H_
+#define FRONTEND_CONVERSION_OPTIONS_H_
+
+#include "formats/format_table.h"
+#include "frontend/header_edits.h"
+#include "frontend/options.h"
+
+struct ConversionOptions {
+  const FormatEntry* to = nullptr;
+  const FormatEntry* from = nullptr;  // null: recognise each input
+  const char* output = nullptr;       // -o
+  const char* folder = nullptr;       // -d
+  bool force = false;
+  bool verbose = false;
+  bool all_records = false;
+  int record = 0;  // --record N; 0 when not given (the first)
+  HeaderOverrides overrides;
+  char** files = nullptr;
+  int file_count = 0;
+};
+
+// Scans the options of `command` into `options` and checks what every
+// conversion needs (--to, a FILE, --load for bin). Returns -1 when the
+// command should go on, else the exit status (0 after --help, 1 after a
+// usage error, already reported).
+int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[], ConversionOptions& options);
+
+#endif  // FRONTEND_CONVERSION_OPTIONS_H_

@@ -1,0 +1,23 @@
+// Opening a named input.
+#include "frontend/named_input.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/messages.h"
+#include "frontend/report.h"
+
+bool open_named_input(const char* path, ByteSource& source, FileIdentity& identity, char* reason,
+                      std::size_t capacity) {
+  if (is_standard_stream(path)) {
+    open_standard_input(source, identity);
+    return true;
+  }
+  if (open_input(path, source, identity)) return true;
+  std::snprintf(reason, capacity, kCannotOpen, std::strerror(errno));
+  report_problem(path, reason);
+  return false;
+}
+
+bool is_standard_stream(const char* path) { return std::strcmp(path, "-") == 0; }

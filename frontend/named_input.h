@@ -1,0 +1,18 @@
+// Inputs named on the command line: a path, or "-" for standard input.
+#ifndef FRONTEND_NAMED_INPUT_H_
+#define FRONTEND_NAMED_INPUT_H_
+
+#include <cstddef>
+
+#include "platform/byte_source.h"
+#include "platform/input_file.h"
+
+// Opens `path`, or standard input for "-". On failure reports it and leaves
+// the reason in `reason`.
+bool open_named_input(const char* path, ByteSource& source, FileIdentity& identity, char* reason,
+                      std::size_t capacity);
+
+// True for the "-" that stands for standard input or output.
+bool is_standard_stream(const char* path);
+
+#endif  // FRONTEND_NAMED_INPUT_H_
