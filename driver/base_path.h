@@ -10,8 +10,8 @@ constexpr std::size_t kBaseLimit = 251;     // leaves room for the longest exten
 
 // Writes into `base` the first kBaseLimit characters of `argument`, cut at the
 // first '.' that follows a character other than '.'. Leading dots are kept
-// ("../game.obj" gives "../game"), and a text made only of dots is kept whole. The cut applies anywhere, directories included: "dir.old/x.obj"
-// gives "dir".
+// ("../game.obj" gives "../game"), and a text made only of dots is kept whole. The cut applies anywhere, directories
+// included: "dir.old/x.obj" gives "dir".
 void make_base_path(const char* argument, char (&base)[kPathCapacity]);
 
 #endif  // DRIVER_BASE_PATH_H_

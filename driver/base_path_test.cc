@@ -13,7 +13,10 @@ std::string base_of(const std::string& argument) {
 }
 
 TEST(BasePath, CutsAtTheFirstDotAfterLeadingDots) {
-  struct Case { const char* argument; const char* base; };
+  struct Case {
+    const char* argument;
+    const char* base;
+  };
   const Case cases[] = {
       {"game.obj", "game"},
       {"game", "game"},
@@ -40,8 +43,7 @@ TEST(BasePath, KeepsAtMost251Characters) {
   EXPECT_EQ(std::string(251, 'a'), base_of(std::string(260, 'a') + ".obj"));
   // Leading dots count towards the 251 characters.
   EXPECT_EQ(std::string(251, '.'), base_of(std::string(300, '.')));
-  EXPECT_EQ(std::string(10, '.') + std::string(241, 'b'),
-            base_of(std::string(10, '.') + std::string(300, 'b')));
+  EXPECT_EQ(std::string(10, '.') + std::string(241, 'b'), base_of(std::string(10, '.') + std::string(300, 'b')));
 }
 
 }  // namespace

@@ -76,9 +76,8 @@ int run_converter(int argc, char* argv[], std::FILE* messages) {
     std::fputs(kIllegalFormatMessage, messages);
     return 1;
   }
-  std::fprintf(messages, kHeaderValuesMessage, static_cast<unsigned>(record.ATTR),
-               static_cast<unsigned>(record.DTADR), static_cast<unsigned>(record.EXADR),
-               static_cast<unsigned>(record.SIZE));
+  std::fprintf(messages, kHeaderValuesMessage, static_cast<unsigned>(record.ATTR), static_cast<unsigned>(record.DTADR),
+               static_cast<unsigned>(record.EXADR), static_cast<unsigned>(record.SIZE));
 
   const FormatEntry* target = find_target_format(program);
   if (target != nullptr) std::strcat(path, target->extension);

@@ -5,9 +5,9 @@
 
 #include <cstddef>
 
-#include "platform/byte_source.h"
 #include "formats/image_record.h"
 #include "formats/read_result.h"
+#include "platform/byte_source.h"
 
 // Reads the whole input as the data block, at most 65,536 bytes (one more
 // than a header can declare, so that too long a block shows). Sets SIZE and

@@ -18,8 +18,8 @@ const FormatEntry kFormats[] = {
     {"obj", "an obj", ".obj", "objze", "zeobj", 0, 0, true, false, obj_read, obj_write_header, obj_recognise},
     {"p6", "a p6", ".p6", "p6ze", "zep6", kP6HeaderSize, kP6NameWidth, true, true, p6_read, p6_write_header,
      p6_recognise},
-    {"mzt", "an mzt", ".mzt", "mztze", "zemzt", kMztHeaderSize, kMztNameWidth, true, true, mzt_read,
-     mzt_write_header, mzt_recognise},
+    {"mzt", "an mzt", ".mzt", "mztze", "zemzt", kMztHeaderSize, kMztNameWidth, true, true, mzt_read, mzt_write_header,
+     mzt_recognise},
     {"bin", "a bin", ".bin", nullptr, nullptr, 0, 0, false, false, bin_read, bin_write_header, nullptr},
 };
 
@@ -48,13 +48,9 @@ const FormatEntry* all_formats(std::size_t& count) {
   return kFormats;
 }
 
-const FormatEntry* find_source_format(const char* program) {
-  return find_marker(program, &FormatEntry::source_marker);
-}
+const FormatEntry* find_source_format(const char* program) { return find_marker(program, &FormatEntry::source_marker); }
 
-const FormatEntry* find_target_format(const char* program) {
-  return find_marker(program, &FormatEntry::target_marker);
-}
+const FormatEntry* find_target_format(const char* program) { return find_marker(program, &FormatEntry::target_marker); }
 
 const FormatEntry* recognise_format(ByteSource& input) {
   for (const FormatEntry& entry : kFormats) {

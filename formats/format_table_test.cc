@@ -6,12 +6,14 @@
 
 namespace {
 
-std::string extension_or_none(const FormatEntry* entry) {
-  return entry == nullptr ? "none" : entry->extension;
-}
+std::string extension_or_none(const FormatEntry* entry) { return entry == nullptr ? "none" : entry->extension; }
 
 TEST(FormatTable, FindsMarkersAnywhereInTheProgramNameInTableOrder) {
-  struct Case { const char* program; const char* source; const char* target; };
+  struct Case {
+    const char* program;
+    const char* source;
+    const char* target;
+  };
   const Case cases[] = {
       {"objzep6", ".obj", ".p6"},
       {"objzemzt", ".obj", ".mzt"},

@@ -16,14 +16,11 @@ void put_le16(unsigned char* out, std::int32_t value) {
   out[1] = static_cast<unsigned char>((value >> 8) & 0xFF);
 }
 
-std::int32_t get_le16(const unsigned char* in) {
-  return static_cast<std::int32_t>(in[0] | (in[1] << 8));
-}
+std::int32_t get_le16(const unsigned char* in) { return static_cast<std::int32_t>(in[0] | (in[1] << 8)); }
 
 void write_name_field(unsigned char* out, const ImageRecord& record, std::size_t width) {
   const void* nul = std::memchr(record.name, '\0', width);
-  const std::size_t length =
-      nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - record.name) : width;
+  const std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - record.name) : width;
   std::memcpy(out, record.name, length);
   std::memset(out + length, ' ', width - length);
 }

@@ -8,7 +8,7 @@
 
 #include "platform/byte_source.h"
 
-constexpr std::size_t kNameCapacity = 256;   // 255 characters and a NUL
+constexpr std::size_t kNameCapacity = 256;  // 255 characters and a NUL
 constexpr std::size_t kDataCapacity = 65536;
 // The longest header any format writes (mzt), for sizing output buffers.
 constexpr std::size_t kLargestHeader = 128;

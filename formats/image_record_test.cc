@@ -10,9 +10,12 @@
 namespace {
 
 TEST(Le16, WritesLowByteFirstAndKeepsOnlySixteenBits) {
-  struct Case { std::int32_t value; unsigned char low, high; };
+  struct Case {
+    std::int32_t value;
+    unsigned char low, high;
+  };
   const Case cases[] = {
-      {0x1234, 0x34, 0x12}, {0x0000, 0x00, 0x00}, {0xFFFF, 0xFF, 0xFF},
+      {0x1234, 0x34, 0x12}, {0x0000, 0x00, 0x00},  {0xFFFF, 0xFF, 0xFF},
       {0x00FF, 0xFF, 0x00}, {0x12345, 0x45, 0x23}, {-1, 0xFF, 0xFF},
   };
   for (const Case& c : cases) {
@@ -47,7 +50,11 @@ TEST(Le16, ReadsLowByteFirstWithoutSignExtension) {
 }
 
 TEST(WriteNameField, PadsWithSpacesCutsAndWritesNoTerminator) {
-  struct Case { const char* name; std::size_t width; Bytes field; };
+  struct Case {
+    const char* name;
+    std::size_t width;
+    Bytes field;
+  };
   const Case cases[] = {
       {"AB", 6, "AB    "},
       {"ABCDEFGH", 6, "ABCDEF"},
@@ -70,7 +77,11 @@ TEST(WriteNameField, PadsWithSpacesCutsAndWritesNoTerminator) {
 }
 
 TEST(ReadDataBlock, FillsWhatTheFileLacksWithZeros) {
-  struct Case { Bytes file; std::size_t size; Bytes data; };
+  struct Case {
+    Bytes file;
+    std::size_t size;
+    Bytes data;
+  };
   const Case cases[] = {
       {"abcd", 4, "abcd"},
       {"abcdef", 4, "abcd"},

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 constexpr std::size_t kNameAt = 1, kSizeAt = 18, kDtadrAt = 20, kExadrAt = 22, kReservedAt = 24;

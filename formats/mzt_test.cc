@@ -23,8 +23,7 @@ const Bytes kName = "GAME" + Bytes(13, ' ');
 
 TEST(MztRead, AcceptsAnyFirstBytesAndIgnoresTheReservedArea) {
   auto record = stale_record();
-  const long stopped =
-      read_bytes(mzt_read, mzt_header(0xFF, kName, 3, 0x1900, 0x1202, '\xEE') + "abcTAIL", *record);
+  const long stopped = read_bytes(mzt_read, mzt_header(0xFF, kName, 3, 0x1900, 0x1202, '\xEE') + "abcTAIL", *record);
   EXPECT_EQ(0xFF, record->ATTR);
   EXPECT_EQ(3, record->SIZE);
   EXPECT_EQ(0x1900, record->DTADR);
@@ -46,7 +45,10 @@ TEST(MztRead, LeavesSizeZeroForShortFilesAndZeroSize) {
 }
 
 TEST(MztRead, NameIsTheFirstRunWithoutWhitespaceOrNul) {
-  struct Case { Bytes field; const char* name; };
+  struct Case {
+    Bytes field;
+    const char* name;
+  };
   const Case cases[] = {
       {"BARYON" + Bytes(11, '\r'), "BARYON"},
       {"BARYON\rXYZ" + Bytes(7, ' '), "BARYON"},

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-
 namespace {
 
 static_assert(kObjHeaderSize <= kLargestHeader, "output buffer must hold the obj header");
@@ -41,7 +40,7 @@ bool read_hex_field(ByteSource& input, int max_digits, std::int32_t& value) {
 void skip_line_end(ByteSource& input) {
   bool seen_return = false;
   for (int c = peek(input); c != -1; c = peek(input)) {
-    if (c == '\r' && seen_return) return;  // a second CR is data
+    if (c == '\r' && seen_return) return;                         // a second CR is data
     if (c != '\n' && c != ' ' && c != '\t' && c != '\r') return;  // the header ended without a line feed
     source_advance(input, 1);
     if (c == '\n') return;

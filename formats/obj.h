@@ -5,9 +5,9 @@
 
 #include <cstddef>
 
-#include "platform/byte_source.h"
 #include "formats/image_record.h"
 #include "formats/read_result.h"
+#include "platform/byte_source.h"
 
 constexpr std::size_t kObjHeaderSize = 18;
 

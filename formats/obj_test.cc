@@ -23,16 +23,12 @@ TEST(ObjRead, AcceptsHeaderVariantsAndKeepsTheDataBlockExact) {
       {"fields split by line feeds", "_SOS\n01\t3000\r\n3000\nD", 0x01, 0x3000, 0x3000, "D"},
       {"CR LF line end", "_SOS 01 3000 3000\r\nD", 0x01, 0x3000, 0x3000, "D"},
       {"blanks before the line end", "_SOS 01 3000 3000  \t\r\nD", 0x01, 0x3000, 0x3000, "D"},
-      {"data starts with blanks", "_SOS 01 3000 3000\n \t\x20\x09", 0x01, 0x3000, 0x3000,
-       " \t\x20\x09"},
-      {"data starts with line ends", "_SOS 01 3000 3000\n\n\r\n\x0B\x0C", 0x01, 0x3000, 0x3000,
-       "\n\r\n\x0B\x0C"},
-      {"CR LF then data starting with CR", "_SOS 01 3000 3000\r\n\r\x01", 0x01, 0x3000, 0x3000,
-       "\r\x01"},
+      {"data starts with blanks", "_SOS 01 3000 3000\n \t\x20\x09", 0x01, 0x3000, 0x3000, " \t\x20\x09"},
+      {"data starts with line ends", "_SOS 01 3000 3000\n\n\r\n\x0B\x0C", 0x01, 0x3000, 0x3000, "\n\r\n\x0B\x0C"},
+      {"CR LF then data starting with CR", "_SOS 01 3000 3000\r\n\r\x01", 0x01, 0x3000, 0x3000, "\r\x01"},
       {"second CR is data", "_SOS 01 3000 3000\r\r\n", 0x01, 0x3000, 0x3000, "\r\n"},
       {"no line feed before data", "_SOS 01 3000 3000 \rX\n", 0x01, 0x3000, 0x3000, "X\n"},
-      {"NUL bytes in data", Bytes("_SOS FF FFFF FFFF\n\0\0\xFF", 21), 0xFF, 0xFFFF, 0xFFFF,
-       Bytes("\0\0\xFF", 3)},
+      {"NUL bytes in data", Bytes("_SOS FF FFFF FFFF\n\0\0\xFF", 21), 0xFF, 0xFFFF, 0xFFFF, Bytes("\0\0\xFF", 3)},
   };
   for (const ReadCase& c : cases) {
     auto record = stale_record();
@@ -57,8 +53,8 @@ TEST(ObjRead, LeavesSizeZeroWhenTheHeaderDoesNotMatch) {
       "_SOS 01 3000 zz\nX",
       "_SOS 0x1 3000 3000\nX",
       "_SOS +1 3000 3000\nX",
-      "_SOS 01 3000 3000\n",       // header alone: no data
-      "_SOS 01 3000 3000 \r\n",    // header alone, CR LF
+      "_SOS 01 3000 3000\n",     // header alone: no data
+      "_SOS 01 3000 3000 \r\n",  // header alone, CR LF
       Bytes("\xD3\xD3\xD3\x01", 4),
   };
   for (const Bytes& file : refused) {
@@ -70,7 +66,10 @@ TEST(ObjRead, LeavesSizeZeroWhenTheHeaderDoesNotMatch) {
 
 TEST(ObjRead, ReadsAtMost65536DataBytes) {
   const Bytes header = "_SOS 01 0000 0000\n";
-  struct Case { std::size_t data_bytes; std::int32_t size; };
+  struct Case {
+    std::size_t data_bytes;
+    std::int32_t size;
+  };
   const Case cases[] = {{65535, 65535}, {65536, 65536}, {70000, 65536}};
   for (const Case& c : cases) {
     auto record = stale_record();
@@ -81,7 +80,10 @@ TEST(ObjRead, ReadsAtMost65536DataBytes) {
 }
 
 TEST(ObjWriteHeader, WritesEighteenBytesUpperCaseZeroFilled) {
-  struct Case { std::int32_t attr, dtadr, exadr; Bytes header; };
+  struct Case {
+    std::int32_t attr, dtadr, exadr;
+    Bytes header;
+  };
   const Case cases[] = {
       {0x01, 0x3000, 0x3000, "_SOS 01 3000 3000\n"},
       {0xAB, 0x000F, 0xFFFF, "_SOS AB 000F FFFF\n"},

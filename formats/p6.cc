@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 constexpr std::size_t kAttrAt = 3, kSizeAt = 4, kDtadrAt = 6, kExadrAt = 8, kNameAt = 10;

@@ -20,8 +20,7 @@ Bytes p6_header(unsigned attr, unsigned size, unsigned dtadr, unsigned exadr, co
 
 TEST(P6Read, TakesTheFieldsLowByteFirst) {
   auto record = stale_record();
-  const long stopped =
-      read_bytes(p6_read, p6_header(0x01, 3, 0x1200, 0x1234, "GAME  ") + "abcTAIL", *record);
+  const long stopped = read_bytes(p6_read, p6_header(0x01, 3, 0x1200, 0x1234, "GAME  ") + "abcTAIL", *record);
   EXPECT_EQ(0x01, record->ATTR);
   EXPECT_EQ(3, record->SIZE);
   EXPECT_EQ(0x1200, record->DTADR);
@@ -37,8 +36,8 @@ TEST(P6Read, LeavesSizeZeroForShortFilesAndWrongMarkers) {
   wrong_byte0[0] = '\xD2';
   wrong_byte1[1] = '\x00';
   wrong_byte2[2] = '\xFF';
-  const Bytes refused[] = {"", good.substr(0, 15), wrong_byte0, wrong_byte1, wrong_byte2,
-                           p6_header(0x01, 0, 0, 0, "ABCDEF") + "x"};
+  const Bytes refused[] = {"",          good.substr(0, 15), wrong_byte0,
+                           wrong_byte1, wrong_byte2,        p6_header(0x01, 0, 0, 0, "ABCDEF") + "x"};
   for (const Bytes& file : refused) {
     auto record = stale_record();
     read_bytes(p6_read, file, *record);
@@ -50,12 +49,12 @@ TEST(P6Read, LeavesSizeZeroForShortFilesAndWrongMarkers) {
 }
 
 TEST(P6Read, NameRunsToTheFirstNulAndKeepsTrailingSpaces) {
-  struct Case { Bytes field; const char* name; };
+  struct Case {
+    Bytes field;
+    const char* name;
+  };
   const Case cases[] = {
-      {Bytes("AB\0CDE", 6), "AB"},
-      {"ABCDEF", "ABCDEF"},
-      {"AB    ", "AB    "},
-      {Bytes("\0ABCDE", 6), ""},
+      {Bytes("AB\0CDE", 6), "AB"},          {"ABCDEF", "ABCDEF"}, {"AB    ", "AB    "}, {Bytes("\0ABCDE", 6), ""},
       {"\x80\xFF\r\t  ", "\x80\xFF\r\t  "},
   };
   for (const Case& c : cases) {

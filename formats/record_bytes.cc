@@ -13,8 +13,7 @@ void keep_header(const FormatEntry& format, const unsigned char* header_as_read,
   kept.format = &format;
 }
 
-void record_to_bytes(const FormatEntry& target, const ImageRecord& record, const KeptHeader* kept,
-                     RecordBytes& out) {
+void record_to_bytes(const FormatEntry& target, const ImageRecord& record, const KeptHeader* kept, RecordBytes& out) {
   out.header_length = target.write_header(record, out.header);
   out.data = record.data;
   out.size = static_cast<std::size_t>(record.SIZE);

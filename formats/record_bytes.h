@@ -36,7 +36,6 @@ void keep_header(const FormatEntry& format, const unsigned char* header_as_read,
 // same format, the header keeps the input's own bytes (name padding,
 // reserved bytes and all) wherever the values did not change: a p6 or mzt
 // record written to its own format is its input, but for what was edited.
-void record_to_bytes(const FormatEntry& target, const ImageRecord& record, const KeptHeader* kept,
-                     RecordBytes& out);
+void record_to_bytes(const FormatEntry& target, const ImageRecord& record, const KeptHeader* kept, RecordBytes& out);
 
 #endif  // FORMATS_RECORD_BYTES_H_

@@ -3,8 +3,15 @@
 #ifndef FRONTEND_COMMANDS_H_
 #define FRONTEND_COMMANDS_H_
 
+#include "frontend/options.h"
+
 int run_info(int argc, char* argv[]);
 int run_convert(int argc, char* argv[]);
 int run_join(int argc, char* argv[]);
+
+// Each command's options and help, defined beside the command.
+extern const CommandSyntax kInfoSyntax;
+extern const CommandSyntax kConvertSyntax;
+extern const CommandSyntax kJoinSyntax;
 
 #endif  // FRONTEND_COMMANDS_H_

@@ -53,8 +53,7 @@ bool finish_conversion_output(OutputFile& output, bool good, int write_error, co
   return finish_output(output, good, write_error, hooks);
 }
 
-void warn_of_short_block(const char* input, const RecordReport& report, const ImageRecord& record,
-                         Outcome& outcome) {
+void warn_of_short_block(const char* input, const RecordReport& report, const ImageRecord& record, Outcome& outcome) {
   const auto size = static_cast<unsigned>(record.SIZE);
   if (report.present >= size) return;
   char reason[kReasonCapacity];
@@ -63,8 +62,7 @@ void warn_of_short_block(const char* input, const RecordReport& report, const Im
   outcome.warned();
 }
 
-void tell_written(const char* input, const char* output, const ConversionOptions& options,
-                  const ImageRecord& record) {
+void tell_written(const char* input, const char* output, const ConversionOptions& options, const ImageRecord& record) {
   if (!options.verbose) return;
   std::fprintf(stderr, kVerboseLine, input, output, format_name(*options.to), static_cast<unsigned>(record.ATTR),
                static_cast<unsigned>(record.DTADR), static_cast<unsigned>(record.EXADR),

@@ -5,11 +5,11 @@
 #define FRONTEND_CONVERSION_OUTPUT_H_
 
 #include "formats/image_record.h"
+#include "frontend/conversion_options.h"
+#include "frontend/image_reader.h"
+#include "frontend/report.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
-#include "frontend/conversion_options.h"
-#include "frontend/report.h"
-#include "frontend/image_reader.h"
 
 // Opens `path` ("-": standard output, which takes no binary data on a
 // terminal without --force) for `options`. `input` (may be null) is the file
@@ -24,11 +24,9 @@ bool open_conversion_output(const char* path, const ConversionOptions& options, 
 bool finish_conversion_output(OutputFile& output, bool good, int write_error, const char* path);
 
 // "warning: short data block ..." when the record's block was short.
-void warn_of_short_block(const char* input, const RecordReport& report, const ImageRecord& record,
-                         Outcome& outcome);
+void warn_of_short_block(const char* input, const RecordReport& report, const ImageRecord& record, Outcome& outcome);
 
 // With --verbose, "mcconv: INPUT -> OUTPUT: FORMAT ATTR:... SIZE:...".
-void tell_written(const char* input, const char* output, const ConversionOptions& options,
-                  const ImageRecord& record);
+void tell_written(const char* input, const char* output, const ConversionOptions& options, const ImageRecord& record);
 
 #endif  // FRONTEND_CONVERSION_OUTPUT_H_

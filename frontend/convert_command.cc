@@ -19,12 +19,10 @@
 namespace {
 
 const OptionId kConvertOptions[] = {
-    OptionId::to,   OptionId::from, OptionId::output, OptionId::directory, OptionId::force,
-    OptionId::load, OptionId::exec, OptionId::attr,   OptionId::name,      OptionId::record,
+    OptionId::to,          OptionId::from,    OptionId::output, OptionId::directory, OptionId::force,
+    OptionId::load,        OptionId::exec,    OptionId::attr,   OptionId::name,      OptionId::record,
     OptionId::all_records, OptionId::verbose, OptionId::help,
 };
-const CommandSyntax kConvert = {"convert", kConvertOptions, sizeof kConvertOptions / sizeof kConvertOptions[0],
-                                kConvertUsage};
 
 // Static: 64 KiB records and 8 KiB of paths, the same for every file, so
 // memory does not grow with the number of files.
@@ -37,8 +35,8 @@ constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
 
 // Writes `record` to `path` ("-": standard output). Returns false, after
 // reporting why, when nothing was made.
-bool write_record(const char* input, const char* path, const ConversionOptions& options,
-                  const FileIdentity& identity, const RecordReport& report, ImageRecord& record) {
+bool write_record(const char* input, const char* path, const ConversionOptions& options, const FileIdentity& identity,
+                  const RecordReport& report, ImageRecord& record) {
   if (!open_conversion_output(path, options, &identity, g_output)) return false;
   edited_record_bytes(*report.format, *options.to, input, report.kept, options.overrides, record, g_bytes);
   const bool good = write_output(g_output, g_bytes.header, g_bytes.header_length, g_bytes.data, g_bytes.size);
@@ -48,7 +46,8 @@ bool write_record(const char* input, const char* path, const ConversionOptions& 
 }
 
 // Where record `number` of `input` goes; false (reported) when it has no place.
-bool output_path_for(const char* input, int number, const ConversionOptions& options, char (&path)[kOutputPathCapacity]) {
+bool output_path_for(const char* input, int number, const ConversionOptions& options,
+                     char (&path)[kOutputPathCapacity]) {
   if (options.output != nullptr) return std::snprintf(path, sizeof path, "%s", options.output) > 0;
   if (is_standard_stream(input)) {
     if (options.folder == nullptr && !options.all_records) return std::snprintf(path, sizeof path, "-") > 0;
@@ -132,9 +131,12 @@ void convert_file(const char* input, const ConversionOptions& options, Outcome& 
 
 }  // namespace
 
+const CommandSyntax kConvertSyntax = {"convert", kConvertOptions, sizeof kConvertOptions / sizeof kConvertOptions[0],
+                                      kConvertUsage};
+
 int run_convert(int argc, char* argv[]) {
   ConversionOptions options;
-  const int status = parse_conversion_options(kConvert, argc, argv, options);
+  const int status = parse_conversion_options(kConvertSyntax, argc, argv, options);
   if (status >= 0) return status;
   if (options.output != nullptr && options.folder != nullptr) return usage_error(kOutputAndFolder);
   if (options.output != nullptr && options.file_count > 1) return usage_error(kOutputForOne);

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/output_file.h"
 #include "frontend/commands.h"
 #include "frontend/messages.h"
 #include "frontend/output_name.h"
 #include "frontend/report.h"
+#include "platform/output_file.h"
 
 #ifndef MCCONV_VERSION
 #define MCCONV_VERSION "unknown"
@@ -19,20 +19,19 @@
 namespace {
 
 struct Command {
-  const char* name;
+  const CommandSyntax* syntax;
   int (*run)(int argc, char* argv[]);
-  const char* usage;
 };
 
 const Command kCommands[] = {
-    {"info", run_info, kInfoUsage},
-    {"convert", run_convert, kConvertUsage},
-    {"join", run_join, kJoinUsage},
+    {&kInfoSyntax, run_info},
+    {&kConvertSyntax, run_convert},
+    {&kJoinSyntax, run_join},
 };
 
 const Command* find_command(const char* name) {
   for (const Command& command : kCommands) {
-    if (std::strcmp(command.name, name) == 0) return &command;
+    if (std::strcmp(command.syntax->name, name) == 0) return &command;
   }
   return nullptr;
 }
@@ -56,7 +55,7 @@ int show_help(const char* topic) {
   }
   const Command* command = find_command(topic);
   if (command == nullptr) return usage_error(kUnknownCommand, topic);
-  std::fputs(command->usage, stdout);
+  std::fputs(command->syntax->usage, stdout);
   return 0;
 }
 

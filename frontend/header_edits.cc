@@ -72,8 +72,9 @@ void apply_overrides(const HeaderOverrides& overrides, ImageRecord& record) {
   if (overrides.name != nullptr) std::snprintf(record.name, sizeof record.name, "%s", overrides.name);
 }
 
-void edited_record_bytes(const FormatEntry& source, const FormatEntry& target, const char* input_path, const KeptHeader& kept,
-                         const HeaderOverrides& overrides, ImageRecord& record, RecordBytes& out) {
+void edited_record_bytes(const FormatEntry& source, const FormatEntry& target, const char* input_path,
+                         const KeptHeader& kept, const HeaderOverrides& overrides, ImageRecord& record,
+                         RecordBytes& out) {
   complete_record(source, input_path, overrides, record);
   apply_overrides(overrides, record);
   record_to_bytes(target, record, overrides.name == nullptr ? &kept : nullptr, out);

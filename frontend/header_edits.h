@@ -46,7 +46,8 @@ void apply_overrides(const HeaderOverrides& overrides, ImageRecord& record);
 // in `target`. A new name rewrites the header whole; other edits keep the bytes
 // of a header written back to its own format wherever the values did not
 // change.
-void edited_record_bytes(const FormatEntry& source, const FormatEntry& target, const char* input_path, const KeptHeader& kept,
-                         const HeaderOverrides& overrides, ImageRecord& record, RecordBytes& out);
+void edited_record_bytes(const FormatEntry& source, const FormatEntry& target, const char* input_path,
+                         const KeptHeader& kept, const HeaderOverrides& overrides, ImageRecord& record,
+                         RecordBytes& out);
 
 #endif  // FRONTEND_HEADER_EDITS_H_

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 Refusal refusal_of(ReadStatus status) {

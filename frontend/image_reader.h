@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/byte_source.h"
 #include "formats/format_table.h"
-#include "formats/record_bytes.h"
 #include "formats/image_record.h"
+#include "formats/record_bytes.h"
+#include "platform/byte_source.h"
 
 // At most this many records are read from one image: enough for any tape,
 // and a bound on the work a hostile file can ask for.

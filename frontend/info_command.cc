@@ -13,7 +13,6 @@
 namespace {
 
 const OptionId kInfoOptions[] = {OptionId::json, OptionId::from, OptionId::help};
-const CommandSyntax kInfo = {"info", kInfoOptions, sizeof kInfoOptions / sizeof kInfoOptions[0], kInfoUsage};
 
 struct InfoOptions {
   bool json = false;
@@ -52,10 +51,12 @@ void show_file(const char* path, const FormatEntry* from, bool json, Outcome& ou
 
 }  // namespace
 
+const CommandSyntax kInfoSyntax = {"info", kInfoOptions, sizeof kInfoOptions / sizeof kInfoOptions[0], kInfoUsage};
+
 int run_info(int argc, char* argv[]) {
   InfoOptions options;
   int first_file = argc;
-  const int status = scan_options(kInfo, argc, argv, take, &options, first_file);
+  const int status = scan_options(kInfoSyntax, argc, argv, take, &options, first_file);
   if (status >= 0) return status;
   if (first_file >= argc) return usage_error(kNoFiles);
   Outcome outcome;

@@ -18,10 +18,9 @@
 namespace {
 
 const OptionId kJoinOptions[] = {
-    OptionId::to,   OptionId::output, OptionId::from, OptionId::force, OptionId::load,
+    OptionId::to,   OptionId::output, OptionId::from, OptionId::force,   OptionId::load,
     OptionId::exec, OptionId::attr,   OptionId::name, OptionId::verbose, OptionId::help,
 };
-const CommandSyntax kJoin = {"join", kJoinOptions, sizeof kJoinOptions / sizeof kJoinOptions[0], kJoinUsage};
 
 ImageRecord g_record;
 ByteSource g_input;
@@ -62,9 +61,11 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
 
 }  // namespace
 
+const CommandSyntax kJoinSyntax = {"join", kJoinOptions, sizeof kJoinOptions / sizeof kJoinOptions[0], kJoinUsage};
+
 int run_join(int argc, char* argv[]) {
   ConversionOptions options;
-  const int status = parse_conversion_options(kJoin, argc, argv, options);
+  const int status = parse_conversion_options(kJoinSyntax, argc, argv, options);
   if (status >= 0) return status;
   if (!options.to->several_records) return usage_error(kJoinTargets);
   if (options.output == nullptr) return usage_error(kJoinNeedsOutput);

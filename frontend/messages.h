@@ -24,8 +24,7 @@ constexpr char kCannotWrite[] = "cannot write: %s";
 constexpr char kCannotMakeFolder[] = "cannot make the folder: %s";
 constexpr char kNoSuchRecord[] = "no record %d (the image holds %d)";
 constexpr char kMoreRecords[] = "warning: %d more record%s ignored; --all-records converts each";
-constexpr char kShortBlock[] =
-    "warning: short data block: %zu of %u bytes present, the missing %u written as zeros";
+constexpr char kShortBlock[] = "warning: short data block: %zu of %u bytes present, the missing %u written as zeros";
 constexpr char kNoFileName[] = "standard input has no file name: give -o PATH";
 constexpr char kNotToTerminal[] = "binary data not written to a terminal; use -o FILE, or --force";
 constexpr char kStandardOutput[] = "standard output";
@@ -119,7 +118,12 @@ constexpr char kJoinUsage[] =
     "  -t, --to FORMAT    mzt or p6\n"
     "  -o, --output PATH  the image to write (- for standard output)\n"
     "      --from FORMAT  read every FILE as FORMAT instead of recognising it\n"
+    "                     (bin needs --load)\n"
     "  -f, --force        replace an existing IMAGE, atomically\n"
+    "      --load ADDR    data (load) address of every record, hexadecimal\n"
+    "      --exec ADDR    execution address of every record\n"
+    "      --attr BYTE    attribute of every record, hexadecimal, 0 to FF\n"
+    "      --name NAME    program name of every record, cut to the field\n"
     "  -v, --verbose      tell what was written, on standard error\n"
     "  -h, --help         show this help and exit\n";
 

@@ -9,8 +9,7 @@
 
 // Opens `path`, or standard input for "-". On failure reports it and leaves
 // the reason in `reason`.
-bool open_named_input(const char* path, ByteSource& source, FileIdentity& identity, char* reason,
-                      std::size_t capacity);
+bool open_named_input(const char* path, ByteSource& source, FileIdentity& identity, char* reason, std::size_t capacity);
 
 // True for the "-" that stands for standard input or output.
 bool is_standard_stream(const char* path);

@@ -10,20 +10,13 @@
 #include "frontend/report.h"
 
 const OptionRow kOptionRows[] = {
-    {OptionId::to, "to", 't', true},
-    {OptionId::from, "from", 0, true},
-    {OptionId::output, "output", 'o', true},
-    {OptionId::directory, "directory", 'd', true},
-    {OptionId::force, "force", 'f', false},
-    {OptionId::verbose, "verbose", 'v', false},
-    {OptionId::load, "load", 0, true},
-    {OptionId::exec, "exec", 0, true},
-    {OptionId::attr, "attr", 0, true},
-    {OptionId::name, "name", 0, true},
-    {OptionId::record, "record", 0, true},
-    {OptionId::all_records, "all-records", 0, false},
-    {OptionId::json, "json", 0, false},
-    {OptionId::help, "help", 'h', false},
+    {OptionId::to, "to", 't', true},         {OptionId::from, "from", 0, true},
+    {OptionId::output, "output", 'o', true}, {OptionId::directory, "directory", 'd', true},
+    {OptionId::force, "force", 'f', false},  {OptionId::verbose, "verbose", 'v', false},
+    {OptionId::load, "load", 0, true},       {OptionId::exec, "exec", 0, true},
+    {OptionId::attr, "attr", 0, true},       {OptionId::name, "name", 0, true},
+    {OptionId::record, "record", 0, true},   {OptionId::all_records, "all-records", 0, false},
+    {OptionId::json, "json", 0, false},      {OptionId::help, "help", 'h', false},
 };
 const std::size_t kOptionRowCount = sizeof kOptionRows / sizeof kOptionRows[0];
 

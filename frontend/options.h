@@ -8,7 +8,20 @@
 #include <cstddef>
 
 enum class OptionId : unsigned char {
-  to, from, output, directory, force, verbose, load, exec, attr, name, record, all_records, json, help,
+  to,
+  from,
+  output,
+  directory,
+  force,
+  verbose,
+  load,
+  exec,
+  attr,
+  name,
+  record,
+  all_records,
+  json,
+  help,
 };
 
 struct OptionRow {
@@ -38,8 +51,7 @@ using TakeOption = bool (*)(OptionId id, const char* value, void* context);
 // option to `take`. Returns -1 when the command should go on, with
 // `first_file` the index of the first FILE; 0 after --help (printed); 1
 // after a usage error (reported).
-int scan_options(const CommandSyntax& command, int argc, char* argv[], TakeOption take, void* context,
-                 int& first_file);
+int scan_options(const CommandSyntax& command, int argc, char* argv[], TakeOption take, void* context, int& first_file);
 
 // True when `command` takes option `id`.
 bool takes_option(const CommandSyntax& command, OptionId id);

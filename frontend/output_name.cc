@@ -30,8 +30,8 @@ const char* file_part(const char* path) {
   return file;
 }
 
-bool default_output_path(const char* input, const char* folder, const char* suffix, const char* extension,
-                         char* out, std::size_t capacity) {
+bool default_output_path(const char* input, const char* folder, const char* suffix, const char* extension, char* out,
+                         std::size_t capacity) {
   const char* file = file_part(input);
   const int stem = static_cast<int>(stem_length(file));
   int length;
@@ -40,8 +40,8 @@ bool default_output_path(const char* input, const char* folder, const char* suff
     const bool joined = folder_length == 0 || is_separator(folder[folder_length - 1]);
     length = std::snprintf(out, capacity, "%s%s%.*s%s%s", folder, joined ? "" : kJoiner, stem, file, suffix, extension);
   } else {
-    length = std::snprintf(out, capacity, "%.*s%.*s%s%s", static_cast<int>(file - input), input, stem, file,
-                           suffix, extension);
+    length = std::snprintf(out, capacity, "%.*s%.*s%s%s", static_cast<int>(file - input), input, stem, file, suffix,
+                           extension);
   }
   return length >= 0 && static_cast<std::size_t>(length) < capacity;
 }

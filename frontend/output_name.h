@@ -14,8 +14,8 @@ const char* file_part(const char* path);
 // gives "game-2.mzt"), in `folder` when it is not null, else in the input's
 // own folder. A leading dot is no extension: ".hidden" gives ".hidden.mzt".
 // Returns false when the path does not fit.
-bool default_output_path(const char* input, const char* folder, const char* suffix, const char* extension,
-                         char* out, std::size_t capacity);
+bool default_output_path(const char* input, const char* folder, const char* suffix, const char* extension, char* out,
+                         std::size_t capacity);
 
 // Writes into `name` the file name of `input` without its folder and last
 // extension: "out/GAME.bin" gives "GAME".

@@ -56,7 +56,8 @@ void write_record_json(std::FILE* out, const char* file, const ImageRecord& reco
 void open_record_json(std::FILE* out, const char* file, const ImageRecord& record, const RecordReport& report) {
   std::fputs("{\"file\":", out);
   write_json_string(out, file, std::strlen(file), JsonText::utf8);
-  std::fprintf(out, ",\"record\":%d,\"format\":\"%s\",\"attr\":%u,\"dtadr\":%u,\"exadr\":%u,\"size\":%u,\"present\":%zu",
+  std::fprintf(out,
+               ",\"record\":%d,\"format\":\"%s\",\"attr\":%u,\"dtadr\":%u,\"exadr\":%u,\"size\":%u,\"present\":%zu",
                report.number, format_name(*report.format), static_cast<unsigned>(record.ATTR),
                static_cast<unsigned>(record.DTADR), static_cast<unsigned>(record.EXADR),
                static_cast<unsigned>(record.SIZE), report.present);

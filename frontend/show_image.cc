@@ -30,8 +30,7 @@ void find_problems(const RecordReport& report, const ImageRecord& record, Proble
   }
 }
 
-void write_text(const char* path, bool several, const RecordReport& report, const Problems& problems,
-                std::FILE* out) {
+void write_text(const char* path, bool several, const RecordReport& report, const Problems& problems, std::FILE* out) {
   std::fputs(path, out);
   if (several) std::fprintf(out, ": record %d", report.number);
   std::fputs(": ", out);
@@ -49,9 +48,10 @@ void write_json_text(std::FILE* out, const char* text) {
 void write_page_json(const char* path, const RecordReport& report, const Problems& problems, std::FILE* out) {
   const ImageRecord& record = g_record;
   open_record_json(out, path, record, report);
-  std::fprintf(out, ",\"shown\":{\"format\":\"%s\",\"attr\":\"%02X\",\"dtadr\":\"%04X\",\"exadr\":\"%04X\",\"size\":\"%04X\"",
-               format_name(*report.format), static_cast<unsigned>(record.ATTR), static_cast<unsigned>(record.DTADR),
-               static_cast<unsigned>(record.EXADR), static_cast<unsigned>(record.SIZE));
+  std::fprintf(
+      out, ",\"shown\":{\"format\":\"%s\",\"attr\":\"%02X\",\"dtadr\":\"%04X\",\"exadr\":\"%04X\",\"size\":\"%04X\"",
+      format_name(*report.format), static_cast<unsigned>(record.ATTR), static_cast<unsigned>(record.DTADR),
+      static_cast<unsigned>(record.EXADR), static_cast<unsigned>(record.SIZE));
   char name[4 * kNameCapacity + 3] = "";
   if (carries_name(report)) name_as_text(record.name, name);
   std::fputs(",\"name\":", out);

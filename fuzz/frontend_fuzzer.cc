@@ -27,8 +27,9 @@ struct Values {
 };
 
 Values values_of(const ImageRecord& record) {
-  return {record.ATTR, record.DTADR, record.EXADR, record.SIZE, record.name,
-          Bytes(reinterpret_cast<const char*>(record.data), static_cast<std::size_t>(record.SIZE))};
+  return {record.ATTR,  record.DTADR,
+          record.EXADR, record.SIZE,
+          record.name,  Bytes(reinterpret_cast<const char*>(record.data), static_cast<std::size_t>(record.SIZE))};
 }
 
 // Reads `bytes` as an image; returns the accepted records, up to the first

@@ -57,8 +57,7 @@ void check_reader(const ReaderUnderTest& format, const std::uint8_t* data, std::
   require(g_second.DTADR == g_first.DTADR, "DTADR changed");
   require(g_second.EXADR == g_first.EXADR, "EXADR changed");
   require(g_second.SIZE == g_first.SIZE, "SIZE changed");
-  require(std::memcmp(g_second.data, g_first.data, static_cast<std::size_t>(g_first.SIZE)) == 0,
-          "data changed");
+  require(std::memcmp(g_second.data, g_first.data, static_cast<std::size_t>(g_first.SIZE)) == 0, "data changed");
   if (format.name_width > 0) {
     // Written into its field, a name is cut to the field and filled with
     // spaces; read back, the spaces stay (p6) or end the name (mzt).

@@ -6,9 +6,7 @@
 
 namespace {
 
-bool lacks_sos(const std::uint8_t* data, std::size_t size) {
-  return size < 4 || std::memcmp(data, "_SOS", 4) != 0;
-}
+bool lacks_sos(const std::uint8_t* data, std::size_t size) { return size < 4 || std::memcmp(data, "_SOS", 4) != 0; }
 
 // The data block is the end of the file, byte for byte, whatever it starts with.
 void check_tail(const std::uint8_t* data, std::size_t size, const ImageRecord& record) {

@@ -8,16 +8,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "formats/format_table.h"
 #include "driver/run.h"
+#include "formats/format_table.h"
 #include "fuzz_support.h"
 
 namespace {
 
 const char* const kPrograms[] = {
-    "objzep6", "objzemzt", "p6zeobj", "p6zemzt", "mztzeobj", "mztzep6",
-    "objzeobj", "p6zep6", "mztzemzt",  // same format in and out
-    "mcconv", "objze",                 // no marker, source marker only
+    "objzep6", "objzemzt", "p6zeobj", "p6zemzt",  "mztzeobj",
+    "mztzep6", "objzeobj", "p6zep6",  "mztzemzt",  // same format in and out
+    "mcconv",  "objze",                            // no marker, source marker only
 };
 constexpr std::size_t kProgramCount = sizeof kPrograms / sizeof kPrograms[0];
 
@@ -47,11 +47,9 @@ bool is_upper_hex(const char* text, std::size_t digits) {
 long parse_values_line(const Bytes& line) {
   if (line.size() != 44) return -1;
   const char* text = line.c_str();
-  if (std::strncmp(text, "ATTR:", 5) != 0 || !is_upper_hex(text + 5, 2) ||
-      std::strncmp(text + 7, "h DTADR:", 8) != 0 || !is_upper_hex(text + 15, 4) ||
-      std::strncmp(text + 19, "h EXADR:", 8) != 0 || !is_upper_hex(text + 27, 4) ||
-      std::strncmp(text + 31, "h SIZE:", 7) != 0 || !is_upper_hex(text + 38, 4) ||
-      std::strcmp(text + 42, "h\n") != 0) {
+  if (std::strncmp(text, "ATTR:", 5) != 0 || !is_upper_hex(text + 5, 2) || std::strncmp(text + 7, "h DTADR:", 8) != 0 ||
+      !is_upper_hex(text + 15, 4) || std::strncmp(text + 19, "h EXADR:", 8) != 0 || !is_upper_hex(text + 27, 4) ||
+      std::strncmp(text + 31, "h SIZE:", 7) != 0 || !is_upper_hex(text + 38, 4) || std::strcmp(text + 42, "h\n") != 0) {
     return -1;
   }
   return std::strtol(text + 38, nullptr, 16);

@@ -21,9 +21,9 @@ struct ByteSource {
   // A regular file ends where a read comes back short, so no extra read is
   // needed to see its end; and its size tells what is left without reading.
   bool regular = false;
-  std::uint64_t file_size = 0;          // regular files only
-  std::uint64_t taken = 0;              // bytes handed out so far
-  int error = 0;                        // errno of a failed read, 0 if none
+  std::uint64_t file_size = 0;  // regular files only
+  std::uint64_t taken = 0;      // bytes handed out so far
+  int error = 0;                // errno of a failed read, 0 if none
   unsigned char buffer[kSourceBufferSize] = {};
 };
 

@@ -30,11 +30,11 @@ enum class OutputOpen { opened, exists, failed };
 
 struct OutputFile {
   int descriptor = -1;
-  void* handle = nullptr;          // Windows: the file handle
-  bool remove_on_failure = false;  // this run created or emptied a regular file
-  bool via_temporary = false;      // written to `temporary`, renamed to `path` at commit
-  bool standard_output = false;    // descriptor 1: never closed or removed here
-  unsigned mode = 0;               // permission bits the temporary gets
+  void* handle = nullptr;               // Windows: the file handle
+  bool remove_on_failure = false;       // this run created or emptied a regular file
+  bool via_temporary = false;           // written to `temporary`, renamed to `path` at commit
+  bool standard_output = false;         // descriptor 1: never closed or removed here
+  unsigned mode = 0;                    // permission bits the temporary gets
   char path[kOutputPathCapacity] = {};  // the file finally written (a link resolved)
   char temporary[kOutputPathCapacity] = {};
 };
@@ -42,8 +42,7 @@ struct OutputFile {
 // Opens the output at `path`. `input` (may be null) is the file the data came
 // from: an output path naming it is replaced through a temporary file.
 // Returns `failed` with errno set when it cannot be opened.
-OutputOpen open_output(const char* path, ExistingOutput existing, const FileIdentity* input,
-                       OutputFile& file);
+OutputOpen open_output(const char* path, ExistingOutput existing, const FileIdentity* input, OutputFile& file);
 
 // Makes standard output the output: written directly, in binary mode, and
 // never removed.
@@ -58,8 +57,8 @@ bool make_folders(const char* path);
 
 // Writes `header_length` bytes of `header`, then `size` bytes of `data`,
 // resuming after short writes. Returns false when a write failed.
-bool write_output(OutputFile& file, const unsigned char* header, std::size_t header_length,
-                  const unsigned char* data, std::size_t size);
+bool write_output(OutputFile& file, const unsigned char* header, std::size_t header_length, const unsigned char* data,
+                  std::size_t size);
 
 // Closes the file. Returns false (errno set) when the close, and with it a
 // delayed write, failed. The output is complete but not yet committed.

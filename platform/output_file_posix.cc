@@ -68,8 +68,7 @@ bool same_file(const struct stat& status, const FileIdentity* input) {
 
 }  // namespace
 
-OutputOpen open_output(const char* path, ExistingOutput existing, const FileIdentity* input,
-                       OutputFile& file) {
+OutputOpen open_output(const char* path, ExistingOutput existing, const FileIdentity* input, OutputFile& file) {
   file.descriptor = -1;
   file.remove_on_failure = file.via_temporary = file.standard_output = false;
   if (!copy_path(file.path, path)) return OutputOpen::failed;
@@ -150,10 +149,9 @@ bool make_folders(const char* path) {
   }
 }
 
-bool write_output(OutputFile& file, const unsigned char* header, std::size_t header_length,
-                  const unsigned char* data, std::size_t size) {
-  iovec parts[2] = {{const_cast<unsigned char*>(header), header_length},
-                    {const_cast<unsigned char*>(data), size}};
+bool write_output(OutputFile& file, const unsigned char* header, std::size_t header_length, const unsigned char* data,
+                  std::size_t size) {
+  iovec parts[2] = {{const_cast<unsigned char*>(header), header_length}, {const_cast<unsigned char*>(data), size}};
   iovec* next = parts;
   int left = 2;
   while (left > 0) {

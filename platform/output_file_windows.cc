@@ -72,8 +72,7 @@ bool open_temporary(OutputFile& file) {
 
 }  // namespace
 
-OutputOpen open_output(const char* path, ExistingOutput existing, const FileIdentity* input,
-                       OutputFile& file) {
+OutputOpen open_output(const char* path, ExistingOutput existing, const FileIdentity* input, OutputFile& file) {
   file.handle = nullptr;
   file.descriptor = -1;
   file.remove_on_failure = file.via_temporary = file.standard_output = false;
@@ -153,8 +152,8 @@ bool make_folders(const char* path) {
   }
 }
 
-bool write_output(OutputFile& file, const unsigned char* header, std::size_t header_length,
-                  const unsigned char* data, std::size_t size) {
+bool write_output(OutputFile& file, const unsigned char* header, std::size_t header_length, const unsigned char* data,
+                  std::size_t size) {
   const unsigned char* parts[2] = {header, data};
   std::size_t lengths[2] = {header_length, size};
   for (int part = 0; part < 2; ++part) {

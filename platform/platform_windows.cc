@@ -21,9 +21,8 @@ void describe(int descriptor, ByteSource& source, FileIdentity& identity) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
   identity.known = regular && GetFileInformationByHandle(handle, &information) != 0;
   identity.device = identity.known ? information.dwVolumeSerialNumber : 0;
-  identity.inode = identity.known ? (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-                                        information.nFileIndexLow
-                                  : 0;
+  identity.inode =
+      identity.known ? (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow : 0;
   identity.mode = 0;
 }
 

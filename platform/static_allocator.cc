@@ -69,7 +69,8 @@ void release(void* block) {
   // The arena's last block is given back, so that pairs of allocation and
   // release do not use the arena up.
   auto* end = static_cast<unsigned char*>(block) + round_up(header->size, kAlignment);
-  if (end == g_arena + g_arena_used) g_arena_used = static_cast<std::size_t>(reinterpret_cast<unsigned char*>(header) - g_arena);
+  if (end == g_arena + g_arena_used)
+    g_arena_used = static_cast<std::size_t>(reinterpret_cast<unsigned char*>(header) - g_arena);
 }
 
 }  // namespace

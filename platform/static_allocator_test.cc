@@ -1,9 +1,9 @@
 // The static build's allocator, linked into this test in place of the C
 // library's: the test framework itself runs on it too.
+#include <malloc.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <string>
 #include <vector>
 

@@ -43,9 +43,7 @@ std::string executable_suffix() { return env_or("CONVERTER_EXE_SUFFIX", ""); }
 
 bool windows_build() { return executable_suffix() == ".exe"; }
 
-std::string command_path(const std::string& name) {
-  return command_dir() + "/" + name + executable_suffix();
-}
+std::string command_path(const std::string& name) { return command_dir() + "/" + name + executable_suffix(); }
 
 RunOptions with_file_size_limit(long bytes) {
   RunOptions options;
@@ -78,8 +76,8 @@ RunOptions with_binary_output(RunOptions options) {
 
 bool ended_by_signal(const CommandResult& result, int signal) { return result.signal == signal; }
 
-CommandResult run_program(const std::string& cwd, const std::string& program,
-                          const std::vector<std::string>& args, const RunOptions& options) {
+CommandResult run_program(const std::string& cwd, const std::string& program, const std::vector<std::string>& args,
+                          const RunOptions& options) {
   // Captured through files outside `cwd`, so the folder holds only what the
   // command itself made.
   char out_template[] = "/tmp/converter-out-XXXXXX";

@@ -59,8 +59,8 @@ RunOptions with_binary_output(RunOptions options = {});
 // "launcher program args...". For a Windows build, the CR LF line ends of
 // standard output (unless it is binary) and standard error are turned into
 // LF, and a bare LF is left as it is, so it shows.
-CommandResult run_program(const std::string& cwd, const std::string& program,
-                          const std::vector<std::string>& args, const RunOptions& options = {});
+CommandResult run_program(const std::string& cwd, const std::string& program, const std::vector<std::string>& args,
+                          const RunOptions& options = {});
 
 // True when the command ended by `signal` (the last run_program result).
 bool ended_by_signal(const CommandResult& result, int signal);

@@ -48,8 +48,8 @@ inline ::testing::AssertionResult same_bytes(const Bytes& expected, const Bytes&
   if (expected == actual) return ::testing::AssertionSuccess();
   std::size_t at = 0;
   while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-  return ::testing::AssertionFailure() << "bytes differ at offset " << at << " (expected "
-                                       << expected.size() << " bytes, got " << actual.size() << ")";
+  return ::testing::AssertionFailure() << "bytes differ at offset " << at << " (expected " << expected.size()
+                                       << " bytes, got " << actual.size() << ")";
 }
 
 inline Bytes obj_file(const char* header, const Bytes& data) { return Bytes(header) + data; }
@@ -59,13 +59,13 @@ inline Bytes le16(unsigned value) {
 }
 
 inline Bytes p6_file(unsigned attr, unsigned dtadr, unsigned exadr, const Bytes& name6, const Bytes& data) {
-  return "\xD3\xD3\xD3" + Bytes(1, static_cast<char>(attr)) + le16(static_cast<unsigned>(data.size())) +
-         le16(dtadr) + le16(exadr) + name6 + data;
+  return "\xD3\xD3\xD3" + Bytes(1, static_cast<char>(attr)) + le16(static_cast<unsigned>(data.size())) + le16(dtadr) +
+         le16(exadr) + name6 + data;
 }
 
 inline Bytes mzt_file(unsigned attr, const Bytes& name17, unsigned dtadr, unsigned exadr, const Bytes& data) {
-  return Bytes(1, static_cast<char>(attr)) + name17 + le16(static_cast<unsigned>(data.size())) +
-         le16(dtadr) + le16(exadr) + Bytes(104, '\0') + data;
+  return Bytes(1, static_cast<char>(attr)) + name17 + le16(static_cast<unsigned>(data.size())) + le16(dtadr) +
+         le16(exadr) + Bytes(104, '\0') + data;
 }
 
 // Z80 code that starts with whitespace bytes: must pass unchanged.

@@ -31,22 +31,18 @@ TEST_F(EndToEnd, EveryCommandConvertsASmallFile) {
       {"objzep6", "game.obj", obj_file("_SOS 01 1200 1234\n", kCode), "game.p6",
        p6_file(0x01, 0x1200, 0x1234, "game  ", kCode), "ATTR:01h DTADR:1200h EXADR:1234h SIZE:0008h"},
       {"objzemzt", "game.obj", obj_file("_SOS 01 1200 1234\n", kCode), "game.mzt",
-       mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode),
-       "ATTR:01h DTADR:1200h EXADR:1234h SIZE:0008h"},
+       mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode), "ATTR:01h DTADR:1200h EXADR:1234h SIZE:0008h"},
       {"p6zeobj", "GAME.P6", p6_file(0x02, 0xC000, 0xC003, "AB    ", kCode), "GAME.obj",
        obj_file("_SOS 02 C000 C003\n", kCode), "ATTR:02h DTADR:C000h EXADR:C003h SIZE:0008h"},
       {"p6zemzt", "x.p6", p6_file(0x02, 0xC000, 0xC003, "AB    ", kCode), "x.mzt",
-       mzt_file(0x02, "AB" + Bytes(15, ' '), 0xC000, 0xC003, kCode),
-       "ATTR:02h DTADR:C000h EXADR:C003h SIZE:0008h"},
-      {"mztzeobj", "tape.mzt", mzt_file(0x01, "BARYON" + Bytes(11, '\r'), 0x1900, 0x1202, kCode),
-       "tape.obj", obj_file("_SOS 01 1900 1202\n", kCode), "ATTR:01h DTADR:1900h EXADR:1202h SIZE:0008h"},
-      {"mztzep6", "tape.mzt", mzt_file(0x01, "BARYON" + Bytes(11, '\r'), 0x1900, 0x1202, kCode),
-       "tape.p6", p6_file(0x01, 0x1900, 0x1202, "BARYON", kCode),
-       "ATTR:01h DTADR:1900h EXADR:1202h SIZE:0008h"},
+       mzt_file(0x02, "AB" + Bytes(15, ' '), 0xC000, 0xC003, kCode), "ATTR:02h DTADR:C000h EXADR:C003h SIZE:0008h"},
+      {"mztzeobj", "tape.mzt", mzt_file(0x01, "BARYON" + Bytes(11, '\r'), 0x1900, 0x1202, kCode), "tape.obj",
+       obj_file("_SOS 01 1900 1202\n", kCode), "ATTR:01h DTADR:1900h EXADR:1202h SIZE:0008h"},
+      {"mztzep6", "tape.mzt", mzt_file(0x01, "BARYON" + Bytes(11, '\r'), 0x1900, 0x1202, kCode), "tape.p6",
+       p6_file(0x01, 0x1900, 0x1202, "BARYON", kCode), "ATTR:01h DTADR:1900h EXADR:1202h SIZE:0008h"},
       // The base path is cut at the first '.', even inside a directory name.
       {"objzemzt", "dir.old/game.obj", obj_file("_SOS 01 1200 1200\n", "X"), "dir.mzt",
-       mzt_file(0x01, "dir" + Bytes(14, ' '), 0x1200, 0x1200, "X"),
-       "ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h"},
+       mzt_file(0x01, "dir" + Bytes(14, ' '), 0x1200, 0x1200, "X"), "ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h"},
       {"objzep6", "game.tar.obj", obj_file("_SOS 01 1200 1200\n", "X"), "game.p6",
        p6_file(0x01, 0x1200, 0x1200, "game  ", "X"), "ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h"},
   };
@@ -150,8 +146,7 @@ TEST_F(EndToEnd, BadInputGetsItsMessageStatusOneAndNoOutputFile) {
       {"not an obj file", "objzemzt", "hello world\n", "illegal format\n"},
       {"header with no data", "objzemzt", "_SOS 01 1200 1200\n", "illegal format\n"},
       {"two numbers only", "objzep6", "_SOS 01 1200\nXYZ", "illegal format\n"},
-      {"65,536 data bytes", "objzemzt", obj_file("_SOS 01 0000 0000\n", Bytes(65536, 'x')),
-       "illegal format\n"},
+      {"65,536 data bytes", "objzemzt", obj_file("_SOS 01 0000 0000\n", Bytes(65536, 'x')), "illegal format\n"},
       {"p6 shorter than its header", "p6zemzt", "\xD3\xD3\xD3\x01", "illegal format\n"},
       {"p6 with a wrong marker", "p6zeobj", "\xD3\xD3\xD2" + Bytes(13, '\0') + "x", "illegal format\n"},
       {"p6 with size 0", "p6zeobj", p6_file(0x01, 0, 0, "ABCDEF", "") + "x", "illegal format\n"},
@@ -200,10 +195,11 @@ TEST_F(EndToEnd, FullDiskIsReportedAndADeviceIsNotRemoved) {
   write("game.obj", obj_file("_SOS 01 1200 1200\n", kCode));
   fs::create_symlink("/dev/full", dir_ / "game.mzt");
   const CommandResult result = run("objzemzt", {"game.obj"});
-  EXPECT_EQ("ATTR:01h DTADR:1200h EXADR:1200h SIZE:0008h\n"
-            "game.obj -> game.mzt\n"
-            "cannot write output file: game.mzt\n",
-            result.out);
+  EXPECT_EQ(
+      "ATTR:01h DTADR:1200h EXADR:1200h SIZE:0008h\n"
+      "game.obj -> game.mzt\n"
+      "cannot write output file: game.mzt\n",
+      result.out);
   EXPECT_EQ("", result.err);
   EXPECT_EQ(1, result.status);
   // The output was a device, not a file this run made: nothing is removed,

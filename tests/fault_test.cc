@@ -88,8 +88,8 @@ TEST_F(Faults, NoFaultLeavesAPartialOutputOrHarmsTheInput) {
       if (windows_build()) run_program(dir_.string(), command, {});
       const CommandResult result = run_program(dir_.string(), command, {"game.obj"}, fault.options);
       if (fault.signal != 0) {
-        EXPECT_TRUE(ended_by_signal(result, fault.signal)) << "status " << result.status << ", signal "
-                                                           << result.signal;
+        EXPECT_TRUE(ended_by_signal(result, fault.signal))
+            << "status " << result.status << ", signal " << result.signal;
       } else {
         EXPECT_EQ(1, result.status);
         if (fault.message != nullptr) {
@@ -196,9 +196,8 @@ TEST_F(Faults, EachCommandMakesAtMost24SystemCalls) {
                                   : mzt_file(0x01, "BIG" + Bytes(14, ' '), 0x1200, 0x1200, data));
     for (int run = 0; run < 2; ++run) {  // the output new, then already there
       SCOPED_TRACE(command + (run == 0 ? ", new output" : ", output there"));
-      const CommandResult result =
-          run_program(dir_.string(), command_path(command), {input},
-                      wrapped_in({"strace", "-f", "-qq", "-o", trace.string(), "--"}));
+      const CommandResult result = run_program(dir_.string(), command_path(command), {input},
+                                               wrapped_in({"strace", "-f", "-qq", "-o", trace.string(), "--"}));
       ASSERT_EQ(0, result.status);
       std::istringstream lines(read_file(trace));
       int calls = 0;

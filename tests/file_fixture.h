@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/byte_source.h"
 #include "formats/format_table.h"
 #include "formats/image_record.h"
+#include "platform/byte_source.h"
 
 using Bytes = std::string;
 

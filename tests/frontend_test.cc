@@ -18,10 +18,15 @@ TEST_F(Frontend, EveryRefusalSaysWhy) {
   const Case cases[] = {
       {"text", "hello world\n", {}, "not an obj, p6 or mzt file (12 bytes)"},
       {"empty", "", {}, "not an obj, p6 or mzt file (0 bytes)"},
-      {"p6 marker, too short to be recognised", Bytes("\xD3\xD3\xD3\x01\x01", 5), {}, "not an obj, p6 or mzt file (5 bytes)"},
+      {"p6 marker, too short to be recognised",
+       Bytes("\xD3\xD3\xD3\x01\x01", 5),
+       {},
+       "not an obj, p6 or mzt file (5 bytes)"},
       {"p6 too short", Bytes("\xD3\xD3\xD3\x01\x01", 5), {"--from", "p6"}, "too short for a p6 header (5 bytes)"},
       {"mzt too short", Bytes(50, 'x'), {"--from", "mzt"}, "too short for an mzt header (50 bytes)"},
-      {"p6 marker wrong", Bytes("\xD3\xD3\x00", 3) + Bytes(20, 'x'), {"--from", "p6"},
+      {"p6 marker wrong",
+       Bytes("\xD3\xD3\x00", 3) + Bytes(20, 'x'),
+       {"--from", "p6"},
        "wrong marker bytes D3 D3 00 (a p6 file starts with D3 D3 D3)"},
       {"no _SOS", "SOS 01 1200 1200\nX", {"--from", "obj"}, "no \"_SOS\" header line"},
       {"two numbers", "_SOS 01 1200\nX", {}, "obj header with fewer than three numbers"},
@@ -40,9 +45,8 @@ TEST_F(Frontend, EveryRefusalSaysWhy) {
     CommandResult result = mcconv(args);
     EXPECT_EQ(1, result.status);
     EXPECT_EQ(error_line("in.dat", c.reason), result.err);
-    EXPECT_EQ("{\"file\":\"in.dat\",\"error\":\"" + std::string(c.reason == "no \"_SOS\" header line"
-                                                                    ? "no \\\"_SOS\\\" header line"
-                                                                    : c.reason) +
+    EXPECT_EQ("{\"file\":\"in.dat\",\"error\":\"" +
+                  std::string(c.reason == "no \"_SOS\" header line" ? "no \\\"_SOS\\\" header line" : c.reason) +
                   "\"}\n",
               result.out);
     // convert refuses it for the same reason, and writes nothing.
@@ -74,29 +78,31 @@ TEST_F(Frontend, InfoShowsEachFormatAndItsProblems) {
   write("short.p6", p6_declaring(0x100, "SHORT ", "abc"));
   write("odd.mzt", mzt_file(0x01, "A\"B\\C\x80\x7F" + Bytes(10, ' '), 0x1200, 0x1200, "x"));
   CommandResult result = mcconv({"info", "game.obj", "game.p6", "tape.mzt", "short.p6", "odd.mzt"});
-  EXPECT_EQ("game.obj: obj ATTR:01h DTADR:1200h EXADR:1234h SIZE:0008h\n"
-            "game.p6: p6 ATTR:02h DTADR:C000h EXADR:C003h SIZE:0008h name \"AB    \"\n"
-            "tape.mzt: mzt ATTR:01h DTADR:1900h EXADR:1202h SIZE:0008h name \"BARYON\"\n"
-            "  8 bytes after the data block\n"
-            "short.p6: p6 ATTR:01h DTADR:1200h EXADR:1200h SIZE:0100h name \"SHORT \"\n"
-            "  short data block: 3 of 256 bytes present\n"
-            "odd.mzt: mzt ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h name \"A\\\"B\\\\C\\x80\\x7F\"\n",
-            result.out);
+  EXPECT_EQ(
+      "game.obj: obj ATTR:01h DTADR:1200h EXADR:1234h SIZE:0008h\n"
+      "game.p6: p6 ATTR:02h DTADR:C000h EXADR:C003h SIZE:0008h name \"AB    \"\n"
+      "tape.mzt: mzt ATTR:01h DTADR:1900h EXADR:1202h SIZE:0008h name \"BARYON\"\n"
+      "  8 bytes after the data block\n"
+      "short.p6: p6 ATTR:01h DTADR:1200h EXADR:1200h SIZE:0100h name \"SHORT \"\n"
+      "  short data block: 3 of 256 bytes present\n"
+      "odd.mzt: mzt ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h name \"A\\\"B\\\\C\\x80\\x7F\"\n",
+      result.out);
   EXPECT_EQ("", result.err);
   EXPECT_EQ(2, result.status) << "a short data block is a warning";
 
   result = mcconv({"info", "--json", "game.obj", "game.p6", "tape.mzt", "short.p6", "odd.mzt"});
-  EXPECT_EQ("{\"file\":\"game.obj\",\"record\":1,\"format\":\"obj\",\"attr\":1,\"dtadr\":4608,\"exadr\":4660,"
-            "\"size\":8,\"present\":8,\"name\":null,\"trailing\":0}\n"
-            "{\"file\":\"game.p6\",\"record\":1,\"format\":\"p6\",\"attr\":2,\"dtadr\":49152,\"exadr\":49155,"
-            "\"size\":8,\"present\":8,\"name\":\"AB    \",\"trailing\":0}\n"
-            "{\"file\":\"tape.mzt\",\"record\":1,\"format\":\"mzt\",\"attr\":1,\"dtadr\":6400,\"exadr\":4610,"
-            "\"size\":8,\"present\":8,\"name\":\"BARYON\",\"trailing\":8}\n"
-            "{\"file\":\"short.p6\",\"record\":1,\"format\":\"p6\",\"attr\":1,\"dtadr\":4608,\"exadr\":4608,"
-            "\"size\":256,\"present\":3,\"name\":\"SHORT \",\"trailing\":0}\n"
-            "{\"file\":\"odd.mzt\",\"record\":1,\"format\":\"mzt\",\"attr\":1,\"dtadr\":4608,\"exadr\":4608,"
-            "\"size\":1,\"present\":1,\"name\":\"A\\\"B\\\\C\\u0080\\u007F\",\"trailing\":0}\n",
-            result.out);
+  EXPECT_EQ(
+      "{\"file\":\"game.obj\",\"record\":1,\"format\":\"obj\",\"attr\":1,\"dtadr\":4608,\"exadr\":4660,"
+      "\"size\":8,\"present\":8,\"name\":null,\"trailing\":0}\n"
+      "{\"file\":\"game.p6\",\"record\":1,\"format\":\"p6\",\"attr\":2,\"dtadr\":49152,\"exadr\":49155,"
+      "\"size\":8,\"present\":8,\"name\":\"AB    \",\"trailing\":0}\n"
+      "{\"file\":\"tape.mzt\",\"record\":1,\"format\":\"mzt\",\"attr\":1,\"dtadr\":6400,\"exadr\":4610,"
+      "\"size\":8,\"present\":8,\"name\":\"BARYON\",\"trailing\":8}\n"
+      "{\"file\":\"short.p6\",\"record\":1,\"format\":\"p6\",\"attr\":1,\"dtadr\":4608,\"exadr\":4608,"
+      "\"size\":256,\"present\":3,\"name\":\"SHORT \",\"trailing\":0}\n"
+      "{\"file\":\"odd.mzt\",\"record\":1,\"format\":\"mzt\",\"attr\":1,\"dtadr\":4608,\"exadr\":4608,"
+      "\"size\":1,\"present\":1,\"name\":\"A\\\"B\\\\C\\u0080\\u007F\",\"trailing\":0}\n",
+      result.out);
   EXPECT_EQ(2, result.status);
 
   // Standard input, and a file path that is not ASCII.
@@ -134,9 +140,13 @@ TEST_F(Frontend, OutputNames) {
       {"game.tar.obj", {}, "game.tar.mzt", mzt_file(0x01, "game.tar" + Bytes(9, ' '), 0x1200, 0x1234, kCode)},
       {"game", {}, "game.mzt", mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
       {".hidden", {}, ".hidden.mzt", mzt_file(0x01, ".hidden" + Bytes(10, ' '), 0x1200, 0x1234, kCode)},
-      {"src/game.obj", {"-d", "out/a/b"}, "out/a/b/game.mzt",
+      {"src/game.obj",
+       {"-d", "out/a/b"},
+       "out/a/b/game.mzt",
        mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
-      {"src/game.obj", {"-o", "elsewhere.bin"}, "elsewhere.bin",
+      {"src/game.obj",
+       {"-o", "elsewhere.bin"},
+       "elsewhere.bin",
        mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
   };
   for (const Case& c : cases) {
@@ -312,10 +322,16 @@ TEST_F(Frontend, UsageErrors) {
       {{"convert", "--to", "mzt", "-o", "x.mzt", "-d", "out", "a.obj"}, "mcconv: -o and -d cannot be used together\n"},
       {{"convert", "--to", "mzt", "--load", "10000", "a.obj"},
        "mcconv: --load 10000: not a hexadecimal address from 0 to FFFF\n"},
-      {{"convert", "--to", "mzt", "--exec", "0x", "a.obj"}, "mcconv: --exec 0x: not a hexadecimal address from 0 to FFFF\n"},
-      {{"convert", "--to", "mzt", "--attr", "100", "a.obj"}, "mcconv: --attr 100: not a hexadecimal byte from 0 to FF\n"},
+      {{"convert", "--to", "mzt", "--exec", "0x", "a.obj"},
+       "mcconv: --exec 0x: not a hexadecimal address from 0 to FFFF\n"},
+      {{"convert", "--to", "mzt", "--attr", "100", "a.obj"},
+       "mcconv: --attr 100: not a hexadecimal byte from 0 to FF\n"},
       {{"info"}, "mcconv: no FILE given\n"},
       {{"info", "--from", "bin", "a.obj"}, "mcconv: info shows headers, and a raw binary has none\n"},
+      {{"info", "-o", "x", "a.obj"}, "mcconv: info takes no -o\n"},
+      {{"info", "--to", "mzt", "a.obj"}, "mcconv: info takes no --to\n"},
+      {{"convert", "--to", "mzt", "--json", "a.obj"}, "mcconv: convert takes no --json\n"},
+      {{"convert", "-xyz", "a.obj"}, "mcconv: unknown option '-x'\n"},
       {{"help", "frob"}, "mcconv: unknown command 'frob'\n"},
   };
   for (const Case& c : cases) {
@@ -339,10 +355,14 @@ TEST_F(Frontend, HelpAndVersion) {
     std::string starts;
   };
   const Case cases[] = {
-      {{"--help"}, "Usage: mcconv COMMAND"},       {{"-h"}, "Usage: mcconv COMMAND"},
-      {{"help"}, "Usage: mcconv COMMAND"},         {{"help", "convert"}, "Usage: mcconv convert"},
-      {{"convert", "--help"}, "Usage: mcconv convert"}, {{"info", "-h"}, "Usage: mcconv info"},
-      {{"join", "--help"}, "Usage: mcconv join"},  {{"--version"}, "mcconv "},
+      {{"--help"}, "Usage: mcconv COMMAND"},
+      {{"-h"}, "Usage: mcconv COMMAND"},
+      {{"help"}, "Usage: mcconv COMMAND"},
+      {{"help", "convert"}, "Usage: mcconv convert"},
+      {{"convert", "--help"}, "Usage: mcconv convert"},
+      {{"info", "-h"}, "Usage: mcconv info"},
+      {{"join", "--help"}, "Usage: mcconv join"},
+      {{"--version"}, "mcconv "},
   };
   for (const Case& c : cases) {
     const CommandResult result = mcconv(c.args);

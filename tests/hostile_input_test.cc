@@ -34,8 +34,7 @@ TEST_F(EndToEnd, EmptyFileAndDirectoryAreRefusedForEverySourceFormat) {
     result = run(source.command, {source.input_name});
     // A directory opens for reading on POSIX systems but yields no bytes;
     // Windows refuses to open it.
-    EXPECT_EQ(windows_build() ? "cannot open input file: " + std::string(source.input_name) + "\n"
-                              : "illegal format\n",
+    EXPECT_EQ(windows_build() ? "cannot open input file: " + std::string(source.input_name) + "\n" : "illegal format\n",
               result.out);
     EXPECT_EQ("", result.err);
     EXPECT_EQ(1, result.status);
@@ -66,19 +65,22 @@ pid_t feed_endless(const fs::path& path, const Bytes& header) {
     const int fd = open(path.c_str(), O_WRONLY);
     if (fd < 0 || ::write(fd, header.data(), header.size()) < 0) _exit(1);
     const Bytes chunk(4096, '\x5A');
-    while (::write(fd, chunk.data(), chunk.size()) > 0) {
-    }
+    while (::write(fd, chunk.data(), chunk.size()) > 0) {}
     _exit(0);
   }
   return pid;
 }
 
 TEST_F(EndToEnd, EndlessInputIsReadOnlyAsFarAsTheFormatNeeds) {
-  struct Case { const char* command; const char* input; Bytes header; const char* out; };
+  struct Case {
+    const char* command;
+    const char* input;
+    Bytes header;
+    const char* out;
+  };
   const Case cases[] = {
       {"objzep6", "in.obj", "_SOS 01 1200 1200\n", "illegal format\n"},
-      {"mztzeobj", "in.mzt", mzt_file(0x01, Bytes(17, ' '), 0x1200, 0x1200, "").substr(0, 128) ,
-       "illegal format\n"},
+      {"mztzeobj", "in.mzt", mzt_file(0x01, Bytes(17, ' '), 0x1200, 0x1200, "").substr(0, 128), "illegal format\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -121,12 +123,18 @@ TEST_F(EndToEnd, InputPathOf4000Characters) {
 }
 
 TEST_F(EndToEnd, NamesOfWhitespaceOrHighBytesPassAsTheFieldsAllow) {
-  struct Case { const char* command; std::string input; Bytes contents; std::string output; Bytes expected; };
+  struct Case {
+    const char* command;
+    std::string input;
+    Bytes contents;
+    std::string output;
+    Bytes expected;
+  };
   const Case cases[] = {
-      {"mztzep6", "w.mzt", mzt_file(0x01, Bytes(" \t\r\n\x0B\x0C           ", 17), 0x1200, 0x1200, kCode),
-       "w.p6", p6_file(0x01, 0x1200, 0x1200, "      ", kCode)},
-      {"mztzep6", "h.mzt", mzt_file(0x01, "\x80\xFF\xA5\xE3\x81\x82" + Bytes(11, '\r'), 0x1200, 0x1200, kCode),
-       "h.p6", p6_file(0x01, 0x1200, 0x1200, "\x80\xFF\xA5\xE3\x81\x82", kCode)},
+      {"mztzep6", "w.mzt", mzt_file(0x01, Bytes(" \t\r\n\x0B\x0C           ", 17), 0x1200, 0x1200, kCode), "w.p6",
+       p6_file(0x01, 0x1200, 0x1200, "      ", kCode)},
+      {"mztzep6", "h.mzt", mzt_file(0x01, "\x80\xFF\xA5\xE3\x81\x82" + Bytes(11, '\r'), 0x1200, 0x1200, kCode), "h.p6",
+       p6_file(0x01, 0x1200, 0x1200, "\x80\xFF\xA5\xE3\x81\x82", kCode)},
       {"objzemzt", "   .obj", obj_file("_SOS 01 1200 1200\n", kCode), "   .mzt",
        mzt_file(0x01, Bytes(17, ' '), 0x1200, 0x1200, kCode)},
       {"objzep6", "\xE3\x81\x82\xFF.obj", obj_file("_SOS 01 1200 1200\n", kCode), "\xE3\x81\x82\xFF.p6",
@@ -150,11 +158,13 @@ TEST_F(EndToEnd, NamesOfWhitespaceOrHighBytesPassAsTheFieldsAllow) {
 TEST_F(EndToEnd, OutputFailingHalfWayIsReportedAndRemoved) {
   const Bytes data(4000, '\x5A');
   write("game.obj", obj_file("_SOS 01 1200 1200\n", data));
-  const CommandResult result = run_program(dir_.string(), command_path("objzemzt"), {"game.obj"}, with_file_size_limit(1024));
-  EXPECT_EQ("ATTR:01h DTADR:1200h EXADR:1200h SIZE:0FA0h\n"
-            "game.obj -> game.mzt\n"
-            "cannot write output file: game.mzt\n",
-            result.out);
+  const CommandResult result =
+      run_program(dir_.string(), command_path("objzemzt"), {"game.obj"}, with_file_size_limit(1024));
+  EXPECT_EQ(
+      "ATTR:01h DTADR:1200h EXADR:1200h SIZE:0FA0h\n"
+      "game.obj -> game.mzt\n"
+      "cannot write output file: game.mzt\n",
+      result.out);
   EXPECT_EQ(1, result.status);
   EXPECT_FALSE(exists("game.mzt"));
 }
@@ -172,10 +182,11 @@ TEST_F(EndToEnd, OutputPathEqualToTheInputPath) {
   // A failed rewrite is reported, and the input stays as it was.
   const Bytes before = read("big.obj");
   result = run_program(dir_.string(), objzeobj, {"big.obj"}, with_file_size_limit(1024));
-  EXPECT_EQ("ATTR:01h DTADR:0002h EXADR:0003h SIZE:FFFFh\n"
-            "big.obj -> big.obj\n"
-            "cannot write output file: big.obj\n",
-            result.out);
+  EXPECT_EQ(
+      "ATTR:01h DTADR:0002h EXADR:0003h SIZE:FFFFh\n"
+      "big.obj -> big.obj\n"
+      "cannot write output file: big.obj\n",
+      result.out);
   EXPECT_EQ(1, result.status);
   EXPECT_TRUE(same_bytes(before, read("big.obj")));
   EXPECT_EQ(std::set<std::string>({"big.obj", windows_build() ? "objzeobj.exe" : "objzeobj"}), files());

@@ -11,14 +11,12 @@ fs::path real_files() {
   return override_dir != nullptr && *override_dir != '\0' ? override_dir : CONVERTER_REALFILES_DIR;
 }
 
-#define SKIP_WITHOUT_REAL_FILES()                                                   \
-  if (!fs::is_directory(real_files()))                                              \
-  GTEST_SKIP() << "no real files at " << real_files() << ": these tests need them"
+#define SKIP_WITHOUT_REAL_FILES() \
+  if (!fs::is_directory(real_files())) GTEST_SKIP() << "no real files at " << real_files() << ": these tests need them"
 
 std::string values_line(unsigned attr, unsigned dtadr, unsigned exadr, unsigned size) {
   char line[64];
-  std::snprintf(line, sizeof line, "ATTR:%02Xh DTADR:%04Xh EXADR:%04Xh SIZE:%04Xh\n", attr, dtadr,
-                exadr, size);
+  std::snprintf(line, sizeof line, "ATTR:%02Xh DTADR:%04Xh EXADR:%04Xh SIZE:%04Xh\n", attr, dtadr, exadr, size);
   return line;
 }
 
@@ -85,8 +83,7 @@ TEST_F(RealFiles, ObjFilesKeepTheirDataBlockByteForByte) {
     const std::string input = std::string(stem) + ".obj";
     write(input, read_file(real_files() / "obj" / input));
     const CommandResult result = run_as("objzeobj", {input});
-    EXPECT_EQ(values_line(0x01, 0x3000, 0x3000, static_cast<unsigned>(raw.size())) + input + " -> " +
-                  input + "\n",
+    EXPECT_EQ(values_line(0x01, 0x3000, 0x3000, static_cast<unsigned>(raw.size())) + input + " -> " + input + "\n",
               result.out);
     EXPECT_EQ(0, result.status);
     EXPECT_TRUE(same_bytes(obj_header(0x01, 0x3000, 0x3000) + raw, read(input)));
@@ -129,8 +126,7 @@ TEST_F(RealFiles, MztToP6AndBackKeepsValuesDataAndSixCharactersOfTheName) {
     const Bytes data = original.substr(128, file.size);
 
     CommandResult result = run("mztzep6", {"tape.mzt"});
-    EXPECT_EQ(values_line(file.attr, file.dtadr, file.exadr, file.size) + "tape.mzt -> tape.p6\n",
-              result.out);
+    EXPECT_EQ(values_line(file.attr, file.dtadr, file.exadr, file.size) + "tape.mzt -> tape.p6\n", result.out);
     EXPECT_EQ(0, result.status);
     const Bytes p6 = read("tape.p6");
     const std::string name6 = std::string(file.name).substr(0, 6);

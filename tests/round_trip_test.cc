@@ -22,8 +22,7 @@ TEST_F(EndToEnd, RoundTripsKeepAttributeAddressesDataAndTheNameTheFormatsCarry) 
        p6_file(0x03, 0xC000, 0x0000, "AB    ", data)},
       {"p6zeobj", "objzep6", "game.p6", "game.obj", p6_file(0x03, 0xC000, 0x0000, "XYZ   ", data),
        p6_file(0x03, 0xC000, 0x0000, "game  ", data)},  // obj drops the name
-      {"mztzep6", "p6zemzt", "game.mzt", "game.p6",
-       mzt_file(0x01, "BARYON" + Bytes(11, '\r'), 0x1900, 0x1202, data),
+      {"mztzep6", "p6zemzt", "game.mzt", "game.p6", mzt_file(0x01, "BARYON" + Bytes(11, '\r'), 0x1900, 0x1202, data),
        mzt_file(0x01, "BARYON" + Bytes(11, ' '), 0x1900, 0x1202, data)},
       {"mztzeobj", "objzemzt", "game.mzt", "game.obj",
        mzt_file(0x01, "RAM CHECK" + Bytes(8, '\r'), 0x1200, 0x1200, data),

@@ -26,20 +26,22 @@ using TapeImage = Frontend;
 TEST_F(TapeImage, InfoListsEveryRecordAndTheBytesAfterTheLast) {
   write("tape.mzt", kA + kB + kC + "tail");
   CommandResult result = mcconv({"info", "tape.mzt"});
-  EXPECT_EQ("tape.mzt: record 1: mzt ATTR:01h DTADR:1200h EXADR:1200h SIZE:0006h name \"LOADER\"\n"
-            "tape.mzt: record 2: mzt ATTR:01h DTADR:1900h EXADR:1202h SIZE:012Ch name \"PART-B\"\n"
-            "tape.mzt: record 3: mzt ATTR:02h DTADR:7900h EXADR:1204h SIZE:0001h name \"PART-C\"\n"
-            "  4 bytes after the data block\n",
-            result.out);
+  EXPECT_EQ(
+      "tape.mzt: record 1: mzt ATTR:01h DTADR:1200h EXADR:1200h SIZE:0006h name \"LOADER\"\n"
+      "tape.mzt: record 2: mzt ATTR:01h DTADR:1900h EXADR:1202h SIZE:012Ch name \"PART-B\"\n"
+      "tape.mzt: record 3: mzt ATTR:02h DTADR:7900h EXADR:1204h SIZE:0001h name \"PART-C\"\n"
+      "  4 bytes after the data block\n",
+      result.out);
   EXPECT_EQ(0, result.status);
   result = mcconv({"info", "--json", "tape.mzt"});
-  EXPECT_EQ("{\"file\":\"tape.mzt\",\"record\":1,\"format\":\"mzt\",\"attr\":1,\"dtadr\":4608,\"exadr\":4608,"
-            "\"size\":6,\"present\":6,\"name\":\"LOADER\",\"trailing\":0}\n"
-            "{\"file\":\"tape.mzt\",\"record\":2,\"format\":\"mzt\",\"attr\":1,\"dtadr\":6400,\"exadr\":4610,"
-            "\"size\":300,\"present\":300,\"name\":\"PART-B\",\"trailing\":0}\n"
-            "{\"file\":\"tape.mzt\",\"record\":3,\"format\":\"mzt\",\"attr\":2,\"dtadr\":30976,\"exadr\":4612,"
-            "\"size\":1,\"present\":1,\"name\":\"PART-C\",\"trailing\":4}\n",
-            result.out);
+  EXPECT_EQ(
+      "{\"file\":\"tape.mzt\",\"record\":1,\"format\":\"mzt\",\"attr\":1,\"dtadr\":4608,\"exadr\":4608,"
+      "\"size\":6,\"present\":6,\"name\":\"LOADER\",\"trailing\":0}\n"
+      "{\"file\":\"tape.mzt\",\"record\":2,\"format\":\"mzt\",\"attr\":1,\"dtadr\":6400,\"exadr\":4610,"
+      "\"size\":300,\"present\":300,\"name\":\"PART-B\",\"trailing\":0}\n"
+      "{\"file\":\"tape.mzt\",\"record\":3,\"format\":\"mzt\",\"attr\":2,\"dtadr\":30976,\"exadr\":4612,"
+      "\"size\":1,\"present\":1,\"name\":\"PART-C\",\"trailing\":4}\n",
+      result.out);
 }
 
 TEST_F(TapeImage, ShortLastRecordEmptyRecordAndP6Images) {
@@ -179,7 +181,8 @@ TEST_F(TapeImage, SplitThenJoinGivesTheSameBytes) {
   start_afresh();
   write("baryon.mzt", real);
   ASSERT_EQ(0, mcconv({"convert", "--to", "mzt", "--all-records", "baryon.mzt"}).status);
-  ASSERT_EQ(0, mcconv({"join", "--to", "mzt", "-o", "again.mzt", "baryon-1.mzt", "baryon-2.mzt", "baryon-3.mzt"}).status);
+  ASSERT_EQ(0,
+            mcconv({"join", "--to", "mzt", "-o", "again.mzt", "baryon-1.mzt", "baryon-2.mzt", "baryon-3.mzt"}).status);
   EXPECT_TRUE(same_bytes(real, read("again.mzt"))) << "names padded with carriage returns are kept";
 }
 
@@ -198,8 +201,8 @@ TEST_F(TapeImage, TheRealThreeRecordImage) {
     const std::string name = field.substr(0, field.find('\r'));
     expected += "{\"file\":\"baryon.mzt\",\"record\":" + std::to_string(record) +
                 ",\"format\":\"mzt\",\"attr\":" + std::to_string(static_cast<unsigned char>(real[at])) +
-                ",\"dtadr\":" + std::to_string(le16_at(real, at + 20)) + ",\"exadr\":" +
-                std::to_string(le16_at(real, at + 22)) + ",\"size\":" + std::to_string(size) +
+                ",\"dtadr\":" + std::to_string(le16_at(real, at + 20)) +
+                ",\"exadr\":" + std::to_string(le16_at(real, at + 22)) + ",\"size\":" + std::to_string(size) +
                 ",\"present\":" + std::to_string(size) + ",\"name\":\"" + name + "\",\"trailing\":0}\n";
     at += 128 + size;
   }
@@ -224,6 +227,21 @@ TEST_F(TapeImage, JoinRefusalsLeaveNoImage) {
        error_line("notes.txt", "not an obj, p6 or mzt file (5 bytes)")},
       {{"join", "--to", "mzt", "-o", "x.mzt", "a.obj", "missing.obj"},
        error_line("missing.obj", "cannot open: No such file or directory")},
+      // Options of convert and info that join does not take, however written.
+      {{"join", "--to", "mzt", "-o", "x.mzt", "-d", "out", "a.obj"},
+       std::string("mcconv: join takes no -d\n") + kTryHelp},
+      {{"join", "--to", "mzt", "-o", "x.mzt", "--directory=out", "a.obj"},
+       std::string("mcconv: join takes no --directory\n") + kTryHelp},
+      {{"join", "--to", "mzt", "-o", "x.mzt", "--record", "3", "a.obj"},
+       std::string("mcconv: join takes no --record\n") + kTryHelp},
+      {{"join", "--to", "mzt", "-o", "x.mzt", "--all-rec", "a.obj"},
+       std::string("mcconv: join takes no --all-records\n") + kTryHelp},
+      {{"join", "--to", "mzt", "-o", "x.mzt", "--json", "a.obj"},
+       std::string("mcconv: join takes no --json\n") + kTryHelp},
+      {{"join", "--to", "mzt", "-o", "x.mzt", "-fxd", "a.obj"},
+       std::string("mcconv: unknown option '-x'\n") + kTryHelp},
+      {{"join", "--to", "mzt", "-o", "x.mzt", "--bogus", "a.obj"},
+       std::string("mcconv: unknown option '--bogus'\n") + kTryHelp},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());

@@ -51,8 +51,8 @@ bool read_options(const char* from, const char* load, const char* exec, const ch
     HeaderValue value;
     const char* text;
   };
-  const Edit edits[] = {{HeaderValue::load, load}, {HeaderValue::exec, exec}, {HeaderValue::attr, attr},
-                        {HeaderValue::name, name}};
+  const Edit edits[] = {
+      {HeaderValue::load, load}, {HeaderValue::exec, exec}, {HeaderValue::attr, attr}, {HeaderValue::name, name}};
   for (const Edit& edit : edits) {
     if (*edit.text == '\0') continue;
     if (!take_header_value(edit.value, edit.text, overrides, g_error, sizeof g_error)) {
@@ -87,8 +87,7 @@ bool append_output(const unsigned char* bytes, std::size_t length) {
 // Converts record `number` (from 1) of these bytes to `to` and appends it
 // to the output. False, with the error set, when it cannot be.
 bool append_record(const unsigned char* bytes, int length, const char* path, const char* from, int number,
-                   const FormatEntry& target, const char* load, const char* exec, const char* attr,
-                   const char* name) {
+                   const FormatEntry& target, const char* load, const char* exec, const char* attr, const char* name) {
   const FormatEntry* format = nullptr;
   HeaderOverrides overrides;
   if (!read_options(from, load, exec, attr, name, format, overrides)) return false;
@@ -126,8 +125,8 @@ extern "C" {
 // the header values given. Null, with mcconv_error() set, when the options
 // are refused.
 EMSCRIPTEN_KEEPALIVE const char* mcconv_inspect(const unsigned char* bytes, int length, const char* path,
-                                                const char* from, const char* load, const char* exec,
-                                                const char* attr, const char* name) {
+                                                const char* from, const char* load, const char* exec, const char* attr,
+                                                const char* name) {
   const FormatEntry* format = nullptr;
   HeaderOverrides overrides;
   if (!read_options(from, load, exec, attr, name, format, overrides)) return nullptr;
