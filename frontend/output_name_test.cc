@@ -13,7 +13,13 @@ std::string output_path(const char* input, const char* folder, const char* suffi
 }
 
 TEST(OutputName, ReplacesTheLastExtensionBesideTheInputOrInTheFolder) {
-  struct Case { const char* input; const char* folder; const char* suffix; const char* extension; const char* path; };
+  struct Case {
+    const char* input;
+    const char* folder;
+    const char* suffix;
+    const char* extension;
+    const char* path;
+  };
   const Case cases[] = {
       {"game.obj", nullptr, "", ".mzt", "game.mzt"},
       {"dir.old/game.tar.obj", nullptr, "", ".p6", "dir.old/game.tar.p6"},  // only the last extension
@@ -23,13 +29,17 @@ TEST(OutputName, ReplacesTheLastExtensionBesideTheInputOrInTheFolder) {
       {"in/game.obj", "out", "", ".mzt", "out/game.mzt"},
       {"in/game.obj", "out/", "", ".mzt", "out/game.mzt"},
       {"game.obj", "", "", ".mzt", "game.mzt"},
-      {"game.obj", nullptr, "", ".a-very-long-extension-that-is-longer-than-the-room-of-sixty-four-bytes", "(does not fit)"},
+      {"game.obj", nullptr, "", ".a-very-long-extension-that-is-longer-than-the-room-of-sixty-four-bytes",
+       "(does not fit)"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.path, output_path(c.input, c.folder, c.suffix, c.extension)) << c.input;
 }
 
 TEST(OutputName, ProgramNameIsTheFileNameWithoutFolderOrLastExtension) {
-  struct Case { const char* input; const char* name; };
+  struct Case {
+    const char* input;
+    const char* name;
+  };
   const Case cases[] = {{"out/GAME.bin", "GAME"}, {"a.b.obj", "a.b"}, {"noext", "noext"}, {".obj", ".obj"}};
   for (const Case& c : cases) {
     char name[16];
