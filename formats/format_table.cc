@@ -8,19 +8,28 @@
 #include "formats/mzt.h"
 #include "formats/obj.h"
 #include "formats/p6.h"
+#include "formats/wav.h"
 
 namespace {
 
-// The six commands' formats first, in the order that breaks a tie between
-// markers (obj, p6, mzt). A raw binary has no header and no command name: it
-// has no markers, so the six commands never select it.
+bool p6_follows(ByteSource& input) { return p6_recognise(input).status == ReadStatus::accepted; }
+bool mzt_follows(ByteSource& input) { return mzt_recognise(input).status == ReadStatus::accepted; }
+
+// The six commands' formats in the order that breaks a tie between markers
+// (obj, p6, mzt). Recognised in table order too: the sound before mzt, which
+// takes any 128 bytes. A raw binary has no header and no command name: it has
+// no markers, so the six commands never select it; nor the sound.
 const FormatEntry kFormats[] = {
-    {"obj", "an obj", ".obj", "objze", "zeobj", 0, 0, true, false, obj_read, obj_write_header, obj_recognise},
+    {"obj", "an obj", ".obj", "objze", "zeobj", 0, 0, true, false, obj_read, obj_write_header, obj_recognise, nullptr,
+     nullptr, nullptr},
     {"p6", "a p6", ".p6", "p6ze", "zep6", kP6HeaderSize, kP6NameWidth, true, true, p6_read, p6_write_header,
-     p6_recognise},
+     p6_recognise, nullptr, p6_follows, nullptr},
+    {"wav", "a wav", ".wav", nullptr, nullptr, 0, kMztNameWidth, true, true, nullptr, nullptr, wav_recognise,
+     wav_read_next, wav_program_follows, &kFormats[3]},  // its programs are mzt records
     {"mzt", "an mzt", ".mzt", "mztze", "zemzt", kMztHeaderSize, kMztNameWidth, true, true, mzt_read, mzt_write_header,
-     mzt_recognise},
-    {"bin", "a bin", ".bin", nullptr, nullptr, 0, 0, false, false, bin_read, bin_write_header, nullptr},
+     mzt_recognise, nullptr, mzt_follows, nullptr},
+    {"bin", "a bin", ".bin", nullptr, nullptr, 0, 0, false, false, bin_read, bin_write_header, nullptr, nullptr,
+     nullptr, nullptr},
 };
 
 const FormatEntry* find_marker(const char* program, const char* FormatEntry::*marker) {
@@ -60,5 +69,5 @@ const FormatEntry* recognise_format(ByteSource& input) {
 }
 
 bool record_follows(const FormatEntry& format, ByteSource& input) {
-  return format.several_records && recognised(format, input);
+  return format.several_records && format.follows != nullptr && format.follows(input);
 }

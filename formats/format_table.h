@@ -24,6 +24,13 @@ using WriteHeaderFunction = std::size_t (*)(const ImageRecord& record, unsigned 
 // start a file of the format: `accepted`, or the reason they do not.
 using RecogniseFunction = ReadResult (*)(ByteSource& input);
 
+// A reader that keeps what it learnt between records (a recording's format
+// and where its decoder is): `first` is true for the input's first record.
+using ReadNextFunction = ReadResult (*)(ByteSource& input, ImageRecord& record, bool first);
+
+// True when another record starts where the input now is.
+using FollowsFunction = bool (*)(ByteSource& input);
+
 struct FormatEntry {
   const char* name;           // "obj", as people write it on the command line
   const char* article;        // "an obj": the name in a sentence
@@ -34,9 +41,14 @@ struct FormatEntry {
   std::size_t name_width;     // width of the name field; 0: the format carries no name
   bool carries_values;        // the header holds the attribute and both addresses
   bool several_records;       // a file may hold records back to back (a tape image)
-  ReadFunction read;
-  WriteHeaderFunction write_header;
-  RecogniseFunction recognise;  // null: nothing to recognise it by
+  ReadFunction read;                // null: records are read with read_next
+  WriteHeaderFunction write_header;  // null: not written as header and data (the sound)
+  RecogniseFunction recognise;      // null: nothing to recognise it by
+  ReadNextFunction read_next;       // null: records are read with read
+  FollowsFunction follows;          // null: one record per file
+  // The format whose header and data the records are carried in (the
+  // sound's programs are mzt records); null: the format's own.
+  const FormatEntry* carried_as;
 };
 
 // Returns the format called `name` ("obj", "p6", "mzt", or "bin" for a raw
@@ -63,7 +75,7 @@ const FormatEntry* find_target_format(const char* program);
 const FormatEntry* recognise_format(ByteSource& input);
 
 // True when another record of `format` starts where `input` now is: only in
-// formats that hold several records, and only where the bytes look like one.
+// formats that hold several records, and only where the input holds one.
 bool record_follows(const FormatEntry& format, ByteSource& input);
 
 #endif  // FORMATS_FORMAT_TABLE_H_

@@ -4,6 +4,7 @@
 #define FORMATS_READ_RESULT_H_
 
 #include <cstddef>
+#include <cstdint>
 
 enum class ReadStatus : unsigned char {
   accepted,         // the header matched; SIZE is set
@@ -11,13 +12,37 @@ enum class ReadStatus : unsigned char {
   wrong_marker,     // p6: bytes 0-2 are not 0xD3 0xD3 0xD3
   no_sos_line,      // obj: the file does not start with "_SOS"
   too_few_numbers,  // obj: "_SOS" is not followed by three hexadecimal numbers
+  bad_recording,    // wav: a header that makes no sense (`length` is the WavProblem)
+  no_tape_signal,   // wav: no program anywhere in the recording
+  cut_short,        // wav: the recording ends inside a program
+  header_damaged,   // wav: header checksum wrong in both copies
+  data_damaged,     // wav: data checksum wrong in both copies
+  no_data_block,    // wav: a header without its data block
+};
+
+// How a program was read from a recording.
+enum class BlockRead : unsigned char { first_copy, second_copy, rebuilt };
+
+struct TapeNotes {
+  bool present = false;  // the record came from a recording
+  std::uint64_t at_us = 0;  // where the program starts in it
+  BlockRead header = BlockRead::first_copy, data = BlockRead::first_copy;
 };
 
 struct ReadResult {
+  ReadResult(ReadStatus status_, std::size_t length_) : status(status_), length(length_) {}
+
   ReadStatus status;
   // accepted: the data bytes the input held (at most SIZE; the rest are
   // zeros). too_short: the bytes the input held.
   std::size_t length;
+  // The header as read, where the reader holds it whole (a recording's
+  // header block); null otherwise.
+  const unsigned char* own_header = nullptr;
+  TapeNotes tape;
+  // After a refusal: the input may still hold further records (a recording
+  // goes on after a damaged program).
+  bool goes_on = false;
 };
 
 #endif  // FORMATS_READ_RESULT_H_

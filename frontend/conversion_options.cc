@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "formats/wav_write.h"
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
 #include "frontend/report.h"
@@ -35,6 +36,18 @@ bool take_record_number(const char* text, int& record) {
   return true;
 }
 
+bool take_rate(const char* text, unsigned& rate) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < static_cast<long>(kLowestSampleRate) ||
+      value > static_cast<long>(kHighestSampleRate)) {
+    usage_error(kBadRate, text);
+    return false;
+  }
+  rate = static_cast<unsigned>(value);
+  return true;
+}
+
 bool take(OptionId id, const char* value, void* context) {
   ConversionOptions& options = *static_cast<ConversionOptions*>(context);
   switch (id) {
@@ -50,6 +63,7 @@ bool take(OptionId id, const char* value, void* context) {
     case OptionId::name: return take_header(HeaderValue::name, value, options);
     case OptionId::record: return take_record_number(value, options.record);
     case OptionId::all_records: options.all_records = true; return true;
+    case OptionId::rate: return take_rate(value, options.rate);
     case OptionId::json:
     case OptionId::help: return true;  // not conversion options
   }
@@ -69,5 +83,7 @@ int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[
   if (options.from != nullptr && !options.from->carries_values && !options.overrides.has_load) {
     return usage_error(kBinNeedsLoad);
   }
+  if (options.rate != 0 && options.to->carried_as == nullptr) return usage_error(kRateIsForSound);
+  if (options.rate == 0) options.rate = kDefaultSampleRate;
   return -1;
 }

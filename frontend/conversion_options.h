@@ -16,6 +16,7 @@ struct ConversionOptions {
   bool verbose = false;
   bool all_records = false;
   int record = 0;  // --record N; 0 when not given (the first)
+  unsigned rate = 0;  // --rate HZ of the sound; 0 when not given
   HeaderOverrides overrides;
   char** files = nullptr;
   int file_count = 0;

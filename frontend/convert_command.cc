@@ -13,6 +13,7 @@
 #include "frontend/output_name.h"
 #include "frontend/refusal_text.h"
 #include "frontend/report.h"
+#include "frontend/sound_output.h"
 #include "platform/interrupts.h"
 #include "platform/output_file.h"
 
@@ -21,7 +22,7 @@ namespace {
 const OptionId kConvertOptions[] = {
     OptionId::to,          OptionId::from,    OptionId::output, OptionId::directory, OptionId::force,
     OptionId::load,        OptionId::exec,    OptionId::attr,   OptionId::name,      OptionId::record,
-    OptionId::all_records, OptionId::verbose, OptionId::help,
+    OptionId::all_records, OptionId::rate, OptionId::verbose, OptionId::help,
 };
 
 // Static: 64 KiB records and 8 KiB of paths, the same for every file, so
@@ -38,9 +39,19 @@ constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
 bool write_record(const char* input, const char* path, const ConversionOptions& options, const FileIdentity& identity,
                   const RecordReport& report, ImageRecord& record) {
   if (!open_conversion_output(path, options, &identity, g_output)) return false;
-  edited_record_bytes(*report.format, *options.to, input, report.kept, options.overrides, record, g_bytes);
-  const bool good = write_output(g_output, g_bytes.header, g_bytes.header_length, g_bytes.data, g_bytes.size);
-  if (!finish_conversion_output(g_output, good, errno, path)) return false;
+  const FormatEntry& target = *options.to;
+  bool good = false;
+  int error = 0;
+  if (target.carried_as != nullptr) {  // the sound of the record's mzt bytes
+    edited_record_bytes(*report.format, *target.carried_as, input, report.kept, options.overrides, record, g_bytes);
+    const TapeProgram program = {g_bytes.header, g_bytes.data, g_bytes.size};
+    good = write_sound(g_output, &program, 1, options.rate, error);
+  } else {
+    edited_record_bytes(*report.format, target, input, report.kept, options.overrides, record, g_bytes);
+    good = write_output(g_output, g_bytes.header, g_bytes.header_length, g_bytes.data, g_bytes.size);
+    error = errno;
+  }
+  if (!finish_conversion_output(g_output, good, error, path)) return false;
   tell_written(input, path, options, record);
   return true;
 }

@@ -12,6 +12,12 @@ Refusal refusal_of(ReadStatus status) {
     case ReadStatus::wrong_marker: return Refusal::wrong_marker;
     case ReadStatus::no_sos_line: return Refusal::no_sos_line;
     case ReadStatus::too_few_numbers: return Refusal::too_few_numbers;
+    case ReadStatus::bad_recording: return Refusal::bad_recording;
+    case ReadStatus::no_tape_signal: return Refusal::no_tape_signal;
+    case ReadStatus::cut_short: return Refusal::cut_short;
+    case ReadStatus::header_damaged: return Refusal::header_damaged;
+    case ReadStatus::data_damaged: return Refusal::data_damaged;
+    case ReadStatus::no_data_block: return Refusal::no_data_block;
   }
   return Refusal::none;
 }
@@ -50,16 +56,26 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
   unsigned char header[kLargestHeader];
   const bool whole_header = fixed > 0 && source_ensure(input, fixed) >= fixed;
   if (whole_header) std::memcpy(header, input.next, fixed);
-  const ReadResult result = reader.format->read(input, record);
+  const FormatEntry& format = *reader.format;
+  const ReadResult result =
+      format.read_next != nullptr ? format.read_next(input, record, reader.records == 1) : format.read(input, record);
   report.refusal = refusal_of(result.status);
   report.present = result.length;
-  if (report.refusal == Refusal::too_short) report.length = result.length;
+  report.tape = result.tape;
+  if (report.refusal == Refusal::too_short || report.refusal == Refusal::bad_recording) report.length = result.length;
   if (report.refusal == Refusal::wrong_marker) std::memcpy(report.marker, input.next, 3);
   if (input.error != 0) {
     report.refusal = Refusal::cannot_read;
     report.error = input.error;
   }
-  if (report.refusal != Refusal::none) return true;
+  if (report.refusal != Refusal::none) {
+    // A recording goes on after a damaged program.
+    if (result.goes_on && record_follows(format, input)) {
+      report.more = true;
+      reader.done = false;
+    }
+    return true;
+  }
 
   // Only a block of exactly 65,536 bytes or more reduces to 0 from a count;
   // the binary headers cannot declare one.
@@ -68,13 +84,17 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
   if (report.refusal == Refusal::none && record.SIZE == 0) report.refusal = Refusal::empty_block;
   if (report.present > static_cast<std::size_t>(record.SIZE)) report.present = static_cast<std::size_t>(record.SIZE);
   if (report.refusal != Refusal::none) return true;
-  if (whole_header) keep_header(*reader.format, header, record, report.kept);
+  if (result.own_header != nullptr) {
+    keep_header(format.carried_as != nullptr ? *format.carried_as : format, result.own_header, record, report.kept);
+  } else if (whole_header) {
+    keep_header(format, header, record, report.kept);
+  }
 
   // A short block used up the input: nothing can follow it.
-  if (report.present == static_cast<std::size_t>(record.SIZE) && record_follows(*reader.format, input)) {
+  if (report.present == static_cast<std::size_t>(record.SIZE) && record_follows(format, input)) {
     report.more = true;
     reader.done = false;
-  } else {
+  } else if (format.read_next == nullptr) {  // after a recording's last program, only its sound
     report.trailing = source_count_rest(input);
   }
   return true;

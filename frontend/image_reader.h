@@ -28,6 +28,12 @@ enum class Refusal : unsigned char {
   empty_block,       // a declared size of 0, or no data at all
   block_too_large,   // 65,536 data bytes or more
   too_many_records,  // beyond kRecordLimit
+  bad_recording,     // a WAV header that makes no sense (`length`: the WavProblem)
+  no_tape_signal,    // a recording without any program
+  cut_short,         // a recording that ends inside a program
+  header_damaged,    // a program whose header block is damaged in both copies
+  data_damaged,      // a program whose data block is damaged in both copies
+  no_data_block,     // a program with a header and no data block
 };
 
 struct RecordReport {
@@ -40,6 +46,7 @@ struct RecordReport {
   std::size_t present = 0;              // data bytes the input held, at most SIZE
   std::uint64_t trailing = 0;           // bytes after the record when it is the last
   bool more = false;                    // another record follows
+  TapeNotes tape;                       // where a recording's program was, and how it was read
   // The header exactly as it was in the input, for the formats whose header
   // has a fixed size; nothing kept for the others.
   KeptHeader kept;

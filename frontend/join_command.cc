@@ -12,6 +12,7 @@
 #include "frontend/named_input.h"
 #include "frontend/refusal_text.h"
 #include "frontend/report.h"
+#include "frontend/sound_output.h"
 #include "platform/interrupts.h"
 #include "platform/output_file.h"
 
@@ -19,13 +20,14 @@ namespace {
 
 const OptionId kJoinOptions[] = {
     OptionId::to,   OptionId::output, OptionId::from, OptionId::force,   OptionId::load,
-    OptionId::exec, OptionId::attr,   OptionId::name, OptionId::verbose, OptionId::help,
+    OptionId::exec, OptionId::attr,   OptionId::name, OptionId::rate, OptionId::verbose, OptionId::help,
 };
 
 ImageRecord g_record;
 ByteSource g_input;
 OutputFile g_output;
 RecordBytes g_bytes;
+ProgramList g_programs;  // a recording's programs, gathered before it is written
 
 constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
 
@@ -46,8 +48,16 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
       good = false;
       break;
     }
-    edited_record_bytes(*report.format, *options.to, input, report.kept, options.overrides, g_record, g_bytes);
-    if (!write_output(g_output, g_bytes.header, g_bytes.header_length, g_bytes.data, g_bytes.size)) {
+    const FormatEntry& target = *options.to;
+    const FormatEntry& carrier = target.carried_as != nullptr ? *target.carried_as : target;
+    edited_record_bytes(*report.format, carrier, input, report.kept, options.overrides, g_record, g_bytes);
+    if (target.carried_as != nullptr) {
+      if (!add_program(g_programs, g_bytes)) {
+        report_problem(input, kOutOfMemory);
+        good = false;
+        break;
+      }
+    } else if (!write_output(g_output, g_bytes.header, g_bytes.header_length, g_bytes.data, g_bytes.size)) {
       error = errno;  // reported as the image is finished
       good = false;
       break;
@@ -57,6 +67,17 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
   }
   close_input(g_input);
   return good;
+}
+
+// The gathered programs, as one recording.
+bool write_recording(const ConversionOptions& options, int& error) {
+  if (!settle_programs(g_programs)) {
+    report_problem(options.output, kOutOfMemory);
+    return false;
+  }
+  if (write_sound(g_output, g_programs.programs, g_programs.count, options.rate, error)) return true;
+  if (error == 0) report_problem(options.output, kTooLongForWav);
+  return false;
 }
 
 }  // namespace
@@ -77,6 +98,8 @@ int run_join(int argc, char* argv[]) {
   bool good = true;
   int error = 0;
   for (int i = 0; good && i < options.file_count; ++i) good = append_file(options.files[i], options, outcome, error);
+  if (good && options.to->carried_as != nullptr) good = write_recording(options, error);
+  free_programs(g_programs);
   if (!finish_conversion_output(g_output, good, error, options.output) || !good) outcome.failed();
   return outcome.status;
 }

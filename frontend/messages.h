@@ -14,6 +14,26 @@ constexpr char kTooFewNumbers[] = "obj header with fewer than three numbers";
 constexpr char kEmptyBlock[] = "empty data block";
 constexpr char kBlockTooLarge[] = "data block of 65,536 bytes or more";
 constexpr char kTooManyRecords[] = "more than %d records in one image";
+constexpr char kProgramAt[] = "program %d at %s: ";  // before a program's problem
+constexpr char kNoTapeSignal[] = "no tape signal found";
+constexpr char kCutShort[] = "recording cut short";
+constexpr char kHeaderDamaged[] = "header checksum wrong in both copies";
+constexpr char kDataDamaged[] = "data checksum wrong in both copies";
+constexpr char kNoDataBlock[] = "no data block after the header";
+constexpr char kBadRecording[] = "WAV header makes no sense: %s";
+// Why, in the order of WavProblem.
+constexpr const char* kWavProblems[] = {
+    "",
+    "no \"RIFF....WAVE\" at the start",
+    "no \"fmt \" chunk before the data",
+    "no \"data\" chunk",
+    "a chunk cut short",
+    "samples neither PCM nor float",
+    "0 channels, or more than 8",
+    "a sample rate outside 4000 to 192000",
+    "a sample size other than 8, 16, 24 or 32 bits (or float of 32 or 64)",
+    "a frame size that does not match the channels and the sample size",
+};
 
 // Problems with one file, after "mcconv: FILE: ".
 constexpr char kFileMessage[] = "mcconv: %s: %s\n";
@@ -35,6 +55,10 @@ constexpr char kInfoValues[] = "%s ATTR:%02Xh DTADR:%04Xh EXADR:%04Xh SIZE:%04Xh
 constexpr char kInfoProblem[] = "  %s\n";  // below the record's line
 constexpr char kInfoShortBlock[] = "short data block: %zu of %u bytes present";
 constexpr char kInfoTrailing[] = "%llu bytes after the data block";
+constexpr char kInfoFromTape[] = "at %s, header: %s, data: %s";  // a recording's program
+constexpr char kFirstCopy[] = "first copy";
+constexpr char kSecondCopy[] = "second copy";
+constexpr char kRebuilt[] = "rebuilt";
 
 // The command line.
 constexpr char kTryHelp[] = "Try 'mcconv --help' for more information.\n";
@@ -42,11 +66,15 @@ constexpr char kUnknownCommand[] = "mcconv: unknown command '%s'\n";
 constexpr char kUnknownOption[] = "mcconv: unknown option '%s'\n";
 constexpr char kTakesNo[] = "mcconv: %s takes no %s\n";
 constexpr char kMissingValue[] = "mcconv: option '%s' needs a value\n";
-constexpr char kUnknownFormat[] = "mcconv: unknown format '%s': use obj, p6, mzt or bin\n";
+constexpr char kUnknownFormat[] = "mcconv: unknown format '%s': use obj, p6, mzt, bin or wav\n";
 constexpr char kNeedsTarget[] = "mcconv: %s needs --to FORMAT\n";
 constexpr char kBadAddress[] = "mcconv: %s %s: not a hexadecimal address from 0 to FFFF\n";
 constexpr char kBadAttribute[] = "mcconv: --attr %s: not a hexadecimal byte from 0 to FF\n";
 constexpr char kBadRecord[] = "mcconv: --record %s: not a record number from 1 to 65536\n";
+constexpr char kBadRate[] = "mcconv: --rate %s: not a sample rate from 8000 to 192000\n";
+constexpr char kRateIsForSound[] = "mcconv: --rate is the sample rate of the sound: give --to wav\n";
+constexpr char kTooLongForWav[] = "too long for one WAV file (4 GiB)";
+constexpr char kOutOfMemory[] = "out of memory";
 constexpr char kOutputForOne[] = "mcconv: -o names one output: give one FILE, or use -d DIR\n";
 constexpr char kOutputAndFolder[] = "mcconv: -o and -d cannot be used together\n";
 constexpr char kRecordChoice[] = "mcconv: --record and --all-records cannot be used together\n";
@@ -54,13 +82,14 @@ constexpr char kAllRecordsOutput[] = "mcconv: --all-records makes one output per
 constexpr char kBinNeedsLoad[] = "mcconv: --from bin needs --load ADDR\n";
 constexpr char kNoFiles[] = "mcconv: no FILE given\n";
 constexpr char kInfoNoBin[] = "mcconv: info shows headers, and a raw binary has none\n";
-constexpr char kJoinTargets[] = "mcconv: join writes mzt or p6 images; obj and bin hold one record\n";
+constexpr char kJoinTargets[] = "mcconv: join writes mzt or p6 images or a wav recording; obj and bin hold one record\n";
 constexpr char kJoinNeedsOutput[] = "mcconv: join needs -o IMAGE\n";
 constexpr char kVersion[] = "mcconv %s\n";
 
 constexpr char kUsage[] =
     "Usage: mcconv COMMAND [OPTION]... FILE...\n"
-    "Inspect, convert, split and join obj, p6 and mzt machine-code files.\n"
+    "Inspect, convert, split and join obj, p6 and mzt machine-code files, and\n"
+    "turn them into the cassette's sound and back.\n"
     "\n"
     "Commands:\n"
     "  info      show each file's format, header values and problems\n"
@@ -71,7 +100,9 @@ constexpr char kUsage[] =
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
     "\n"
-    "FORMAT is obj, p6, mzt, or bin (a raw binary: the data block alone).\n"
+    "FORMAT is obj, p6, mzt, bin (a raw binary: the data block alone) or wav\n"
+    "(the sound of a cassette: written to play into a machine, read back from\n"
+    "a recording).\n"
     "A FILE of - is standard input. 'mcconv COMMAND --help' tells more.\n"
     "Exit status: 0 when all went well, 1 on any error, 2 on warnings only.\n";
 
@@ -89,7 +120,8 @@ constexpr char kInfoUsage[] =
 
 constexpr char kConvertUsage[] =
     "Usage: mcconv convert --to FORMAT [OPTION]... FILE...\n"
-    "Convert each FILE to FORMAT (obj, p6, mzt, or bin for the data block alone).\n"
+    "Convert each FILE to FORMAT (obj, p6, mzt, bin for the data block alone,\n"
+    "or wav for the tape's sound).\n"
     "The output goes beside the input, its last extension replaced: game.obj\n"
     "gives game.mzt. An existing file is never replaced without --force.\n"
     "\n"
@@ -104,6 +136,8 @@ constexpr char kConvertUsage[] =
     "      --name NAME    program name, cut to the target's field\n"
     "      --record N     convert record N of a tape image (default 1)\n"
     "      --all-records  convert every record, to NAME-1.EXT, NAME-2.EXT, ...\n"
+    "      --rate HZ      samples a second of the sound (--to wav), 8000 to 192000;\n"
+    "                     44100 if not given\n"
     "  -v, --verbose      tell what was written, on standard error\n"
     "  -h, --help         show this help and exit\n"
     "\n"
@@ -111,11 +145,12 @@ constexpr char kConvertUsage[] =
     "output unless -o is given.\n";
 
 constexpr char kJoinUsage[] =
-    "Usage: mcconv join --to mzt|p6 -o IMAGE [OPTION]... FILE...\n"
+    "Usage: mcconv join --to mzt|p6|wav -o IMAGE [OPTION]... FILE...\n"
     "Write one tape image holding every record of every FILE, in the order\n"
-    "given, each converted to the image's format.\n"
+    "given, each converted to the image's format; or, with --to wav, one\n"
+    "recording of the tape's sound, one program after another.\n"
     "\n"
-    "  -t, --to FORMAT    mzt or p6\n"
+    "  -t, --to FORMAT    mzt, p6 or wav\n"
     "  -o, --output PATH  the image to write (- for standard output)\n"
     "      --from FORMAT  read every FILE as FORMAT instead of recognising it\n"
     "                     (bin needs --load)\n"
@@ -124,6 +159,7 @@ constexpr char kJoinUsage[] =
     "      --exec ADDR    execution address of every record\n"
     "      --attr BYTE    attribute of every record, hexadecimal, 0 to FF\n"
     "      --name NAME    program name of every record, cut to the field\n"
+    "      --rate HZ      samples a second of the sound (--to wav); 44100 if not given\n"
     "  -v, --verbose      tell what was written, on standard error\n"
     "  -h, --help         show this help and exit\n";
 

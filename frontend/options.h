@@ -21,6 +21,7 @@ enum class OptionId : unsigned char {
   record,
   all_records,
   json,
+  rate,
   help,
 };
 

@@ -6,6 +6,15 @@
 #include "frontend/json_text.h"
 #include "frontend/messages.h"
 
+const char* block_read_text(BlockRead read) {
+  switch (read) {
+    case BlockRead::first_copy: return kFirstCopy;
+    case BlockRead::second_copy: return kSecondCopy;
+    case BlockRead::rebuilt: return kRebuilt;
+  }
+  return kFirstCopy;
+}
+
 bool carries_name(const RecordReport& report) { return report.format->name_width > 0; }
 
 void write_values_text(std::FILE* out, const ImageRecord& record, const RecordReport& report) {
@@ -43,7 +52,8 @@ void write_record_json(std::FILE* out, const char* file, const ImageRecord& reco
   if (error != nullptr) {
     std::fputs("{\"file\":", out);
     write_json_string(out, file, std::strlen(file), JsonText::utf8);
-    if (report.number > 1) std::fprintf(out, ",\"record\":%d", report.number);
+    if (report.number > 1 || report.tape.present) std::fprintf(out, ",\"record\":%d", report.number);
+    if (report.tape.present) std::fprintf(out, ",\"at\":%.2f", static_cast<double>(report.tape.at_us) / 1e6);
     std::fputs(",\"error\":", out);
     write_json_string(out, error, std::strlen(error), JsonText::utf8);
     std::fputs("}\n", out);
@@ -68,4 +78,8 @@ void open_record_json(std::FILE* out, const char* file, const ImageRecord& recor
     std::fputs("null", out);
   }
   std::fprintf(out, ",\"trailing\":%llu", static_cast<unsigned long long>(report.trailing));
+  if (report.tape.present) {
+    std::fprintf(out, ",\"at\":%.2f,\"header\":\"%s\",\"data\":\"%s\"", static_cast<double>(report.tape.at_us) / 1e6,
+                 block_read_text(report.tape.header), block_read_text(report.tape.data));
+  }
 }

@@ -27,6 +27,9 @@ void write_record_json(std::FILE* out, const char* file, const ImageRecord& reco
 // that a caller can add members; write_record_json closes it.
 void open_record_json(std::FILE* out, const char* file, const ImageRecord& record, const RecordReport& report);
 
+// How a recording's block was read: "first copy", "second copy", "rebuilt".
+const char* block_read_text(BlockRead read);
+
 // True when the record's format carries a name.
 bool carries_name(const RecordReport& report);
 

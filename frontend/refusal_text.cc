@@ -6,8 +6,25 @@
 
 #include "frontend/messages.h"
 
+void time_in_recording(std::uint64_t us, char* text, std::size_t capacity) {
+  const std::uint64_t seconds = us / 1000000;
+  if (seconds >= 3600) {
+    std::snprintf(text, capacity, "%llu:%02u:%02u", static_cast<unsigned long long>(seconds / 3600),
+                  static_cast<unsigned>(seconds / 60 % 60), static_cast<unsigned>(seconds % 60));
+  } else {
+    std::snprintf(text, capacity, "%u:%02u", static_cast<unsigned>(seconds / 60), static_cast<unsigned>(seconds % 60));
+  }
+}
+
 void describe_refusal(const RecordReport& report, char* text, std::size_t capacity) {
-  int used = report.number > 1 ? std::snprintf(text, capacity, "record %d: ", report.number) : 0;
+  int used = 0;
+  if (report.tape.present) {
+    char at[32];
+    time_in_recording(report.tape.at_us, at, sizeof at);
+    used = std::snprintf(text, capacity, kProgramAt, report.number, at);
+  } else if (report.number > 1) {
+    used = std::snprintf(text, capacity, "record %d: ", report.number);
+  }
   if (used < 0 || static_cast<std::size_t>(used) >= capacity) used = 0;
   char* at = text + used;
   const std::size_t room = capacity - static_cast<std::size_t>(used);
@@ -26,5 +43,15 @@ void describe_refusal(const RecordReport& report, char* text, std::size_t capaci
     case Refusal::empty_block: std::snprintf(at, room, "%s", kEmptyBlock); break;
     case Refusal::block_too_large: std::snprintf(at, room, "%s", kBlockTooLarge); break;
     case Refusal::too_many_records: std::snprintf(at, room, kTooManyRecords, kRecordLimit); break;
+    case Refusal::bad_recording: {
+      const std::size_t problem = length < sizeof kWavProblems / sizeof kWavProblems[0] ? length : 0;
+      std::snprintf(at, room, kBadRecording, kWavProblems[problem]);
+      break;
+    }
+    case Refusal::no_tape_signal: std::snprintf(at, room, "%s", kNoTapeSignal); break;
+    case Refusal::cut_short: std::snprintf(at, room, "%s", kCutShort); break;
+    case Refusal::header_damaged: std::snprintf(at, room, "%s", kHeaderDamaged); break;
+    case Refusal::data_damaged: std::snprintf(at, room, "%s", kDataDamaged); break;
+    case Refusal::no_data_block: std::snprintf(at, room, "%s", kNoDataBlock); break;
   }
 }

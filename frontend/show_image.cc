@@ -14,7 +14,7 @@ namespace {
 ImageRecord g_record;  // 64 KiB: kept off the stack
 
 struct Problems {
-  char lines[2][128];
+  char lines[3][128];
   int count = 0;
 };
 
@@ -23,6 +23,12 @@ void find_problems(const RecordReport& report, const ImageRecord& record, Proble
   const auto size = static_cast<unsigned>(record.SIZE);
   if (report.present < size) {
     std::snprintf(problems.lines[problems.count++], sizeof problems.lines[0], kInfoShortBlock, report.present, size);
+  }
+  if (report.tape.present) {
+    char at[32];
+    time_in_recording(report.tape.at_us, at, sizeof at);
+    std::snprintf(problems.lines[problems.count++], sizeof problems.lines[0], kInfoFromTape, at,
+                  block_read_text(report.tape.header), block_read_text(report.tape.data));
   }
   if (report.trailing > 0) {
     std::snprintf(problems.lines[problems.count++], sizeof problems.lines[0], kInfoTrailing,

@@ -314,7 +314,7 @@ TEST_F(Frontend, UsageErrors) {
       {{"--frob"}, "mcconv: unknown option '--frob'\n"},
       {{"convert", "--frob", "a.obj"}, "mcconv: unknown option '--frob'\n"},
       {{"convert", "a.obj"}, "mcconv: convert needs --to FORMAT\n"},
-      {{"convert", "--to", "tap", "a.obj"}, "mcconv: unknown format 'tap': use obj, p6, mzt or bin\n"},
+      {{"convert", "--to", "tap", "a.obj"}, "mcconv: unknown format 'tap': use obj, p6, mzt, bin or wav\n"},
       {{"convert", "--to"}, "mcconv: option '--to' needs a value\n"},
       {{"convert", "--to", "mzt"}, "mcconv: no FILE given\n"},
       {{"convert", "--to", "mzt", "-o", "x.mzt", "a.obj", "b.obj"},

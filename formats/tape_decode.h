@@ -1,0 +1,57 @@
+// Reading the tape signal back from samples: a recording of a cassette, as
+// worn, noisy, fast, slow or filtered as real ones are. Pulses are told
+// apart by their timing alone, calibrated from the gaps, so the level, a DC
+// offset and the polarity do not matter. Each block is on tape twice: the
+// first copy whose checksum matches is taken; where both are damaged in
+// different places, the block is rebuilt from the intact parts of each.
+#ifndef FORMATS_TAPE_DECODE_H_
+#define FORMATS_TAPE_DECODE_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/tape_signal.h"
+
+enum class CopyUsed : unsigned char { first, second, rebuilt };
+
+enum class TapeProblem : unsigned char {
+  none,
+  no_signal,       // no program anywhere in the recording
+  cut_short,       // the recording ends inside a program
+  header_damaged,  // header checksum wrong in both copies
+  data_damaged,    // data checksum wrong in both copies
+  no_data_block,   // a header, then the next program or the end
+};
+
+struct DecodedProgram {
+  TapeProblem problem = TapeProblem::none;
+  std::uint64_t at_us = 0;  // where its long gap starts
+  CopyUsed header_copy = CopyUsed::first, data_copy = CopyUsed::first;
+  std::size_t size = 0;  // data bytes, as the header declares
+  unsigned char header[kTapeHeaderSize] = {};
+  unsigned char data[65536] = {};
+};
+
+// The whole state of a decoder: about 2 MB, so there is one, kept static.
+struct TapeDecoder;
+
+// Starts decoding samples taken `rate` times a second.
+void start_decoding(unsigned rate);
+
+// Feeds samples (from -1 to 1). Returns how many were used: all of them,
+// or fewer when a program (good or not) is ready.
+std::size_t feed_samples(const float* samples, std::size_t count);
+
+// The input has ended: finishes what is pending.
+void finish_decoding();
+
+// The next program found, or null when none is ready yet.
+const DecodedProgram* ready_program();
+
+// Lets the program ready_program() gave go.
+void drop_program();
+
+// True once any tape signal (a gap and a tape mark) was seen.
+bool signal_seen();
+
+#endif  // FORMATS_TAPE_DECODE_H_

@@ -1,0 +1,134 @@
+// RIFF chunks and sample conversion.
+#include "formats/wav_read.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr unsigned kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
+
+std::uint32_t le32(const unsigned char* in) {
+  return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
+         static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
+}
+
+unsigned le16(const unsigned char* in) { return static_cast<unsigned>(in[0] | in[1] << 8); }
+
+void skip(ByteSource& input, std::uint64_t count) {
+  unsigned char scratch[4096];
+  while (count > 0) {
+    const std::size_t part = count < sizeof scratch ? static_cast<std::size_t>(count) : sizeof scratch;
+    if (source_read(input, scratch, part) < part) return;
+    count -= part;
+  }
+}
+
+WavProblem take_format(const unsigned char* chunk, std::uint32_t size, WavFormat& format) {
+  unsigned coding = le16(chunk);
+  if (coding == kExtensible && size >= 26) coding = le16(chunk + 24);  // the sub-format's first two bytes
+  format.channels = le16(chunk + 2);
+  format.rate = le32(chunk + 4);
+  format.frame_bytes = le16(chunk + 12);
+  format.bits = le16(chunk + 14);
+  format.is_float = coding == kFloat;
+  if (coding != kPcm && coding != kFloat) return WavProblem::unsupported_coding;
+  if (format.channels == 0 || format.channels > 8) return WavProblem::bad_channels;
+  if (format.rate < kLowestReadRate || format.rate > 192000) return WavProblem::bad_rate;
+  const bool pcm_bits = format.bits == 8 || format.bits == 16 || format.bits == 24 || format.bits == 32;
+  const bool float_bits = format.bits == 32 || format.bits == 64;
+  if (format.is_float ? !float_bits : !pcm_bits) return WavProblem::bad_bits;
+  if (format.frame_bytes != format.channels * (format.bits / 8)) return WavProblem::bad_block_align;
+  return WavProblem::none;
+}
+
+float sample_value(const unsigned char* in, const WavFormat& format) {
+  switch (format.bits) {
+    case 8: return (static_cast<float>(in[0]) - 128.0f) * (1.0f / 128);
+    case 16: return static_cast<float>(static_cast<std::int16_t>(in[0] | in[1] << 8)) * (1.0f / 32768);
+    case 24: {
+      const std::uint32_t raw = static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
+                                static_cast<std::uint32_t>(in[2]) << 16;
+      return static_cast<float>(static_cast<std::int32_t>(raw << 8) >> 8) * (1.0f / 8388608);
+    }
+    case 32:
+      if (format.is_float) {
+        float value;
+        const std::uint32_t raw = le32(in);
+        std::memcpy(&value, &raw, sizeof value);
+        return value == value ? value : 0.0f;  // NaN carries no signal
+      }
+      return static_cast<float>(static_cast<std::int32_t>(le32(in))) * (1.0f / 2147483648.0f);
+    default: {
+      double value;
+      const std::uint64_t raw = static_cast<std::uint64_t>(le32(in)) | static_cast<std::uint64_t>(le32(in + 4)) << 32;
+      std::memcpy(&value, &raw, sizeof value);
+      return value == value ? static_cast<float>(value) : 0.0f;
+    }
+  }
+}
+
+}  // namespace
+
+bool starts_like_wav(ByteSource& input) {
+  return source_ensure(input, 12) >= 12 && std::memcmp(input.next, "RIFF", 4) == 0 &&
+         std::memcmp(input.next + 8, "WAVE", 4) == 0;
+}
+
+WavProblem read_wav_format(ByteSource& input, WavFormat& format) {
+  if (!starts_like_wav(input)) return WavProblem::not_riff;
+  source_advance(input, 12);
+  bool have_format = false;
+  for (;;) {
+    unsigned char head[8];
+    const std::size_t got = source_read(input, head, sizeof head);
+    if (got == 0) return have_format ? WavProblem::no_data : WavProblem::no_format;
+    if (got < sizeof head) return WavProblem::truncated_chunk;
+    const std::uint32_t size = le32(head + 4);
+    if (std::memcmp(head, "fmt ", 4) == 0) {
+      unsigned char chunk[40] = {};
+      if (size < 16) return WavProblem::truncated_chunk;
+      const std::size_t wanted = size < sizeof chunk ? size : sizeof chunk;
+      if (source_read(input, chunk, wanted) < wanted) return WavProblem::truncated_chunk;
+      skip(input, size - wanted + (size & 1));
+      const WavProblem problem = take_format(chunk, static_cast<std::uint32_t>(wanted), format);
+      if (problem != WavProblem::none) return problem;
+      have_format = true;
+    } else if (std::memcmp(head, "data", 4) == 0) {
+      if (!have_format) return WavProblem::no_format;
+      // Streaming writers leave 0 or 0xFFFFFFFF; a size past the end of a
+      // file is read as far as the file goes.
+      format.to_end = size == 0 || size == 0xFFFFFFFFu;
+      format.data_left = size;
+      return WavProblem::none;
+    } else {
+      skip(input, static_cast<std::uint64_t>(size) + (size & 1));
+    }
+  }
+}
+
+std::size_t read_wav_frames(ByteSource& input, WavFormat& format, int channel, float* out, std::size_t count) {
+  unsigned char bytes[8192];
+  const std::size_t frame = format.frame_bytes;
+  const std::size_t sample_bytes = format.bits / 8;
+  std::size_t done = 0;
+  while (done < count) {
+    std::size_t frames = (count - done) < sizeof bytes / frame ? count - done : sizeof bytes / frame;
+    if (!format.to_end && frames * frame > format.data_left) frames = static_cast<std::size_t>(format.data_left / frame);
+    if (frames == 0) break;
+    const std::size_t got = source_read(input, bytes, frames * frame) / frame;
+    if (!format.to_end) format.data_left -= got * frame;
+    for (std::size_t i = 0; i < got; ++i) {
+      const unsigned char* at = bytes + i * frame;
+      if (channel >= 0) {
+        out[done + i] = sample_value(at + static_cast<std::size_t>(channel) * sample_bytes, format);
+      } else {
+        for (std::size_t c = 0; c < format.channels; ++c) {
+          out[(done + i) * format.channels + c] = sample_value(at + c * sample_bytes, format);
+        }
+      }
+    }
+    done += got;
+    if (got < frames) break;
+  }
+  return done;
+}

@@ -1,0 +1,55 @@
+// Writing the tape signal as a WAV file: PCM, mono, 8 bits. A square wave
+// loses nothing at 8 bits, and the file is half the size of a 16-bit one.
+// Every edge falls on the sample nearest its exact time, counted from the
+// start of the recording, so the timing never drifts, at any rate.
+#ifndef FORMATS_WAV_WRITE_H_
+#define FORMATS_WAV_WRITE_H_
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr unsigned kDefaultSampleRate = 44100;
+constexpr unsigned kLowestSampleRate = 8000, kHighestSampleRate = 192000;
+constexpr std::size_t kWavHeaderSize = 44;
+
+// Where the bytes go; false when they could not be written.
+using ByteSink = bool (*)(const unsigned char* bytes, std::size_t length, void* context);
+
+// One program of a recording: its 128-byte header block and data block.
+struct TapeProgram {
+  const unsigned char* header;
+  const unsigned char* data;
+  std::size_t size;
+};
+
+// The samples a recording of these programs takes at `rate`, trailing
+// silence included.
+std::uint64_t recording_samples(const TapeProgram* programs, std::size_t count, unsigned rate);
+
+// True when a recording of `samples` fits in a WAV file (4 GiB).
+bool fits_in_wav(std::uint64_t samples);
+
+struct SignalWriter {
+  unsigned rate = kDefaultSampleRate;
+  std::uint64_t time_us = 0;  // exact time of the next edge
+  std::uint64_t sample = 0;   // samples made so far
+  ByteSink sink = nullptr;
+  void* context = nullptr;
+  bool failed = false;
+  std::size_t used = 0;
+  unsigned char buffer[65536];
+};
+
+// Starts a recording of `samples` samples (recording_samples) at `rate`:
+// writes the 44-byte WAV header, whose sizes are thus known before the first
+// sample, so the file can go to a pipe.
+void start_recording(SignalWriter& writer, unsigned rate, std::uint64_t samples, ByteSink sink, void* context);
+
+// Writes one program's signal.
+void write_program(SignalWriter& writer, const TapeProgram& program);
+
+// Writes the trailing silence and what is left in the buffer. Returns false
+// when any write failed.
+bool finish_recording(SignalWriter& writer);
+
+#endif  // FORMATS_WAV_WRITE_H_
