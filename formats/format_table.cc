@@ -25,7 +25,7 @@ const FormatEntry kFormats[] = {
     {"p6", "a p6", ".p6", "p6ze", "zep6", kP6HeaderSize, kP6NameWidth, true, true, p6_read, p6_write_header,
      p6_recognise, nullptr, p6_follows, nullptr},
     {"wav", "a wav", ".wav", nullptr, nullptr, 0, kMztNameWidth, true, true, nullptr, nullptr, wav_recognise,
-     wav_read_next, wav_program_follows, &kFormats[3]},  // its programs are mzt records
+     wav_read_next, wav_program_follows, "mzt"},  // its programs are mzt records
     {"mzt", "an mzt", ".mzt", "mztze", "zemzt", kMztHeaderSize, kMztNameWidth, true, true, mzt_read, mzt_write_header,
      mzt_recognise, nullptr, mzt_follows, nullptr},
     {"bin", "a bin", ".bin", nullptr, nullptr, 0, 0, false, false, bin_read, bin_write_header, nullptr, nullptr,
@@ -66,6 +66,10 @@ const FormatEntry* recognise_format(ByteSource& input) {
     if (recognised(entry, input)) return &entry;
   }
   return nullptr;
+}
+
+const FormatEntry* carrier_of(const FormatEntry& format) {
+  return format.carried_in != nullptr ? find_format_by_name(format.carried_in) : nullptr;
 }
 
 bool record_follows(const FormatEntry& format, ByteSource& input) {

@@ -32,24 +32,36 @@ using ReadNextFunction = ReadResult (*)(ByteSource& input, ImageRecord& record, 
 using FollowsFunction = bool (*)(ByteSource& input);
 
 struct FormatEntry {
-  const char* name;           // "obj", as people write it on the command line
-  const char* article;        // "an obj": the name in a sentence
-  const char* extension;      // appended to the base path for the output
-  const char* source_marker;  // "objze": the command reads this format; null: no command does
-  const char* target_marker;  // "zeobj": the command writes this format
-  std::size_t header_size;    // a header of this many bytes, always; 0: it varies, or there is none
-  std::size_t name_width;     // width of the name field; 0: the format carries no name
-  bool carries_values;        // the header holds the attribute and both addresses
-  bool several_records;       // a file may hold records back to back (a tape image)
-  ReadFunction read;                // null: records are read with read_next
+  const char* name;                  // "obj", as people write it on the command line
+  const char* article;               // "an obj": the name in a sentence
+  const char* extension;             // appended to the base path for the output
+  const char* source_marker;         // "objze": the command reads this format; null: no command does
+  const char* target_marker;         // "zeobj": the command writes this format
+  std::size_t header_size;           // a header of this many bytes, always; 0: it varies, or there is none
+  std::size_t name_width;            // width of the name field; 0: the format carries no name
+  bool carries_values;               // the header holds the attribute and both addresses
+  bool several_records;              // a file may hold records back to back (a tape image)
+  ReadFunction read;                 // null: records are read with read_next
   WriteHeaderFunction write_header;  // null: not written as header and data (the sound)
-  RecogniseFunction recognise;      // null: nothing to recognise it by
-  ReadNextFunction read_next;       // null: records are read with read
-  FollowsFunction follows;          // null: one record per file
-  // The format whose header and data the records are carried in (the
-  // sound's programs are mzt records); null: the format's own.
-  const FormatEntry* carried_as;
+  RecogniseFunction recognise;       // null: nothing to recognise it by
+  ReadNextFunction read_next;        // null: records are read with read
+  FollowsFunction follows;           // null: one record per file
+  // The name of the format whose header and data the records are carried in
+  // (the sound's programs are mzt records); null: the format's own. Asked
+  // through carrier_of().
+  const char* carried_in;
 };
+
+// The format a record of `format` is carried in, when not its own (the
+// sound: mzt); null otherwise.
+const FormatEntry* carrier_of(const FormatEntry& format);
+
+// The format whose bytes a record of `format` is written as: its carrier,
+// or itself.
+inline const FormatEntry& written_as(const FormatEntry& format) {
+  const FormatEntry* carrier = carrier_of(format);
+  return carrier != nullptr ? *carrier : format;
+}
 
 // Returns the format called `name` ("obj", "p6", "mzt", or "bin" for a raw
 // binary, which no command name selects), or nullptr for any other name.

@@ -24,7 +24,7 @@ enum class ReadStatus : unsigned char {
 enum class BlockRead : unsigned char { first_copy, second_copy, rebuilt };
 
 struct TapeNotes {
-  bool present = false;  // the record came from a recording
+  bool present = false;     // the record came from a recording
   std::uint64_t at_us = 0;  // where the program starts in it
   BlockRead header = BlockRead::first_copy, data = BlockRead::first_copy;
 };

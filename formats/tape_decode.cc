@@ -11,7 +11,12 @@
 
 namespace {
 
-enum Pulse : unsigned char { kShort = 0, kLong = 1, kBad = 2 };
+// kBad: a pulse of no length a tape has (a glitch); kGone: no edge for far
+// longer than a pulse (silence, a dropout), where any number of pulses may
+// have been lost.
+enum Pulse : unsigned char { kShort = 0, kLong = 1, kBad = 2, kGone = 3 };
+
+unsigned char kind(unsigned char pulse) { return pulse; }
 
 // A block of 65,535 bytes and its checksum, with the long before and after.
 constexpr std::size_t kChunkCapacity = 1 + 9 * (65535 + 2) + 1 + 64;
@@ -20,16 +25,22 @@ constexpr unsigned kGapMin = 1000;     // a gap: half a second of shorts at leas
 constexpr std::size_t kQueue = 2;
 // An edge is where the signal crosses zero, once it has gone this far (of
 // its recent peak) to the other side: noise near zero makes no edges.
-constexpr float kHysteresis = 0.15f;
+constexpr float kHysteresis = 0.2f;
+
+// Edges are found block by block: each block's mean is its zero (a DC
+// offset and slow drift go), its peak sets the hysteresis, and the search
+// for the next edge is one comparison a sample.
+constexpr std::size_t kBlock = 1024;
+constexpr std::int32_t kSilenceFloor = 840;  // 1e-4 of full scale: digital silence has no edges
 
 struct EdgeFinder {
   double rate = 44100;
-  float dc_in = 0, dc_out = 0, dc_keep = 0.995f;  // a DC blocker (high pass near 35 Hz)
-  float envelope = 0, decay = 0.999f;
-  float previous = 0;
+  double envelope = 0;       // recent peak, decaying over some 20 ms
+  double block_decay = 0.3;  // the decay over one whole block
+  double sample_decay = 0.999;
   int level = 0;  // +1 high, -1 low, 0 not yet known
-  double last_rise = -1, last_fall = -1;  // where the signal last crossed zero, in samples
   double last_edge = -1;
+  std::int32_t last_sample = 0;  // the last sample of the previous call
   std::uint64_t sample = 0;
 };
 
@@ -41,7 +52,8 @@ struct HalfSorter {
 };
 
 struct Chunker {
-  std::uint64_t shorts = 0;  // the current run of shorts
+  std::uint64_t shorts = 0;     // the current run of shorts
+  unsigned char held[16] = {};  // its first pulses, as read
   double shorts_start_us = 0;
   bool in_chunk = false;
   std::size_t length = 0;
@@ -54,11 +66,12 @@ enum class Expect : unsigned char { hunt, gap, mark_end, body1, body2 };
 
 struct Programs {
   Expect expect = Expect::hunt;
-  double gap_start_us = 0;       // of the gap being read
-  double program_start_us = 0;   // of the program whose header was read
-  bool long_mark = false;        // the block being read is a header
+  double gap_start_us = 0;      // of the gap being read
+  double program_start_us = 0;  // of the program whose header was read
+  bool long_mark = false;       // the block being read is a header
   bool have_header = false;
-  std::uint64_t gap_shorts = 0;  // shorts of the gap so far, noise between them passed over
+  std::size_t expected_pulses = 0;  // in the first copy of the block being read, if whole
+  std::uint64_t gap_shorts = 0;     // shorts of the gap so far, noise between them passed over
   bool seen_signal = false;
   bool found_any = false;
   CopyUsed header_copy = CopyUsed::first;
@@ -70,24 +83,32 @@ struct Decoder {
   HalfSorter halves;
   Chunker chunker;
   Programs programs;
-  // Three pulse buffers: the chunk being read, and the two copies of a block.
-  unsigned char chunk[kChunkCapacity];
-  unsigned char body1[kChunkCapacity], body2[kChunkCapacity];
   std::size_t body1_length = 0, body2_length = 0;
-  unsigned char block[65535 + 2], second[65535 + 2];
-  bool known[65535 + 2], second_known[65535 + 2];
-  DecodedProgram queue[kQueue];
   std::size_t queued = 0, taken = 0;
 };
 
+// The decoder's buffers, apart from its state, in a struct with no
+// initialisers: static and zeroed, they need no code run before main.
+struct Buffers {
+  // Three pulse buffers: the chunk being read, and the two copies of a block.
+  unsigned char chunk[kChunkCapacity];
+  unsigned char body1[kChunkCapacity], body2[kChunkCapacity];
+  unsigned char block[65535 + 2], second[65535 + 2];
+  bool known[65535 + 2], second_known[65535 + 2];
+  std::uint32_t first_distance[65535 + 2], second_distance[65535 + 2];
+  DecodedProgram queue[kQueue];
+};
+
 Decoder g_decoder;
+Buffers g_buffers;
 
 // ---- programs from runs and chunks ----
 
 DecodedProgram* new_program(TapeProblem problem, double at_us) {
+  Buffers& b = g_buffers;
   Decoder& d = g_decoder;
   if (d.queued - d.taken >= kQueue) return nullptr;  // cannot happen: feeding stops when one is ready
-  DecodedProgram& program = d.queue[d.queued++ % kQueue];
+  DecodedProgram& program = b.queue[d.queued++ % kQueue];
   program.problem = problem;
   program.at_us = static_cast<std::uint64_t>(at_us);
   program.size = 0;
@@ -95,41 +116,68 @@ DecodedProgram* new_program(TapeProblem problem, double at_us) {
   return &program;
 }
 
-// Reads one copy's bytes from its pulses: from the start while the bytes
-// frame well (a long, then 8 bits), then from the end back to the damage.
+// The byte whose 9 pulses start at `at`, if they frame as one: a long, then
+// 8 bits none of which is unreadable.
+bool byte_at(const unsigned char* pulses, std::size_t length, std::size_t at, unsigned char& value) {
+  if (at + 9 > length || kind(pulses[at]) != kLong) return false;
+  unsigned bits = 0;
+  for (std::size_t bit = 1; bit <= 8; ++bit) {
+    if (kind(pulses[at + bit]) >= kBad) return false;
+    bits = bits << 1 | kind(pulses[at + bit]);
+  }
+  value = static_cast<unsigned char>(bits);
+  return true;
+}
+
+// True when the bytes from `at` frame, 8 in a row (or up to the end): the
+// reading is in step. Fewer would let shifted bits pass for bytes.
+bool in_step(const unsigned char* pulses, std::size_t length, std::size_t at) {
+  unsigned char value;
+  for (std::size_t byte = 0; byte < 8 && at + 9 * byte + 9 <= length; ++byte) {
+    if (!byte_at(pulses, length, at + 9 * byte, value)) return false;
+  }
+  return at + 9 <= length;
+}
+
+// Reads one copy's bytes from its pulses. From the start: where a byte does
+// not frame (a pulse misread, lost or added), it is left unknown and the
+// reading steps back in where the next bytes frame again, a few pulses on.
+// Then from the end back, for what a longer dropout left behind.
 void read_copy(const unsigned char* pulses, std::size_t length, bool lead, std::size_t count, unsigned char* bytes,
                bool* known) {
   std::memset(known, 0, count);
-  std::size_t at = lead && length > 0 && pulses[0] == kLong ? 1 : 0;
-  std::size_t front = 0;
-  for (; front < count && at + 9 <= length; ++front, at += 9) {
-    if (pulses[at] != kLong) break;
-    unsigned value = 0;
-    bool good = true;
-    for (int bit = 1; bit <= 8 && good; ++bit) {
-      good = pulses[at + bit] != kBad;
-      value = value << 1 | pulses[at + bit];
+  std::size_t at = lead && length > 0 && kind(pulses[0]) == kLong ? 1 : 0;
+  std::size_t index = 0, last_known_end = at;
+  while (index < count && at + 9 <= length) {
+    if (byte_at(pulses, length, at, bytes[index])) {
+      known[index++] = true;
+      at += 9;
+      last_known_end = at;
+      continue;
     }
-    if (!good) break;
-    bytes[front] = static_cast<unsigned char>(value);
-    known[front] = true;
+    // The next byte is 9 pulses on, give or take the pulses gone wrong; but
+    // after a dropout, how many bytes it took is not known.
+    static const int kSteps[] = {9, 8, 10, 7, 11, 6, 12};
+    bool found = false, dropout = false;
+    for (std::size_t k = at; k < at + 12 && k < length; ++k) dropout = dropout || kind(pulses[k]) == kGone;
+    for (int step : kSteps) {
+      if (dropout) break;
+      if (in_step(pulses, length, at + static_cast<std::size_t>(step))) {
+        at += static_cast<std::size_t>(step);
+        found = true;
+        break;
+      }
+    }
+    if (!found) break;
+    ++index;  // this byte stays unknown
   }
-  if (front == count) return;
+  if (index == count) return;
   // From the end: the trailing long (and silence after it) is no byte.
   std::size_t end = length;
-  while (end > at && pulses[end - 1] == kBad) --end;
-  if (end > at && pulses[end - 1] == kLong) --end;
-  for (std::size_t back = count; back > front && end >= at + 9; --back, end -= 9) {
-    const unsigned char* byte = pulses + end - 9;
-    if (byte[0] != kLong) break;
-    unsigned value = 0;
-    bool good = true;
-    for (int bit = 1; bit <= 8 && good; ++bit) {
-      good = byte[bit] != kBad;
-      value = value << 1 | byte[bit];
-    }
-    if (!good) break;
-    bytes[back - 1] = static_cast<unsigned char>(value);
+  while (end > last_known_end && kind(pulses[end - 1]) >= kBad) --end;
+  if (end > last_known_end && kind(pulses[end - 1]) == kLong) --end;
+  for (std::size_t back = count; back > index && end >= last_known_end + 9; --back, end -= 9) {
+    if (!byte_at(pulses, length, end - 9, bytes[back - 1])) break;
     known[back - 1] = true;
   }
 }
@@ -146,59 +194,80 @@ bool checksum_matches(const unsigned char* bytes, std::size_t size) {
   return bytes[size] == (sum >> 8) && bytes[size + 1] == (sum & 0xFF);
 }
 
-// The block of `size` bytes from the two copies' pulses, into d.block.
+// How far each byte is from the nearest byte its copy could not read.
+void distances_to_holes(const bool* known, std::size_t count, std::uint32_t* distance) {
+  std::uint32_t run = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < count; ++i) {
+    run = known[i] ? (run == 0xFFFFFFFFu ? run : run + 1) : 0;
+    distance[i] = run;
+  }
+  run = 0xFFFFFFFFu;
+  for (std::size_t i = count; i-- > 0;) {
+    run = known[i] ? (run == 0xFFFFFFFFu ? run : run + 1) : 0;
+    if (run < distance[i]) distance[i] = run;
+  }
+}
+
+// Both copies damaged: each byte from a copy that read it. Where both read a
+// byte and disagree, the one read right beside its copy's damage (the edge
+// of a dropout) gives way to the other; anywhere else one copy misread a
+// byte and the checksum (a count of 1 bits) cannot tell which: the block is
+// not taken, for a guess is no rescue.
+bool rebuild(std::size_t size) {
+  Buffers& b = g_buffers;
+  const std::size_t count = size + 2;
+  distances_to_holes(b.known, count, b.first_distance);
+  distances_to_holes(b.second_known, count, b.second_distance);
+  constexpr std::uint32_t kBeside = 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!b.known[i]) {
+      if (!b.second_known[i]) return false;
+      b.block[i] = b.second[i];
+    } else if (b.second_known[i] && b.second[i] != b.block[i]) {
+      const std::uint32_t first = b.first_distance[i], second = b.second_distance[i];
+      if (first <= kBeside && second > kBeside) {
+        b.block[i] = b.second[i];
+      } else if (!(second <= kBeside && first > kBeside)) {
+        return false;
+      }
+    }
+  }
+  return checksum_matches(b.block, size);
+}
+
+// The block of `size` bytes from the two copies' pulses, into b.block.
 // Returns false when no copy, nor both together, give a matching checksum.
 bool read_block(const unsigned char* first, std::size_t first_length, const unsigned char* copy,
                 std::size_t copy_length, std::size_t size, CopyUsed& used) {
-  Decoder& d = g_decoder;
+  Buffers& b = g_buffers;
   const std::size_t count = size + 2;
-  read_copy(first, first_length, true, count, d.block, d.known);
-  if (whole(d.known, count) && checksum_matches(d.block, size)) {
+  read_copy(first, first_length, true, count, b.block, b.known);
+  if (whole(b.known, count) && checksum_matches(b.block, size)) {
     used = CopyUsed::first;
     return true;
   }
-  read_copy(copy, copy_length, false, count, d.second, d.second_known);
-  if (whole(d.second_known, count) && checksum_matches(d.second, size)) {
-    std::memcpy(d.block, d.second, count);
+  read_copy(copy, copy_length, false, count, b.second, b.second_known);
+  if (whole(b.second_known, count) && checksum_matches(b.second, size)) {
+    std::memcpy(b.block, b.second, count);
     used = CopyUsed::second;
     return true;
   }
-  // Both damaged: each byte from a copy that read it well. Where both read
-  // a byte and disagree, first the first copy's, then the second's.
-  for (int prefer_second = 0; prefer_second < 2; ++prefer_second) {
-    unsigned char* merged = prefer_second != 0 ? d.second : d.block;
-    const unsigned char* other = prefer_second != 0 ? d.block : d.second;
-    const bool* merged_known = prefer_second != 0 ? d.second_known : d.known;
-    const bool* other_known = prefer_second != 0 ? d.known : d.second_known;
-    bool complete = true;
-    for (std::size_t i = 0; i < count && complete; ++i) {
-      if (!merged_known[i]) {
-        complete = other_known[i];
-        merged[i] = other[i];
-      }
-    }
-    if (complete && checksum_matches(merged, size)) {
-      if (merged != d.block) std::memcpy(d.block, merged, count);
-      used = CopyUsed::rebuilt;
-      return true;
-    }
-    // The first pass wrote the second copy's bytes into holes of d.block,
-    // which the second pass must not take as read: it only fills holes.
-  }
-  return false;
+  used = CopyUsed::rebuilt;
+  return rebuild(size);
 }
 
 void finish_block() {
+  Buffers& b = g_buffers;
   Decoder& d = g_decoder;
   Programs& p = d.programs;
-  const unsigned char* copy = d.body2;
+  const unsigned char* copy = b.body2;
   const std::size_t copy_length = d.body2_length;
   p.expect = Expect::hunt;
   p.gap_shorts = 0;
   if (p.long_mark) {
     CopyUsed used;
-    if (read_block(d.body1, d.body1_length, copy, copy_length, kTapeHeaderSize, used)) {
-      std::memcpy(p.header, d.block, kTapeHeaderSize);
+    if (read_block(b.body1, d.body1_length, copy, copy_length, kTapeHeaderSize, used)) {
+      std::memcpy(p.header, b.block, kTapeHeaderSize);
       p.header_copy = used;
       p.have_header = true;
       p.program_start_us = p.gap_start_us;
@@ -211,14 +280,14 @@ void finish_block() {
   p.have_header = false;
   const std::size_t size = static_cast<std::size_t>(p.header[18] | p.header[19] << 8);
   CopyUsed used;
-  const bool good = read_block(d.body1, d.body1_length, copy, copy_length, size, used);
+  const bool good = read_block(b.body1, d.body1_length, copy, copy_length, size, used);
   DecodedProgram* program = new_program(good ? TapeProblem::none : TapeProblem::data_damaged, p.program_start_us);
   if (program == nullptr) return;
   std::memcpy(program->header, p.header, kTapeHeaderSize);
   program->header_copy = p.header_copy;
   program->size = size;
   if (good) {
-    std::memcpy(program->data, d.block, size);
+    std::memcpy(program->data, b.block, size);
     program->data_copy = used;
   }
 }
@@ -238,6 +307,21 @@ void gather_shorts(unsigned char* body, std::size_t& body_length, std::uint64_t 
   body_length += taken;
 }
 
+// A copy that has grown well past its length has ended, whatever follows
+// (noise in a pause or a gap would otherwise keep it growing).
+void copy_grew() {
+  Decoder& d = g_decoder;
+  Programs& p = d.programs;
+  const std::size_t limit = p.expected_pulses + 32;
+  if (p.expect == Expect::body1 && d.body1_length >= limit) {
+    d.body1_length = limit;
+    p.expect = Expect::body2;
+  } else if (p.expect == Expect::body2 && d.body2_length >= limit) {
+    d.body2_length = limit;
+    finish_block();
+  }
+}
+
 // A gap begins (or goes on): shorts, with at most a little noise between.
 void count_gap(std::uint64_t count, double start_us) {
   Programs& p = g_decoder.programs;
@@ -251,6 +335,7 @@ void count_gap(std::uint64_t count, double start_us) {
 constexpr std::uint64_t kSeparatorMin = 128;
 
 void on_short_run(std::uint64_t count, double start_us) {
+  Buffers& b = g_buffers;
   Decoder& d = g_decoder;
   Programs& p = d.programs;
   switch (p.expect) {
@@ -264,7 +349,8 @@ void on_short_run(std::uint64_t count, double start_us) {
     case Expect::body1:
       if (d.body1_length == 0) return;
       if (count < kSeparatorMin) {
-        gather_shorts(d.body1, d.body1_length, count);
+        gather_shorts(b.body1, d.body1_length, count);
+        copy_grew();
       } else if (count < kGapMin) {
         p.expect = Expect::body2;
       } else {
@@ -281,7 +367,8 @@ void on_short_run(std::uint64_t count, double start_us) {
         return;
       }
       if (count < kSeparatorMin) {
-        gather_shorts(d.body2, d.body2_length, count);
+        gather_shorts(b.body2, d.body2_length, count);
+        copy_grew();
         return;
       }
       finish_block();
@@ -292,23 +379,28 @@ void on_short_run(std::uint64_t count, double start_us) {
 
 bool is_tape_mark(const unsigned char* pulses, std::size_t length, std::size_t& longs) {
   longs = 0;
-  for (std::size_t i = 0; i < length; ++i) longs += pulses[i] == kLong;
+  for (std::size_t i = 0; i < length; ++i) longs += kind(pulses[i]) == kLong;
   return length >= 8 && length <= 80 && longs * 5 >= length * 4;
 }
 
 void on_chunk(const unsigned char* pulses, std::size_t length) {
+  Buffers& b = g_buffers;
   Decoder& d = g_decoder;
   Programs& p = d.programs;
-  const bool noise = length < 9;  // between runs of shorts, and in a gap
+  const bool noise = length < 9;  // between runs of shorts
+  std::size_t longs = 0;
+  const bool mark = is_tape_mark(pulses, length, longs);
+  // Noise in a gap turns some of its shorts into longs or nothing: what is
+  // not a mark, and mostly shorts or short, leaves the gap going on.
+  const bool gap_noise = !mark && (length < 24 || longs * 10 <= length * 4);
   switch (p.expect) {
     case Expect::hunt:
-      if (!noise) p.gap_shorts = 0;
+      if (!gap_noise) p.gap_shorts = 0;
       return;
     case Expect::gap: {
-      if (noise) return;
+      if (noise || gap_noise) return;
       p.gap_shorts = 0;
-      std::size_t longs = 0;
-      if (!is_tape_mark(pulses, length, longs)) {
+      if (!mark) {
         p.expect = Expect::hunt;
         return;
       }
@@ -320,13 +412,24 @@ void on_chunk(const unsigned char* pulses, std::size_t length) {
       }
       p.expect = Expect::mark_end;
       d.body1_length = d.body2_length = 0;
+      // A copy: a long before it, each byte a long and 8 bits, the checksum,
+      // a long after it.
+      p.expected_pulses = p.long_mark     ? 9 * (kTapeHeaderSize + 2) + 2
+                          : p.have_header ? 9 * (static_cast<std::size_t>(p.header[18] | p.header[19] << 8) + 2) + 2
+                                          : kChunkCapacity;
       return;
     }
     case Expect::mark_end:
       if (!noise) p.expect = Expect::hunt;
       return;
-    case Expect::body1: gather(d.body1, d.body1_length, pulses, length); return;
-    case Expect::body2: gather(d.body2, d.body2_length, pulses, length); return;
+    case Expect::body1:
+      gather(b.body1, d.body1_length, pulses, length);
+      copy_grew();
+      return;
+    case Expect::body2:
+      gather(b.body2, d.body2_length, pulses, length);
+      copy_grew();
+      return;
   }
 }
 
@@ -336,7 +439,7 @@ void end_chunk() {
   Chunker& c = g_decoder.chunker;
   if (!c.in_chunk) return;
   c.in_chunk = false;
-  if (!c.overflow) on_chunk(g_decoder.chunk, c.length);
+  if (!c.overflow) on_chunk(g_buffers.chunk, c.length);
   c.length = 0;
   c.overflow = false;
 }
@@ -349,7 +452,7 @@ void append(Pulse pulse, std::uint64_t count) {
       c.overflow = true;
       return;
     }
-    g_decoder.chunk[c.length++] = pulse;
+    g_buffers.chunk[c.length++] = pulse;
   }
 }
 
@@ -360,21 +463,25 @@ constexpr std::uint64_t kCalibrationShorts = 256;
 void end_short_run(double end_us) {
   Chunker& c = g_decoder.chunker;
   if (c.shorts >= kCalibrationShorts && end_us > c.shorts_start_us) {
-    g_decoder.halves.short_pulse_us = (end_us - c.shorts_start_us) / static_cast<double>(c.shorts);
+    const double measured = (end_us - c.shorts_start_us) / static_cast<double>(c.shorts);
+    if (measured > 0.5 * kShortPulseUs && measured < 2.0 * kShortPulseUs) g_decoder.halves.short_pulse_us = measured;
   }
   if (c.shorts >= kShortRunMin) {
     on_short_run(c.shorts, c.shorts_start_us);
-  } else if (c.shorts > 0) {
-    append(kShort, c.shorts);
+  } else {
+    for (std::uint64_t i = 0; i < c.shorts; ++i) append(static_cast<Pulse>(c.held[i]), 1);
   }
   c.shorts = 0;
 }
 
 void on_pulses(Pulse pulse, std::uint64_t count, double start_us) {
   Chunker& c = g_decoder.chunker;
-  if (pulse == kShort) {
+  if (kind(pulse) == kShort) {
     if (c.shorts == 0) c.shorts_start_us = start_us;
     const bool was_below = c.shorts < kShortRunMin;
+    // Kept as they are until the run is long enough to be one: fewer are
+    // bits of a byte.
+    for (std::uint64_t i = 0; i < count && c.shorts + i < kShortRunMin; ++i) c.held[c.shorts + i] = pulse;
     c.shorts += count;
     if (was_below && c.shorts >= kShortRunMin) end_chunk();  // the chunk ended where the run began
     return;
@@ -411,7 +518,7 @@ void on_half(double us, double start_us) {
     } else {
       h.pending = false;
     }
-    on_pulses(kBad, 1, start_us);
+    on_pulses(us >= 1.6 * unit ? kGone : kBad, 1, start_us);
     return;
   }
   const Pulse half_class = us < half_threshold ? kShort : kLong;
@@ -424,7 +531,7 @@ void on_half(double us, double start_us) {
   }
   const double sum = h.pending_us + us;
   const double middle = unit * (1.0 + static_cast<double>(kLongPulseUs) / kShortPulseUs) / 2;
-  if (half_class != h.pending_class && sum > 0.88 * middle && sum < 1.12 * middle) {
+  if (sum > 0.88 * middle && sum < 1.12 * middle) {
     // Paired the wrong way: this half starts the next pulse.
     h.pending_us = us;
     h.pending_class = half_class;
@@ -437,10 +544,18 @@ void on_half(double us, double start_us) {
     on_pulses(kBad, 1, h.pending_start_us);
     return;
   }
-  // Follow the tape's speed as it wanders: each pulse says how long a
-  // short pulse is now.
+
+  // Follow the tape's speed as it wanders: inside a block, each pulse says
+  // how long a short pulse is now. Elsewhere noise would lead it astray;
+  // the gaps calibrate it afresh.
+  const Decoder& d = g_decoder;
+  const Expect expect = d.programs.expect;
+  const std::size_t gathered = (expect == Expect::body1 ? d.body1_length : d.body2_length) + d.chunker.length;
+  const bool in_copy = (expect == Expect::body1 || expect == Expect::body2) && gathered < d.programs.expected_pulses;
   const double estimate = pulse == kShort ? sum : sum * kShortPulseUs / kLongPulseUs;
-  if (estimate > 0.8 * unit && estimate < 1.2 * unit) h.short_pulse_us += (estimate - unit) / 64;
+  if (in_copy && estimate > 0.8 * unit && estimate < 1.2 * unit) {
+    h.short_pulse_us += (estimate - unit) / 64;
+  }
   on_pulses(pulse, 1, h.pending_start_us);
 }
 
@@ -457,12 +572,12 @@ void on_edge(double at) {
 
 }  // namespace
 
-void start_decoding(unsigned rate) {
+void start_decoding(double rate) {
   Decoder& d = g_decoder;
   d.edges = EdgeFinder();
   d.edges.rate = rate;
-  d.edges.dc_keep = static_cast<float>(1.0 - 2 * 3.14159265358979 * 35 / rate);
-  d.edges.decay = static_cast<float>(std::exp(-1.0 / (0.02 * rate)));  // 20 ms
+  d.edges.sample_decay = std::exp(-1.0 / (0.02 * rate));  // 20 ms
+  d.edges.block_decay = std::pow(d.edges.sample_decay, static_cast<double>(kBlock));
   d.halves = HalfSorter();
   d.chunker = Chunker();
   d.programs = Programs();
@@ -470,36 +585,80 @@ void start_decoding(unsigned rate) {
   d.queued = d.taken = 0;
 }
 
-std::size_t feed_samples(const float* samples, std::size_t count) {
+namespace {
+
+// Where, before `at`, the signal (less `zero`) last crossed zero going the
+// way it goes at `at`: between two samples, by their values. The search may
+// go back past the block into the samples before it, and into the last
+// sample of the previous call (`earlier`, at -1).
+double crossing_before(const std::int32_t* samples, std::size_t at, std::int32_t zero, std::int32_t earlier) {
+  const bool rising = samples[at] > zero;
+  std::size_t j = at;
+  while (j > 0 && (samples[j - 1] > zero) == rising) --j;
+  const double before = j > 0 ? samples[j - 1] - zero : earlier - zero;
+  const double after = samples[j] - zero;
+  if (j == 0 && (earlier > zero) == rising) return 0;
+  return static_cast<double>(j) - 1 + before / (before - after);
+}
+
+// Finds the edges in samples[start, end), all of one block, from `from`.
+// Returns where it stopped: at `end`, or after an edge that made a program
+// ready.
+std::size_t find_edges(const std::int32_t* samples, std::size_t start, std::size_t from, std::size_t end,
+                       std::int32_t zero, std::int32_t threshold) {
   EdgeFinder& e = g_decoder.edges;
-  // Locals in registers for the loop; written back at the end.
-  float dc_in = e.dc_in, dc_out = e.dc_out, envelope = e.envelope, previous = e.previous;
-  const float keep = e.dc_keep, decay = e.decay;
-  std::size_t i = 0;
   const Decoder& d = g_decoder;
-  while (i < count && d.taken == d.queued) {
-    const float x = samples[i];
-    const float y = x - dc_in + keep * dc_out;
-    dc_in = x;
-    dc_out = y;
-    const float magnitude = y < 0 ? -y : y;
-    envelope = magnitude > envelope ? magnitude : envelope * decay;
-    const float threshold = kHysteresis * envelope > 1e-4f ? kHysteresis * envelope : 1e-4f;
-    const double at = static_cast<double>(e.sample + i);
-    if (previous < 0 && y >= 0) e.last_rise = at - 1 + previous / (previous - y);
-    if (previous > 0 && y <= 0) e.last_fall = at - 1 + previous / (previous - y);
-    previous = y;
-    if (e.level <= 0 && y > threshold) {
-      if (e.level < 0) on_edge(e.last_rise >= 0 ? e.last_rise : at);
-      e.level = 1;
-    } else if (e.level >= 0 && y < -threshold) {
-      if (e.level > 0) on_edge(e.last_fall >= 0 ? e.last_fall : at);
-      e.level = -1;
+  const std::int32_t high = zero + threshold, low = zero - threshold;
+  std::size_t k = from;
+  while (k < end && d.taken == d.queued) {
+    if (e.level > 0) {
+      while (k < end && samples[k] >= low) ++k;
+    } else if (e.level < 0) {
+      while (k < end && samples[k] <= high) ++k;
+    } else {
+      while (k < end && samples[k] >= low && samples[k] <= high) ++k;
     }
-    ++i;
+    if (k == end) break;
+    const int was = e.level;
+    e.level = samples[k] > high ? 1 : -1;
+    // e.sample is the number of samples[start] in the recording.
+    if (was != 0) {
+      on_edge(static_cast<double>(e.sample) + crossing_before(samples, k, zero, e.last_sample) -
+              static_cast<double>(start));
+    }
+    ++k;
   }
-  e.dc_in = dc_in, e.dc_out = dc_out, e.envelope = envelope, e.previous = previous;
-  e.sample += i;
+  return k;
+}
+
+}  // namespace
+
+std::size_t feed_samples(const std::int32_t* samples, std::size_t count) {
+  EdgeFinder& e = g_decoder.edges;
+  const Decoder& d = g_decoder;
+  std::size_t i = 0;
+  while (i < count && d.taken == d.queued) {
+    const std::size_t end = count - i < kBlock ? count : i + kBlock;
+    std::int64_t sum = 0;
+    std::int32_t lowest = samples[i], highest = samples[i];
+    for (std::size_t k = i; k < end; ++k) {
+      sum += samples[k];
+      lowest = samples[k] < lowest ? samples[k] : lowest;
+      highest = samples[k] > highest ? samples[k] : highest;
+    }
+    const auto zero = static_cast<std::int32_t>(sum / static_cast<std::int64_t>(end - i));
+    const double peak = static_cast<double>(highest - zero > zero - lowest ? highest - zero : zero - lowest);
+    const double decay = end - i == kBlock ? e.block_decay : std::pow(e.sample_decay, static_cast<double>(end - i));
+    e.envelope = peak > e.envelope * decay ? peak : e.envelope * decay;
+    const auto threshold = static_cast<std::int32_t>(kHysteresis * e.envelope);
+    const std::size_t stop =
+        find_edges(samples, i, i, end, zero, threshold > kSilenceFloor ? threshold : kSilenceFloor);
+    e.sample += stop - i;
+    // Sample numbers count from the recording's start: the next block's
+    // edges are placed from here.
+    i = stop;
+  }
+  if (i > 0) e.last_sample = samples[i - 1];
   return i;
 }
 
@@ -518,8 +677,9 @@ void finish_decoding() {
 }
 
 const DecodedProgram* ready_program() {
+  const Buffers& b = g_buffers;
   const Decoder& d = g_decoder;
-  return d.taken < d.queued ? &d.queue[d.taken % kQueue] : nullptr;
+  return d.taken < d.queued ? &b.queue[d.taken % kQueue] : nullptr;
 }
 
 void drop_program() {

@@ -23,24 +23,30 @@ enum class TapeProblem : unsigned char {
   no_data_block,   // a header, then the next program or the end
 };
 
+// Plain, without initialisers: the decoder's programs are static, zeroed
+// before the program starts, and set whole when found.
 struct DecodedProgram {
-  TapeProblem problem = TapeProblem::none;
-  std::uint64_t at_us = 0;  // where its long gap starts
-  CopyUsed header_copy = CopyUsed::first, data_copy = CopyUsed::first;
-  std::size_t size = 0;  // data bytes, as the header declares
-  unsigned char header[kTapeHeaderSize] = {};
-  unsigned char data[65536] = {};
+  TapeProblem problem;
+  std::uint64_t at_us;  // where its long gap starts
+  CopyUsed header_copy, data_copy;
+  std::size_t size;  // data bytes, as the header declares
+  unsigned char header[kTapeHeaderSize];
+  unsigned char data[65536];
 };
 
 // The whole state of a decoder: about 2 MB, so there is one, kept static.
 struct TapeDecoder;
 
-// Starts decoding samples taken `rate` times a second.
-void start_decoding(unsigned rate);
+// Samples as the decoder takes them: integers, full scale at +-2^23 (8 of
+// them may be added up without overflow).
+constexpr std::int32_t kFullScale = 1 << 23;
 
-// Feeds samples (from -1 to 1). Returns how many were used: all of them,
-// or fewer when a program (good or not) is ready.
-std::size_t feed_samples(const float* samples, std::size_t count);
+// Starts decoding samples taken `rate` times a second.
+void start_decoding(double rate);
+
+// Feeds samples. Returns how many were used: all of them, or fewer when a
+// program (good or not) is ready.
+std::size_t feed_samples(const std::int32_t* samples, std::size_t count);
 
 // The input has ended: finishes what is pending.
 void finish_decoding();

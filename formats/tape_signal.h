@@ -24,7 +24,7 @@ constexpr unsigned kLongMarkPulses = 40;  // longs, then as many shorts
 constexpr unsigned kShortGapShorts = 11000;
 constexpr unsigned kShortMarkPulses = 20;
 constexpr unsigned kCopySeparatorShorts = 256;
-constexpr unsigned kMotorPauseUs = 1000000;  // silence between the header and the data
+constexpr unsigned kMotorPauseUs = 1000000;      // silence between the header and the data
 constexpr unsigned kTrailingSilenceUs = 500000;  // after the last program, so players do not cut it
 
 constexpr std::size_t kTapeHeaderSize = 128;  // the header block: an mzt header

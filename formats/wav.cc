@@ -18,22 +18,29 @@ constexpr double kChoiceSeconds = 4;
 struct Recording {
   WavFormat format;
   int channel = 0;
-  bool ended = false;     // every sample has been read
-  bool finished = false;  // and the decoder told so
-  float samples[kChoiceSamples];  // samples read but not yet fed to the decoder
-  std::size_t at = 0, length = 0;
+  bool ended = false;              // every sample has been read
+  bool finished = false;           // and the decoder told so
+  unsigned decimation = 1;         // samples added up into one for the decoder
+  std::size_t at = 0, length = 0;  // of the samples read but not yet fed to the decoder
+};
+
+// Apart from the state, with no initialisers: static and zeroed, they need
+// no code run before main.
+struct RecordingBuffers {
+  std::int32_t samples[kChoiceSamples];
   unsigned char file[kTapeHeaderSize + 65536];  // a program as an mzt file, for mzt_read
 };
 
 Recording g_recording;
+RecordingBuffers g_buffers;
 
-int loudest_channel(const float* frames, std::size_t count, unsigned channels) {
+int loudest_channel(const std::int32_t* frames, std::size_t count, unsigned channels) {
   int best = 0;
   double best_variance = -1;
   for (unsigned c = 0; c < channels; ++c) {
     double sum = 0, squares = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      const double x = frames[i * channels + c];
+      const double x = static_cast<double>(frames[i * channels + c]) / kFullScale;
       sum += x;
       squares += x * x;
     }
@@ -43,6 +50,29 @@ int loudest_channel(const float* frames, std::size_t count, unsigned channels) {
   return best;
 }
 
+// Above 22 kHz the decoder gets the mean of 2, 4 or 8 samples: pulses of
+// hundreds of microseconds need no more, and it halves the work at 44.1 kHz.
+unsigned decimation_for(unsigned rate) {
+  unsigned factor = 1;
+  while (rate / (2 * factor) >= 22050) factor *= 2;
+  return factor;
+}
+
+// Replaces `length` samples by the means of each `factor` of them; returns
+// how many are left.
+std::size_t decimate(std::int32_t* samples, std::size_t length, unsigned factor) {
+  if (factor == 1) return length;
+  const std::size_t groups = length / factor;
+  int shift = 0;
+  while ((1u << shift) < factor) ++shift;
+  for (std::size_t g = 0; g < groups; ++g) {
+    std::int32_t sum = 0;
+    for (unsigned k = 0; k < factor; ++k) sum += samples[g * factor + k];
+    samples[g] = sum >> shift;
+  }
+  return groups;
+}
+
 // Reads the first seconds of every channel, keeps the loudest one's.
 void choose_channel(ByteSource& input) {
   Recording& r = g_recording;
@@ -50,11 +80,12 @@ void choose_channel(ByteSource& input) {
   std::size_t frames = kChoiceSamples / channels;
   const auto seconds = static_cast<std::size_t>(kChoiceSeconds * r.format.rate);
   if (frames > seconds) frames = seconds;
-  const std::size_t got = read_wav_frames(input, r.format, -1, r.samples, frames);
-  r.channel = loudest_channel(r.samples, got, channels);
-  for (std::size_t i = 0; i < got; ++i) r.samples[i] = r.samples[i * channels + static_cast<std::size_t>(r.channel)];
+  const std::size_t got = read_wav_frames(input, r.format, -1, g_buffers.samples, frames);
+  r.channel = loudest_channel(g_buffers.samples, got, channels);
+  for (std::size_t i = 0; i < got; ++i)
+    g_buffers.samples[i] = g_buffers.samples[i * channels + static_cast<std::size_t>(r.channel)];
   r.at = 0;
-  r.length = got;
+  r.length = decimate(g_buffers.samples, got, r.decimation);
   if (got < frames) r.ended = true;
 }
 
@@ -68,12 +99,13 @@ void decode_on(ByteSource& input) {
         r.finished = true;
         return;
       }
-      r.length = read_wav_frames(input, r.format, r.channel, r.samples, kChoiceSamples);
+      const std::size_t got = read_wav_frames(input, r.format, r.channel, g_buffers.samples, kChoiceSamples);
       r.at = 0;
-      if (r.length < kChoiceSamples) r.ended = true;
+      if (got < kChoiceSamples) r.ended = true;
+      r.length = decimate(g_buffers.samples, got, r.decimation);
       continue;
     }
-    r.at += feed_samples(r.samples + r.at, r.length - r.at);
+    r.at += feed_samples(g_buffers.samples + r.at, r.length - r.at);
   }
 }
 
@@ -90,8 +122,9 @@ ReadStatus status_of(TapeProblem problem) {
 }
 
 BlockRead block_read(CopyUsed used) {
-  return used == CopyUsed::first ? BlockRead::first_copy
-                                 : used == CopyUsed::second ? BlockRead::second_copy : BlockRead::rebuilt;
+  return used == CopyUsed::first    ? BlockRead::first_copy
+         : used == CopyUsed::second ? BlockRead::second_copy
+                                    : BlockRead::rebuilt;
 }
 
 }  // namespace
@@ -110,7 +143,8 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, bool first) {
     r.at = r.length = 0;
     const WavProblem problem = read_wav_format(input, r.format);
     if (problem != WavProblem::none) return {ReadStatus::bad_recording, static_cast<std::size_t>(problem)};
-    start_decoding(r.format.rate);
+    r.decimation = decimation_for(r.format.rate);
+    start_decoding(static_cast<double>(r.format.rate) / r.decimation);
     if (r.format.channels > 1) {
       choose_channel(input);
     } else {
@@ -129,13 +163,13 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, bool first) {
                    program->problem == TapeProblem::no_data_block;
   if (result.status == ReadStatus::accepted) {
     // The program is an mzt file: header block, then data block.
-    std::memcpy(r.file, program->header, kTapeHeaderSize);
-    std::memcpy(r.file + kTapeHeaderSize, program->data, program->size);
+    std::memcpy(g_buffers.file, program->header, kTapeHeaderSize);
+    std::memcpy(g_buffers.file + kTapeHeaderSize, program->data, program->size);
     ByteSource file;
-    source_from_memory(file, r.file, kTapeHeaderSize + program->size);
+    source_from_memory(file, g_buffers.file, kTapeHeaderSize + program->size);
     const ReadResult read = mzt_read(file, record);
     result.length = read.length;
-    result.own_header = r.file;
+    result.own_header = g_buffers.file;
   }
   drop_program();
   return result;

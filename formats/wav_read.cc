@@ -23,6 +23,12 @@ void skip(ByteSource& input, std::uint64_t count) {
   }
 }
 
+std::int32_t from_float(double value) {
+  if (!(value > -1.0)) return value <= -1.0 ? -(1 << 23) : 0;  // NaN carries no signal
+  if (value >= 1.0) return (1 << 23) - 1;
+  return static_cast<std::int32_t>(value * (1 << 23));
+}
+
 WavProblem take_format(const unsigned char* chunk, std::uint32_t size, WavFormat& format) {
   unsigned coding = le16(chunk);
   if (coding == kExtensible && size >= 26) coding = le16(chunk + 24);  // the sub-format's first two bytes
@@ -41,28 +47,29 @@ WavProblem take_format(const unsigned char* chunk, std::uint32_t size, WavFormat
   return WavProblem::none;
 }
 
-float sample_value(const unsigned char* in, const WavFormat& format) {
+// One sample as an integer, full scale at +-2^23.
+std::int32_t sample_value(const unsigned char* in, const WavFormat& format) {
   switch (format.bits) {
-    case 8: return (static_cast<float>(in[0]) - 128.0f) * (1.0f / 128);
-    case 16: return static_cast<float>(static_cast<std::int16_t>(in[0] | in[1] << 8)) * (1.0f / 32768);
+    case 8: return (static_cast<std::int32_t>(in[0]) - 128) * 65536;
+    case 16: return static_cast<std::int32_t>(static_cast<std::int16_t>(in[0] | in[1] << 8)) * 256;
     case 24: {
       const std::uint32_t raw = static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
                                 static_cast<std::uint32_t>(in[2]) << 16;
-      return static_cast<float>(static_cast<std::int32_t>(raw << 8) >> 8) * (1.0f / 8388608);
+      return static_cast<std::int32_t>(raw << 8) / 256;
     }
     case 32:
-      if (format.is_float) {
+      if (!format.is_float) return static_cast<std::int32_t>(le32(in)) / 256;
+      {
         float value;
         const std::uint32_t raw = le32(in);
         std::memcpy(&value, &raw, sizeof value);
-        return value == value ? value : 0.0f;  // NaN carries no signal
+        return from_float(value);
       }
-      return static_cast<float>(static_cast<std::int32_t>(le32(in))) * (1.0f / 2147483648.0f);
     default: {
       double value;
       const std::uint64_t raw = static_cast<std::uint64_t>(le32(in)) | static_cast<std::uint64_t>(le32(in + 4)) << 32;
       std::memcpy(&value, &raw, sizeof value);
-      return value == value ? static_cast<float>(value) : 0.0f;
+      return from_float(value);
     }
   }
 }
@@ -106,26 +113,29 @@ WavProblem read_wav_format(ByteSource& input, WavFormat& format) {
   }
 }
 
-std::size_t read_wav_frames(ByteSource& input, WavFormat& format, int channel, float* out, std::size_t count) {
-  unsigned char bytes[8192];
+std::size_t read_wav_frames(ByteSource& input, WavFormat& format, int channel, std::int32_t* out, std::size_t count) {
+  unsigned char bytes[16384];
   const std::size_t frame = format.frame_bytes;
   const std::size_t sample_bytes = format.bits / 8;
   std::size_t done = 0;
   while (done < count) {
     std::size_t frames = (count - done) < sizeof bytes / frame ? count - done : sizeof bytes / frame;
-    if (!format.to_end && frames * frame > format.data_left) frames = static_cast<std::size_t>(format.data_left / frame);
+    if (!format.to_end && frames * frame > format.data_left)
+      frames = static_cast<std::size_t>(format.data_left / frame);
     if (frames == 0) break;
     const std::size_t got = source_read(input, bytes, frames * frame) / frame;
     if (!format.to_end) format.data_left -= got * frame;
-    for (std::size_t i = 0; i < got; ++i) {
-      const unsigned char* at = bytes + i * frame;
-      if (channel >= 0) {
-        out[done + i] = sample_value(at + static_cast<std::size_t>(channel) * sample_bytes, format);
-      } else {
-        for (std::size_t c = 0; c < format.channels; ++c) {
-          out[(done + i) * format.channels + c] = sample_value(at + c * sample_bytes, format);
-        }
+    std::int32_t* to = out + done * (channel >= 0 ? 1 : format.channels);
+    if (format.bits == 16 && channel >= 0) {  // the common case, in a loop of its own
+      const unsigned char* at = bytes + static_cast<std::size_t>(channel) * 2;
+      for (std::size_t i = 0; i < got; ++i, at += frame) {
+        to[i] = static_cast<std::int32_t>(static_cast<std::int16_t>(at[0] | at[1] << 8)) * 256;
       }
+    } else if (channel >= 0) {
+      const unsigned char* at = bytes + static_cast<std::size_t>(channel) * sample_bytes;
+      for (std::size_t i = 0; i < got; ++i, at += frame) to[i] = sample_value(at, format);
+    } else {
+      for (std::size_t i = 0; i < got * format.channels; ++i) to[i] = sample_value(bytes + i * sample_bytes, format);
     }
     done += got;
     if (got < frames) break;

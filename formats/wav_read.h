@@ -1,8 +1,8 @@
 // Reading a WAV file's samples as a stream: the RIFF chunks in any order
 // (unknown ones passed over), PCM of 8, 16, 24 or 32 bits, 32- or 64-bit
 // float, WAVE_FORMAT_EXTENSIBLE, 1 to 8 channels, 4,000 to 192,000 samples
-// a second (an emulator's tool writes 4,400: two samples to a short pulse). A RIFF or data size of 0 or past the end (as streaming writers
-// leave them) is read as far as the data goes.
+// a second (an emulator's tool writes 4,400: two samples to a short pulse). A RIFF or data size of 0 or past the end
+// (as streaming writers leave them) is read as far as the data goes.
 #ifndef FORMATS_WAV_READ_H_
 #define FORMATS_WAV_READ_H_
 
@@ -16,15 +16,15 @@ constexpr unsigned kLowestReadRate = 4000;
 // Why a WAV header makes no sense.
 enum class WavProblem : unsigned char {
   none,
-  not_riff,          // no "RIFF....WAVE" at the start
-  no_format,         // the data chunk came before any "fmt " chunk, or there is none
-  no_data,           // no "data" chunk
-  truncated_chunk,   // the file ends inside a chunk header or the fmt chunk
+  not_riff,            // no "RIFF....WAVE" at the start
+  no_format,           // the data chunk came before any "fmt " chunk, or there is none
+  no_data,             // no "data" chunk
+  truncated_chunk,     // the file ends inside a chunk header or the fmt chunk
   unsupported_coding,  // neither PCM nor float
-  bad_channels,      // 0 channels, or more than 8
-  bad_rate,          // outside 4,000 to 192,000
-  bad_bits,          // a sample size other than those above
-  bad_block_align,   // a frame size that does not match channels and bits
+  bad_channels,        // 0 channels, or more than 8
+  bad_rate,            // outside 4,000 to 192,000
+  bad_bits,            // a sample size other than those above
+  bad_block_align,     // a frame size that does not match channels and bits
 };
 
 struct WavFormat {
@@ -44,9 +44,9 @@ bool starts_like_wav(ByteSource& input);
 // `format`, or the problem.
 WavProblem read_wav_format(ByteSource& input, WavFormat& format);
 
-// Reads up to `count` frames of channel `channel` as samples from -1 to 1,
-// or all channels side by side when `channel` is -1. Returns the frames
-// read: fewer only at the end of the data.
-std::size_t read_wav_frames(ByteSource& input, WavFormat& format, int channel, float* out, std::size_t count);
+// Reads up to `count` frames of channel `channel` as integer samples, full
+// scale at +-2^23, or all channels side by side when `channel` is -1.
+// Returns the frames read: fewer only at the end of the data.
+std::size_t read_wav_frames(ByteSource& input, WavFormat& format, int channel, std::int32_t* out, std::size_t count);
 
 #endif  // FORMATS_WAV_READ_H_

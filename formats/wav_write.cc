@@ -28,9 +28,7 @@ void flush(SignalWriter& writer) {
 }
 
 // The sample nearest to time `us`.
-std::uint64_t sample_at(const SignalWriter& writer, std::uint64_t us) {
-  return (us * writer.rate + 500000) / 1000000;
-}
+std::uint64_t sample_at(const SignalWriter& writer, std::uint64_t us) { return (us * writer.rate + 500000) / 1000000; }
 
 // Holds `level` until `us`.
 void hold(SignalWriter& writer, unsigned char level, std::uint64_t us) {

@@ -29,14 +29,16 @@ std::uint64_t recording_samples(const TapeProgram* programs, std::size_t count, 
 // True when a recording of `samples` fits in a WAV file (4 GiB).
 bool fits_in_wav(std::uint64_t samples);
 
+// Plain, without initialisers (a writer is static, and start_recording sets
+// it whole): an initialiser would need code run before main.
 struct SignalWriter {
-  unsigned rate = kDefaultSampleRate;
-  std::uint64_t time_us = 0;  // exact time of the next edge
-  std::uint64_t sample = 0;   // samples made so far
-  ByteSink sink = nullptr;
-  void* context = nullptr;
-  bool failed = false;
-  std::size_t used = 0;
+  unsigned rate;
+  std::uint64_t time_us;  // exact time of the next edge
+  std::uint64_t sample;   // samples made so far
+  ByteSink sink;
+  void* context;
+  bool failed;
+  std::size_t used;
   unsigned char buffer[65536];
 };
 

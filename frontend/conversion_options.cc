@@ -83,7 +83,7 @@ int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[
   if (options.from != nullptr && !options.from->carries_values && !options.overrides.has_load) {
     return usage_error(kBinNeedsLoad);
   }
-  if (options.rate != 0 && options.to->carried_as == nullptr) return usage_error(kRateIsForSound);
+  if (options.rate != 0 && carrier_of(*options.to) == nullptr) return usage_error(kRateIsForSound);
   if (options.rate == 0) options.rate = kDefaultSampleRate;
   return -1;
 }

@@ -15,7 +15,7 @@ struct ConversionOptions {
   bool force = false;
   bool verbose = false;
   bool all_records = false;
-  int record = 0;  // --record N; 0 when not given (the first)
+  int record = 0;     // --record N; 0 when not given (the first)
   unsigned rate = 0;  // --rate HZ of the sound; 0 when not given
   HeaderOverrides overrides;
   char** files = nullptr;

@@ -20,8 +20,8 @@
 namespace {
 
 const OptionId kConvertOptions[] = {
-    OptionId::to,          OptionId::from,    OptionId::output, OptionId::directory, OptionId::force,
-    OptionId::load,        OptionId::exec,    OptionId::attr,   OptionId::name,      OptionId::record,
+    OptionId::to,          OptionId::from, OptionId::output,  OptionId::directory, OptionId::force,
+    OptionId::load,        OptionId::exec, OptionId::attr,    OptionId::name,      OptionId::record,
     OptionId::all_records, OptionId::rate, OptionId::verbose, OptionId::help,
 };
 
@@ -42,8 +42,8 @@ bool write_record(const char* input, const char* path, const ConversionOptions& 
   const FormatEntry& target = *options.to;
   bool good = false;
   int error = 0;
-  if (target.carried_as != nullptr) {  // the sound of the record's mzt bytes
-    edited_record_bytes(*report.format, *target.carried_as, input, report.kept, options.overrides, record, g_bytes);
+  if (carrier_of(target) != nullptr) {  // the sound of the record's mzt bytes
+    edited_record_bytes(*report.format, written_as(target), input, report.kept, options.overrides, record, g_bytes);
     const TapeProgram program = {g_bytes.header, g_bytes.data, g_bytes.size};
     good = write_sound(g_output, &program, 1, options.rate, error);
   } else {

@@ -85,7 +85,7 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
   if (report.present > static_cast<std::size_t>(record.SIZE)) report.present = static_cast<std::size_t>(record.SIZE);
   if (report.refusal != Refusal::none) return true;
   if (result.own_header != nullptr) {
-    keep_header(format.carried_as != nullptr ? *format.carried_as : format, result.own_header, record, report.kept);
+    keep_header(written_as(format), result.own_header, record, report.kept);
   } else if (whole_header) {
     keep_header(format, header, record, report.kept);
   }

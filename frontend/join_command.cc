@@ -19,8 +19,8 @@
 namespace {
 
 const OptionId kJoinOptions[] = {
-    OptionId::to,   OptionId::output, OptionId::from, OptionId::force,   OptionId::load,
-    OptionId::exec, OptionId::attr,   OptionId::name, OptionId::rate, OptionId::verbose, OptionId::help,
+    OptionId::to,   OptionId::output, OptionId::from, OptionId::force,   OptionId::load, OptionId::exec,
+    OptionId::attr, OptionId::name,   OptionId::rate, OptionId::verbose, OptionId::help,
 };
 
 ImageRecord g_record;
@@ -49,9 +49,9 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
       break;
     }
     const FormatEntry& target = *options.to;
-    const FormatEntry& carrier = target.carried_as != nullptr ? *target.carried_as : target;
+    const FormatEntry& carrier = written_as(target);
     edited_record_bytes(*report.format, carrier, input, report.kept, options.overrides, g_record, g_bytes);
-    if (target.carried_as != nullptr) {
+    if (carrier_of(target) != nullptr) {
       if (!add_program(g_programs, g_bytes)) {
         report_problem(input, kOutOfMemory);
         good = false;
@@ -98,7 +98,7 @@ int run_join(int argc, char* argv[]) {
   bool good = true;
   int error = 0;
   for (int i = 0; good && i < options.file_count; ++i) good = append_file(options.files[i], options, outcome, error);
-  if (good && options.to->carried_as != nullptr) good = write_recording(options, error);
+  if (good && carrier_of(*options.to) != nullptr) good = write_recording(options, error);
   free_programs(g_programs);
   if (!finish_conversion_output(g_output, good, error, options.output) || !good) outcome.failed();
   return outcome.status;

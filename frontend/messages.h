@@ -82,7 +82,8 @@ constexpr char kAllRecordsOutput[] = "mcconv: --all-records makes one output per
 constexpr char kBinNeedsLoad[] = "mcconv: --from bin needs --load ADDR\n";
 constexpr char kNoFiles[] = "mcconv: no FILE given\n";
 constexpr char kInfoNoBin[] = "mcconv: info shows headers, and a raw binary has none\n";
-constexpr char kJoinTargets[] = "mcconv: join writes mzt or p6 images or a wav recording; obj and bin hold one record\n";
+constexpr char kJoinTargets[] =
+    "mcconv: join writes mzt or p6 images or a wav recording; obj and bin hold one record\n";
 constexpr char kJoinNeedsOutput[] = "mcconv: join needs -o IMAGE\n";
 constexpr char kVersion[] = "mcconv %s\n";
 

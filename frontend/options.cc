@@ -16,8 +16,8 @@ const OptionRow kOptionRows[] = {
     {OptionId::load, "load", 0, true},       {OptionId::exec, "exec", 0, true},
     {OptionId::attr, "attr", 0, true},       {OptionId::name, "name", 0, true},
     {OptionId::record, "record", 0, true},   {OptionId::all_records, "all-records", 0, false},
-    {OptionId::json, "json", 0, false},
-    {OptionId::rate, "rate", 0, true},      {OptionId::help, "help", 'h', false},
+    {OptionId::json, "json", 0, false},      {OptionId::rate, "rate", 0, true},
+    {OptionId::help, "help", 'h', false},
 };
 const std::size_t kOptionRowCount = sizeof kOptionRows / sizeof kOptionRows[0];
 
