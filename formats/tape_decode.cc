@@ -6,6 +6,7 @@
 //   -> programs: gap, tape mark, block, copy, for the header and the data.
 #include "formats/tape_decode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -35,6 +36,7 @@ constexpr std::int32_t kSilenceFloor = 840;  // 1e-4 of full scale: digital sile
 
 struct EdgeFinder {
   double rate = 44100;
+  double us_per_sample = 1e6 / 44100;
   double envelope = 0;       // recent peak, decaying over some 20 ms
   double block_decay = 0.3;  // the decay over one whole block
   double sample_decay = 0.999;
@@ -256,7 +258,9 @@ bool read_block(const unsigned char* first, std::size_t first_length, const unsi
   return rebuild(size);
 }
 
-void finish_block() {
+// Reads the block whose copies were gathered. `at_end`: the recording ended
+// during them, so a block that cannot be read was cut short.
+void finish_block(bool at_end = false) {
   Buffers& b = g_buffers;
   Decoder& d = g_decoder;
   Programs& p = d.programs;
@@ -272,7 +276,7 @@ void finish_block() {
       p.have_header = true;
       p.program_start_us = p.gap_start_us;
     } else {
-      new_program(TapeProblem::header_damaged, p.gap_start_us);
+      new_program(at_end ? TapeProblem::cut_short : TapeProblem::header_damaged, p.gap_start_us);
     }
     return;
   }
@@ -281,7 +285,8 @@ void finish_block() {
   const std::size_t size = static_cast<std::size_t>(p.header[18] | p.header[19] << 8);
   CopyUsed used;
   const bool good = read_block(b.body1, d.body1_length, copy, copy_length, size, used);
-  DecodedProgram* program = new_program(good ? TapeProblem::none : TapeProblem::data_damaged, p.program_start_us);
+  const TapeProblem problem = good ? TapeProblem::none : at_end ? TapeProblem::cut_short : TapeProblem::data_damaged;
+  DecodedProgram* program = new_program(problem, p.program_start_us);
   if (program == nullptr) return;
   std::memcpy(program->header, p.header, kTapeHeaderSize);
   program->header_copy = p.header_copy;
@@ -564,8 +569,8 @@ void on_half(double us, double start_us) {
 void on_edge(double at) {
   EdgeFinder& e = g_decoder.edges;
   if (e.last_edge >= 0) {
-    const double start_us = e.last_edge * 1e6 / e.rate;
-    on_half((at - e.last_edge) * 1e6 / e.rate, start_us);
+    const double start_us = e.last_edge * e.us_per_sample;
+    on_half((at - e.last_edge) * e.us_per_sample, start_us);
   }
   e.last_edge = at;
 }
@@ -576,6 +581,7 @@ void start_decoding(double rate) {
   Decoder& d = g_decoder;
   d.edges = EdgeFinder();
   d.edges.rate = rate;
+  d.edges.us_per_sample = 1e6 / rate;
   d.edges.sample_decay = std::exp(-1.0 / (0.02 * rate));  // 20 ms
   d.edges.block_decay = std::pow(d.edges.sample_decay, static_cast<double>(kBlock));
   d.halves = HalfSorter();
@@ -639,13 +645,12 @@ std::size_t feed_samples(const std::int32_t* samples, std::size_t count) {
   std::size_t i = 0;
   while (i < count && d.taken == d.queued) {
     const std::size_t end = count - i < kBlock ? count : i + kBlock;
+    // Three loops of one thing each, which the compiler vectorises.
     std::int64_t sum = 0;
+    for (std::size_t k = i; k < end; ++k) sum += samples[k];
     std::int32_t lowest = samples[i], highest = samples[i];
-    for (std::size_t k = i; k < end; ++k) {
-      sum += samples[k];
-      lowest = samples[k] < lowest ? samples[k] : lowest;
-      highest = samples[k] > highest ? samples[k] : highest;
-    }
+    for (std::size_t k = i; k < end; ++k) lowest = std::min(lowest, samples[k]);
+    for (std::size_t k = i; k < end; ++k) highest = std::max(highest, samples[k]);
     const auto zero = static_cast<std::int32_t>(sum / static_cast<std::int64_t>(end - i));
     const double peak = static_cast<double>(highest - zero > zero - lowest ? highest - zero : zero - lowest);
     const double decay = end - i == kBlock ? e.block_decay : std::pow(e.sample_decay, static_cast<double>(end - i));
@@ -668,7 +673,11 @@ void finish_decoding() {
   end_short_run(0);
   end_chunk();
   Programs& p = d.programs;
-  if ((p.expect == Expect::body1 && d.body1_length > 0) || p.expect == Expect::body2) finish_block();
+  // A recording that stops in the middle of the signal was cut short; one
+  // whose signal had ended (silence, as after the last program) was not.
+  const double quiet_us = (static_cast<double>(d.edges.sample) - d.edges.last_edge) * d.edges.us_per_sample;
+  const bool signal_to_the_end = d.edges.last_edge < 0 || quiet_us < 3 * d.halves.short_pulse_us;
+  if ((p.expect == Expect::body1 && d.body1_length > 0) || p.expect == Expect::body2) finish_block(signal_to_the_end);
   const bool inside = p.have_header || p.expect == Expect::body1 || p.expect == Expect::mark_end;
   if (inside) new_program(TapeProblem::cut_short, p.have_header ? p.program_start_us : p.gap_start_us);
   p.have_header = false;

@@ -50,11 +50,12 @@ int loudest_channel(const std::int32_t* frames, std::size_t count, unsigned chan
   return best;
 }
 
-// Above 22 kHz the decoder gets the mean of 2, 4 or 8 samples: pulses of
-// hundreds of microseconds need no more, and it halves the work at 44.1 kHz.
+// Above 22 kHz the decoder gets the mean of 2 to 16 samples, 11 to 22 kHz:
+// pulses of hundreds of microseconds need no more (edges are placed between
+// samples), and it is a quarter of the work at 44.1 kHz.
 unsigned decimation_for(unsigned rate) {
   unsigned factor = 1;
-  while (rate / (2 * factor) >= 22050) factor *= 2;
+  while (rate / (2 * factor) >= 11025) factor *= 2;
   return factor;
 }
 
@@ -99,10 +100,11 @@ void decode_on(ByteSource& input) {
         r.finished = true;
         return;
       }
-      const std::size_t got = read_wav_frames(input, r.format, r.channel, g_buffers.samples, kChoiceSamples);
+      const std::size_t got =
+          read_wav_means(input, r.format, r.channel, r.decimation, g_buffers.samples, kChoiceSamples);
       r.at = 0;
       if (got < kChoiceSamples) r.ended = true;
-      r.length = decimate(g_buffers.samples, got, r.decimation);
+      r.length = got;
       continue;
     }
     r.at += feed_samples(g_buffers.samples + r.at, r.length - r.at);
@@ -155,7 +157,7 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, bool first) {
   const DecodedProgram* program = ready_program();
   if (program == nullptr) return {ReadStatus::no_tape_signal, 0};
   ReadResult result{status_of(program->problem), 0};
-  result.tape.present = true;
+  result.tape.present = program->problem != TapeProblem::no_signal;
   result.tape.at_us = program->at_us;
   result.tape.header = block_read(program->header_copy);
   result.tape.data = block_read(program->data_copy);

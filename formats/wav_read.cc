@@ -7,6 +7,10 @@ namespace {
 
 constexpr unsigned kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
 
+// Large reads (few system calls), into static buffers off the stack.
+unsigned char g_bytes[262144];
+std::int16_t g_values[sizeof g_bytes / 2];
+
 std::uint32_t le32(const unsigned char* in) {
   return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
          static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
@@ -139,6 +143,50 @@ std::size_t read_wav_frames(ByteSource& input, WavFormat& format, int channel, s
     }
     done += got;
     if (got < frames) break;
+  }
+  return done;
+}
+
+std::size_t read_wav_means(ByteSource& input, WavFormat& format, int channel, unsigned factor, std::int32_t* out,
+                           std::size_t count) {
+  int shift = 0;
+  while ((1u << shift) < factor) ++shift;
+  const std::size_t frame = format.frame_bytes;
+  const std::size_t group = frame * factor;
+  unsigned char* bytes = g_bytes;
+  std::size_t done = 0;
+  while (done < count) {
+    std::size_t groups = (count - done) < sizeof g_bytes / group ? count - done : sizeof g_bytes / group;
+    if (!format.to_end && groups * group > format.data_left)
+      groups = static_cast<std::size_t>(format.data_left / group);
+    if (groups == 0) break;
+    const std::size_t got = source_read(input, bytes, groups * group) / group;
+    if (!format.to_end) format.data_left -= got * group;
+    std::int32_t* to = out + done;
+    if (format.bits == 16 && format.channels == 1 && factor <= 4) {
+      // The common cases, as loops the compiler can vectorise: 16-bit mono
+      // at 44.1 or 48 kHz, or 22.05, or below.
+      std::int16_t* values = g_values;
+      std::memcpy(values, bytes, got * group);  // little-endian, as the hosts this runs on
+      if (factor == 4) {
+        for (std::size_t g = 0; g < got; ++g) {
+          to[g] = (values[4 * g] + values[4 * g + 1] + values[4 * g + 2] + values[4 * g + 3]) * 64;
+        }
+      } else if (factor == 2) {
+        for (std::size_t g = 0; g < got; ++g) to[g] = (values[2 * g] + values[2 * g + 1]) * 128;
+      } else {
+        for (std::size_t g = 0; g < got; ++g) to[g] = values[g] * 256;
+      }
+    } else {
+      const unsigned char* at = bytes + static_cast<std::size_t>(channel) * (format.bits / 8);
+      for (std::size_t g = 0; g < got; ++g) {
+        std::int32_t sum = 0;
+        for (unsigned k = 0; k < factor; ++k, at += frame) sum += sample_value(at, format) >> shift;
+        to[g] = sum;
+      }
+    }
+    done += got;
+    if (got < groups) break;
   }
   return done;
 }

@@ -49,4 +49,10 @@ WavProblem read_wav_format(ByteSource& input, WavFormat& format);
 // Returns the frames read: fewer only at the end of the data.
 std::size_t read_wav_frames(ByteSource& input, WavFormat& format, int channel, std::int32_t* out, std::size_t count);
 
+// Reads up to `count` samples of channel `channel`, each the mean of
+// `factor` (1, 2, 4, 8 or 16) frames' samples, full scale at +-2^23. Returns the
+// samples read: fewer only at the end of the data.
+std::size_t read_wav_means(ByteSource& input, WavFormat& format, int channel, unsigned factor, std::int32_t* out,
+                           std::size_t count);
+
 #endif  // FORMATS_WAV_READ_H_

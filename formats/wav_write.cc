@@ -34,6 +34,15 @@ std::uint64_t sample_at(const SignalWriter& writer, std::uint64_t us) { return (
 void hold(SignalWriter& writer, unsigned char level, std::uint64_t us) {
   std::uint64_t left = sample_at(writer, us) - writer.sample;
   writer.sample += left;
+  // A pulse's half is a few dozen samples: one fixed-size store, the rest
+  // overwritten by what follows, costs less than a call to memset.
+  constexpr std::size_t kShortRun = 32;
+  if (left <= kShortRun && sizeof writer.buffer - writer.used >= kShortRun) {
+    std::memset(writer.buffer + writer.used, level, kShortRun);
+    writer.used += static_cast<std::size_t>(left);
+    if (writer.used == sizeof writer.buffer) flush(writer);
+    return;
+  }
   while (left > 0) {
     const std::size_t room = sizeof writer.buffer - writer.used;
     const std::size_t run = left < room ? static_cast<std::size_t>(left) : room;

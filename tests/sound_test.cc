@@ -1,0 +1,440 @@
+// The tape's sound: what convert and join write (the pulses measured from
+// the samples), and what the reader makes of recordings, ours and another
+// writer's (Debian's castool), made worse with sox and lame as old cassettes
+// and cheap cables make them. Tests that need those tools say so and skip
+// when they are missing.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "frontend_fixture.h"
+
+namespace {
+
+fs::path real_files() {
+  const char* override_dir = std::getenv("CONVERTER_REALFILES_DIR");
+  return override_dir != nullptr && *override_dir != '\0' ? override_dir : CONVERTER_REALFILES_DIR;
+}
+
+bool have_tool(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+#define SKIP_WITHOUT(tool) \
+  if (!have_tool(tool)) GTEST_SKIP() << tool " is not installed (Debian: apt install sox lame mame-tools)"
+#define SKIP_WITHOUT_REAL_FILES() \
+  if (!fs::is_directory(real_files())) GTEST_SKIP() << "no real files at " << real_files() << ": these tests need them"
+
+unsigned le32_at(const Bytes& bytes, std::size_t at) {
+  unsigned value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
+Bytes le32(unsigned value) {
+  Bytes out;
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+// A WAV file: "RIFF", the chunks given, as they are.
+Bytes riff(const Bytes& chunks, unsigned size_field) { return "RIFF" + le32(size_field) + "WAVE" + chunks; }
+Bytes chunk(const char* id, const Bytes& body) {
+  return Bytes(id, 4) + le32(static_cast<unsigned>(body.size())) + body;
+}
+Bytes fmt_body(unsigned coding, unsigned channels, unsigned rate, unsigned bits, unsigned align) {
+  return le16(coding) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(bits);
+}
+
+// A small program of every byte value but 0x00 and 0xFF at the start: ones
+// and zeros in every place of a byte.
+Bytes small_program() {
+  Bytes data;
+  for (int i = 1; i < 255; i += 3) data += static_cast<char>(i);
+  return mzt_file(0x01, "SOUND TEST" + Bytes(7, '\r'), 0x1200, 0x1234, data);
+}
+
+class Sound : public Frontend {
+ protected:
+  // Runs a tool of the host (sox, lame, castool) in the test's folder.
+  int host(const std::string& command) {
+    return std::system(("cd '" + dir_.string() + "' && " + command + " >/dev/null 2>&1").c_str());
+  }
+  // The mzt file mcconv reads from `wav` ("" when it reads none).
+  Bytes decoded(const std::string& wav) {
+    std::remove((dir_ / "decoded.mzt").c_str());
+    const CommandResult result = mcconv({"convert", "--to", "mzt", "-o", "decoded.mzt", wav});
+    return result.status == 0 ? read("decoded.mzt") : Bytes();
+  }
+  // The mzt file mcconv writes for `input`: what a recording of it must give.
+  Bytes as_mzt(const std::string& input) {
+    mcconv({"convert", "--to", "mzt", "-f", "-o", "expected.mzt", input});
+    return read("expected.mzt");
+  }
+};
+
+TEST_F(Sound, PulsesFallOnTheNearestSampleAndTheHeaderGivesTheSizes) {
+  write("p.mzt", small_program());
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "p.mzt"}).status);
+  const Bytes wav = read("p.wav");
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_EQ("RIFF", wav.substr(0, 4));
+  EXPECT_EQ(wav.size() - 8, le32_at(wav, 4));
+  EXPECT_EQ(Bytes("WAVEfmt \x10\0\0\0\x01\0\x01\0", 16), wav.substr(8, 16)) << "PCM, mono";
+  EXPECT_EQ(44100u, le32_at(wav, 24));
+  EXPECT_EQ(Bytes("\x01\0\x08\0data", 8), wav.substr(32, 8)) << "8 bits";
+  EXPECT_EQ(wav.size() - 44, le32_at(wav, 40));
+  // The lengths of the high and low runs: a short pulse's halves are 240 and
+  // 264 us (10.6 and 11.6 samples), a long's 464 and 494 (20.5, 21.8).
+  std::map<std::size_t, int> high, low;
+  std::size_t run = 0;
+  unsigned char level = 0x80;
+  for (std::size_t i = 44; i < wav.size(); ++i) {
+    const auto sample = static_cast<unsigned char>(wav[i]);
+    if (sample == level) {
+      ++run;
+      continue;
+    }
+    if (level == 0xE0) ++high[run];
+    if (level == 0x20) ++low[run];
+    level = sample;
+    run = 1;
+  }
+  for (const auto& length : high) {
+    EXPECT_TRUE(length.first == 10 || length.first == 11 || length.first == 20 || length.first == 21)
+        << "high for " << length.first << " samples";
+  }
+  for (const auto& length : low) {
+    EXPECT_TRUE(length.first == 11 || length.first == 12 || length.first == 21 || length.first == 22 ||
+                length.first > 1000)  // the last low before the pause
+        << "low for " << length.first << " samples";
+  }
+  // No drift: the first 22,000 pulses (the long gap) end at the sample
+  // nearest to 22,000 x 504 us.
+  std::size_t edges = 0, at = 44;
+  for (; at + 1 < wav.size() && edges < 2 * 22000; ++at) edges += wav[at] != wav[at + 1];
+  EXPECT_EQ(static_cast<std::size_t>(std::lround(22000 * 504e-6 * 44100)), at - 44) << "where the long gap ends";
+}
+
+TEST_F(Sound, EveryRealFileRoundTripsAtEveryRate) {
+  SKIP_WITHOUT_REAL_FILES();
+  for (const auto& entry : fs::directory_iterator(real_files() / "mzt")) {
+    const std::string input = entry.path().string();
+    const Bytes expected = as_mzt(input);
+    for (const char* rate : {"8000", "22050", "44100", "48000", "192000"}) {
+      SCOPED_TRACE(entry.path().filename().string() + " at " + rate);
+      std::remove((dir_ / "r.wav").c_str());
+      // Status 2 for an image of several records: its first is converted.
+      ASSERT_GE(2, mcconv({"convert", "--to", "wav", "--rate", rate, "-o", "r.wav", input}).status);
+      EXPECT_TRUE(same_bytes(expected, decoded("r.wav")));
+    }
+  }
+}
+
+TEST_F(Sound, EverySampleFormatAndChannelIsRead) {
+  SKIP_WITHOUT("sox");
+  write("p.mzt", small_program());
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "p.mzt"}).status);
+  const Bytes expected = as_mzt("p.mzt");
+  struct Case {
+    const char* what;
+    const char* sox;
+  };
+  const Case cases[] = {
+      {"16 bits", "sox p.wav -b 16 t.wav"},
+      {"24 bits", "sox p.wav -b 24 t.wav"},
+      {"32 bits", "sox p.wav -b 32 t.wav"},
+      {"32-bit float", "sox p.wav -e floating-point -b 32 t.wav"},
+      {"64-bit float", "sox p.wav -e floating-point -b 64 t.wav"},
+      {"stereo, the signal on the right",
+       "sox p.wav -b 16 right.wav && sox right.wav left.wav vol 0 && sox -M left.wav right.wav -b 16 t.wav"},
+      {"six channels (extensible)", "sox p.wav -b 16 -c 6 t.wav"},
+      {"96 kHz", "sox p.wav -b 16 t.wav rate 96000"},
+      {"11.025 kHz", "sox p.wav -b 16 t.wav rate 11025"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((dir_ / "t.wav").c_str());
+    ASSERT_EQ(0, host(c.sox));
+    EXPECT_TRUE(same_bytes(expected, decoded("t.wav")));
+  }
+}
+
+TEST_F(Sound, RecordingsMadeByCastoolAreRead) {
+  SKIP_WITHOUT("castool");
+  SKIP_WITHOUT_REAL_FILES();
+  int read = 0;
+  for (const auto& entry : fs::directory_iterator(real_files() / "mzt")) {
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    std::remove((dir_ / "c.wav").c_str());
+    // castool aborts on some small files: those are no test of the reader.
+    if (host("castool convert mz '" + entry.path().string() + "' c.wav") != 0) continue;
+    if (name == "snail_Baryon.mzt") {
+      // castool writes all three records of this image as one data block,
+      // longer than the header says, with a checksum a machine rejects.
+      const CommandResult result = mcconv({"convert", "--to", "mzt", "c.wav"});
+      EXPECT_EQ(1, result.status);
+      EXPECT_EQ(error_line("c.wav", "program 1 at 0:00: data checksum wrong in both copies"), result.err);
+      EXPECT_FALSE(exists("c.mzt"));
+      continue;
+    }
+    EXPECT_TRUE(same_bytes(as_mzt(entry.path().string()), decoded("c.wav")));
+    ++read;
+  }
+  EXPECT_GE(read, 9) << "castool made recordings of most real files";
+}
+
+// Each kind of damage a recording shows, at levels real cassettes and
+// cables reach, to our signal and castool's (played at 44.1 kHz, as a
+// player would).
+TEST_F(Sound, WornTapesAndCheapCablesAreRead) {
+  SKIP_WITHOUT("sox");
+  write("p.mzt", small_program());
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-o", "ours.wav", "p.mzt"}).status);
+  const Bytes expected = as_mzt("p.mzt");
+  std::vector<std::string> sources = {"ours.wav"};
+  if (have_tool("castool") &&
+      host("castool convert mz p.mzt cas4400.wav && sox cas4400.wav -b 16 theirs.wav rate 44100") == 0) {
+    sources.push_back("theirs.wav");
+  }
+  struct Case {
+    const char* what;
+    const char* effect;
+  };
+  const Case cases[] = {
+      {"30 dB quieter", "vol -30dB"},
+      {"inverted", "vol -1"},
+      {"a DC offset", "dcshift 0.2"},
+      {"dull (low-pass 2 kHz)", "lowpass 2000"},
+      {"thin (high-pass 1 kHz)", "highpass 1000"},
+      {"10 % slow", "speed 0.9"},
+      {"10 % fast", "speed 1.1"},
+      {"resampled to 22.05 kHz", "rate 22050"},
+      {"slow, dull and quiet", "speed 0.93 lowpass 3000 vol -20dB"},
+  };
+  for (const std::string& source : sources) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(source + ": " + c.what);
+      std::remove((dir_ / "t.wav").c_str());
+      ASSERT_EQ(0, host("sox " + source + " -b 16 t.wav " + c.effect));
+      EXPECT_TRUE(same_bytes(expected, decoded("t.wav")));
+    }
+    SCOPED_TRACE(source + ": hiss, 10 dB below the signal");
+    ASSERT_EQ(0, host("sox -R -n -r 44100 -c 1 -b 16 n.wav synth $(soxi -D " + source +
+                      ") whitenoise vol 0.2 && sox -R -m " + source + " n.wav -b 16 t.wav"));
+    EXPECT_TRUE(same_bytes(expected, decoded("t.wav")));
+  }
+}
+
+TEST_F(Sound, LossyCodingAndWowAreRead) {
+  SKIP_WITHOUT("sox");
+  SKIP_WITHOUT("lame");
+  write("p.mzt", small_program());
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-o", "p.wav", "p.mzt"}).status);
+  const Bytes expected = as_mzt("p.mzt");
+  for (const char* rate : {"128", "64"}) {
+    SCOPED_TRACE(std::string("mp3 at ") + rate + " kbit/s");
+    ASSERT_EQ(0, host(std::string("lame --quiet -b ") + rate + " p.wav t.mp3 && lame --quiet --decode t.mp3 t.wav"));
+    EXPECT_TRUE(same_bytes(expected, decoded("t.wav")));
+  }
+  // Wow: the speed wanders by 5 % twice a second. Each output sample is
+  // read from the input at a time that runs fast, then slow.
+  ASSERT_EQ(0, host("sox p.wav -b 16 flat.wav"));
+  const Bytes flat = read("flat.wav");
+  const std::size_t frames = (flat.size() - 44) / 2;
+  auto sample = [&](std::size_t i) {
+    return static_cast<double>(static_cast<std::int16_t>(static_cast<unsigned char>(flat[44 + 2 * i]) |
+                                                         static_cast<unsigned char>(flat[45 + 2 * i]) << 8));
+  };
+  Bytes wobbly;
+  double position = 0;
+  for (std::size_t n = 0; position + 1 < static_cast<double>(frames); ++n) {
+    const auto k = static_cast<std::size_t>(position);
+    const double value = sample(k) + (sample(k + 1) - sample(k)) * (position - static_cast<double>(k));
+    const auto v = static_cast<std::int16_t>(std::lround(value));
+    wobbly += static_cast<char>(v & 0xFF);
+    wobbly += static_cast<char>((v >> 8) & 0xFF);
+    position += 1 + 0.05 * std::sin(2 * 3.14159265358979 * 2.0 * static_cast<double>(n) / 44100);
+  }
+  write("wow.wav", riff(chunk("fmt ", fmt_body(1, 1, 44100, 16, 2)) + chunk("data", wobbly),
+                        static_cast<unsigned>(wobbly.size() + 36)));
+  EXPECT_TRUE(same_bytes(expected, decoded("wow.wav"))) << "wow";
+}
+
+// Silences 30 ms of each copy of the data block: in different places the
+// block is rebuilt from both; in the same place it is refused, and nothing
+// is written for that program.
+TEST_F(Sound, CopiesDamagedInDifferentPlacesAreRebuilt) {
+  write("p.mzt", small_program());
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-o", "p.wav", "p.mzt"}).status);
+  const Bytes wav = read("p.wav");
+  const Bytes expected = as_mzt("p.mzt");
+  // Where the data block's copies are: after the long gap, mark, header
+  // block and copy, the pause, the short gap and mark; each copy then lasts
+  // as long as its bytes' pulses.
+  const Bytes program = small_program();
+  const std::size_t size = program.size() - 128;
+  auto copy_us = [](const Bytes& bytes) {
+    long ones = 0;
+    for (unsigned char c : bytes) ones += __builtin_popcount(c);
+    const Bytes with_sum = bytes + static_cast<char>((ones >> 8) & 0xFF) + static_cast<char>(ones & 0xFF);
+    long all = 0;
+    for (unsigned char c : with_sum) all += __builtin_popcount(c);
+    const long count = static_cast<long>(with_sum.size());
+    return count * 958 + all * 958 + (count * 8 - all) * 504;
+  };
+  const long header_us = copy_us(program.substr(0, 128)), data_us = copy_us(program.substr(128, size));
+  const long first =
+      22000 * 504 + 40 * 1462 + 958 + 2 * header_us + 958 + 256 * 504 + 958 + 1000000 + 11000 * 504 + 20 * 1462 + 958;
+  const long second = first + data_us + 958 + 256 * 504;
+  auto silenced = [&](double in_first, double in_second) {
+    Bytes damaged = wav;
+    for (long start_us :
+         {first + static_cast<long>(in_first * data_us), second + static_cast<long>(in_second * data_us)}) {
+      const long from = start_us * 441 / 10000;
+      for (long i = from; i < from + 1323; ++i) damaged[44 + static_cast<std::size_t>(i)] = '\x80';
+    }
+    return damaged;
+  };
+  write("rebuilt.wav", silenced(0.3, 0.7));
+  EXPECT_TRUE(same_bytes(expected, decoded("rebuilt.wav")));
+  const CommandResult info = mcconv({"info", "rebuilt.wav"});
+  EXPECT_NE(std::string::npos, info.out.find("header: first copy, data: rebuilt")) << info.out;
+
+  write("lost.wav", silenced(0.5, 0.5));
+  const CommandResult result = mcconv({"convert", "--to", "mzt", "lost.wav"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(error_line("lost.wav", "program 1 at 0:00: data checksum wrong in both copies"), result.err);
+  EXPECT_FALSE(exists("lost.mzt"));
+}
+
+TEST_F(Sound, ARecordingOfSeveralProgramsListsEachWithWhereItIs) {
+  write("a.mzt", small_program());
+  write("b.obj", obj_file("_SOS 01 3000 3003\n", kCode));
+  write("c.p6", p6_file(0x01, 0x1200, 0x1200, "GAME  ", "xyz"));
+  ASSERT_EQ(0, mcconv({"join", "--to", "wav", "--rate", "22050", "-o", "tape.wav", "a.mzt", "b.obj", "c.p6"}).status);
+  const CommandResult info = mcconv({"info", "--json", "tape.wav"});
+  EXPECT_EQ(0, info.status) << info.err;
+  const std::string a =
+      "{\"file\":\"tape.wav\",\"record\":1,\"format\":\"wav\",\"attr\":1,\"dtadr\":4608,\"exadr\":4660,"
+      "\"size\":85,\"present\":85,\"name\":\"SOUND\",\"trailing\":0,\"at\":0.00,"
+      "\"header\":\"first copy\",\"data\":\"first copy\"}\n";
+  ASSERT_GT(info.out.size(), a.size());
+  EXPECT_EQ(a, info.out.substr(0, a.size()));
+  EXPECT_NE(std::string::npos,
+            info.out.find("\"record\":2,\"format\":\"wav\",\"attr\":1,\"dtadr\":12288,\"exadr\":12291"));
+  EXPECT_NE(std::string::npos, info.out.find("\"record\":3,\"format\":\"wav\",\"attr\":1,\"dtadr\":4608"));
+  // One program after another: the join of the same records as mzt, and
+  // each one alone.
+  ASSERT_EQ(0, mcconv({"join", "--to", "mzt", "-o", "direct.mzt", "a.mzt", "b.obj", "c.p6"}).status);
+  ASSERT_EQ(0, mcconv({"join", "--to", "mzt", "-o", "back.mzt", "tape.wav"}).status);
+  EXPECT_TRUE(same_bytes(read("direct.mzt"), read("back.mzt")));
+  const CommandResult split = mcconv({"convert", "--to", "mzt", "--all-records", "-d", "out", "tape.wav"});
+  EXPECT_EQ(0, split.status) << split.err;
+  EXPECT_TRUE(same_bytes(as_mzt("b.obj"), read("out/tape-2.mzt")));
+  const CommandResult first = mcconv({"convert", "--to", "mzt", "tape.wav"});
+  EXPECT_EQ(2, first.status);
+  EXPECT_EQ(error_line("tape.wav", "warning: 2 more records ignored; --all-records converts each"), first.err);
+  EXPECT_TRUE(same_bytes(as_mzt("a.mzt"), read("tape.mzt")));
+}
+
+TEST_F(Sound, StandardOutputShortRecordsAndHeaderEdits) {
+  write("p.mzt", small_program());
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "p.mzt"}).status);
+  RunOptions binary;
+  binary.binary_output = true;
+  const CommandResult streamed = mcconv({"convert", "--to", "wav", "-o", "-", "p.mzt"}, binary);
+  EXPECT_EQ(0, streamed.status);
+  EXPECT_TRUE(same_bytes(read("p.wav"), streamed.out)) << "the same bytes to a pipe";
+
+  // A short record: the warning of every conversion, and zeros in the sound.
+  write("short.mzt", mzt_declaring(8, "SHORT" + Bytes(12, ' '), "abc"));
+  const CommandResult short_block = mcconv({"convert", "--to", "wav", "short.mzt"});
+  EXPECT_EQ(2, short_block.status);
+  EXPECT_EQ(error_line("short.mzt", "warning: short data block: 3 of 8 bytes present, the missing 5 written as zeros"),
+            short_block.err);
+  EXPECT_TRUE(same_bytes(mzt_declaring(8, "SHORT" + Bytes(12, ' '), Bytes("abc\0\0\0\0\0", 8)), decoded("short.wav")));
+
+  // The header block is the record's mzt header, values changed on the way.
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "--exec", "1300", "-o", "edited.wav", "p.mzt"}).status);
+  ASSERT_EQ(0, mcconv({"convert", "--to", "mzt", "--exec", "1300", "-o", "edited.mzt", "p.mzt"}).status);
+  EXPECT_TRUE(same_bytes(read("edited.mzt"), decoded("edited.wav")));
+}
+
+TEST_F(Sound, WhatCannotBeReadIsSaid) {
+  const Bytes fmt = chunk("fmt ", fmt_body(1, 1, 44100, 16, 2));
+  const Bytes silence = chunk("data", Bytes(88200, '\0'));
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"no data chunk", riff(fmt, 28), "WAV header makes no sense: no \"data\" chunk"},
+      {"data before fmt", riff(silence + fmt, 0), "WAV header makes no sense: no \"fmt \" chunk before the data"},
+      {"a chunk cut short", riff(fmt.substr(0, 12), 0), "WAV header makes no sense: a chunk cut short"},
+      {"0 channels", riff(chunk("fmt ", fmt_body(1, 0, 44100, 16, 0)) + silence, 0),
+       "WAV header makes no sense: 0 channels, or more than 8"},
+      {"9 channels", riff(chunk("fmt ", fmt_body(1, 9, 44100, 16, 18)) + silence, 0),
+       "WAV header makes no sense: 0 channels, or more than 8"},
+      {"rate 0", riff(chunk("fmt ", fmt_body(1, 1, 0, 16, 2)) + silence, 0),
+       "WAV header makes no sense: a sample rate outside 4000 to 192000"},
+      {"12 bits", riff(chunk("fmt ", fmt_body(1, 1, 44100, 12, 2)) + silence, 0),
+       "WAV header makes no sense: a sample size other than 8, 16, 24 or 32 bits (or float of 32 or 64)"},
+      {"a frame of 3 bytes", riff(chunk("fmt ", fmt_body(1, 1, 44100, 16, 3)) + silence, 0),
+       "WAV header makes no sense: a frame size that does not match the channels and the sample size"},
+      {"A-law", riff(chunk("fmt ", fmt_body(6, 1, 8000, 8, 1)) + silence, 0),
+       "WAV header makes no sense: samples neither PCM nor float"},
+      {"silence", riff(fmt + silence, 0), "no tape signal found"},
+      {"a data size past the end", riff(fmt + "data" + le32(0x7FFFFFFF) + Bytes(1000, '\0'), 0xFFFFFFFF),
+       "no tape signal found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_afresh();
+    write("r.wav", c.file);
+    const CommandResult result = mcconv({"convert", "--to", "mzt", "--from", "wav", "r.wav"});
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(error_line("r.wav", c.reason), result.err);
+    EXPECT_EQ((std::set<std::string>{"r.wav"}), files());
+  }
+
+  // Cut short: the recording ends inside the data block.
+  start_afresh();
+  write("p.mzt", small_program());
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "p.mzt"}).status);
+  const Bytes whole = read("p.wav");
+  write("cut.wav", whole.substr(0, whole.size() - 44100 * 13 / 10));  // inside the first copy
+  const CommandResult cut = mcconv({"convert", "--to", "mzt", "cut.wav"});
+  EXPECT_EQ(1, cut.status);
+  EXPECT_EQ(error_line("cut.wav", "program 1 at 0:00: recording cut short"), cut.err);
+  EXPECT_FALSE(exists("cut.mzt"));
+}
+
+TEST_F(Sound, SampleRatesOutsideTheRangeAreRefused) {
+  write("p.mzt", small_program());
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"convert", "--to", "wav", "--rate", "7999", "p.mzt"},
+       "mcconv: --rate 7999: not a sample rate from 8000 to 192000\n"},
+      {{"convert", "--to", "wav", "--rate", "192001", "p.mzt"},
+       "mcconv: --rate 192001: not a sample rate from 8000 to 192000\n"},
+      {{"convert", "--to", "mzt", "--rate", "44100", "p.mzt"},
+       "mcconv: --rate is the sample rate of the sound: give --to wav\n"},
+      {{"info", "--rate", "44100", "p.mzt"}, "mcconv: info takes no --rate\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[3]);
+    const CommandResult result = mcconv(c.args);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(c.message + kTryHelp, result.err);
+    EXPECT_EQ((std::set<std::string>{"p.mzt"}), files());
+  }
+}
+
+}  // namespace
