@@ -117,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_json_agrees(report, g_record);
     const Values before = values_of(g_record);
     for (std::size_t i = 0; i < format_count; ++i) {
+      if (formats[i].write_header == nullptr) continue;  // the sound: the wav target's own checks
       check_round_trip(report, formats[i]);
       require(values_of(g_record).data == before.data, "conversion changed the record");
     }
