@@ -22,9 +22,10 @@ cd "$(mktemp -d)"
 mkdir folder && touch game.obj
 expect info -- mcconv in
 expect convert -- mcconv co
-expect obj p6 mzt bin -- mcconv convert --to ""
-expect mzt p6 -- mcconv join --to ""
-expect obj p6 mzt -- mcconv info --from ""
+expect obj p6 mzt bin wav -- mcconv convert --to ""
+expect mzt p6 wav -- mcconv join --to ""
+expect obj p6 mzt wav -- mcconv info --from ""
+expect 44100 -- mcconv convert --to wav --rate 441
 expect --json -- mcconv info --j
 expect --all-records -- mcconv convert --al
 expect folder -- mcconv convert -d f

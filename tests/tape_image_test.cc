@@ -219,9 +219,11 @@ TEST_F(TapeImage, JoinRefusalsLeaveNoImage) {
   };
   const Case cases[] = {
       {{"join", "--to", "obj", "-o", "x.obj", "a.obj"},
-       std::string("mcconv: join writes mzt or p6 images or a wav recording; obj and bin hold one record\n") + kTryHelp},
+       std::string("mcconv: join writes mzt or p6 images or a wav recording; obj and bin hold one record\n") +
+           kTryHelp},
       {{"join", "--to", "bin", "-o", "x.bin", "a.obj"},
-       std::string("mcconv: join writes mzt or p6 images or a wav recording; obj and bin hold one record\n") + kTryHelp},
+       std::string("mcconv: join writes mzt or p6 images or a wav recording; obj and bin hold one record\n") +
+           kTryHelp},
       {{"join", "--to", "mzt", "a.obj"}, std::string("mcconv: join needs -o IMAGE\n") + kTryHelp},
       {{"join", "--to", "mzt", "-o", "x.mzt", "a.obj", "notes.txt"},
        error_line("notes.txt", "not an obj, p6 or mzt file (5 bytes)")},
