@@ -20,15 +20,15 @@ bool mzt_follows(ByteSource& input) { return mzt_recognise(input).status == Read
 // takes any 128 bytes. A raw binary has no header and no command name: it has
 // no markers, so the six commands never select it; nor the sound.
 const FormatEntry kFormats[] = {
-    {"obj", "an obj", ".obj", "objze", "zeobj", 0, 0, true, false, obj_read, obj_write_header, obj_recognise, nullptr,
-     nullptr, nullptr},
-    {"p6", "a p6", ".p6", "p6ze", "zep6", kP6HeaderSize, kP6NameWidth, true, true, p6_read, p6_write_header,
+    {"obj", "an obj", ".obj", "objze", "zeobj", 0, 0, 0, true, false, obj_read, obj_write_header, obj_recognise,
+     nullptr, nullptr, nullptr},
+    {"p6", "a p6", ".p6", "p6ze", "zep6", kP6HeaderSize, kP6NameWidth, kP6NameAt, true, true, p6_read, p6_write_header,
      p6_recognise, nullptr, p6_follows, nullptr},
-    {"wav", "a wav", ".wav", nullptr, nullptr, 0, kMztNameWidth, true, true, nullptr, nullptr, wav_recognise,
-     wav_read_next, wav_program_follows, "mzt"},  // its programs are mzt records
-    {"mzt", "an mzt", ".mzt", "mztze", "zemzt", kMztHeaderSize, kMztNameWidth, true, true, mzt_read, mzt_write_header,
-     mzt_recognise, nullptr, mzt_follows, nullptr},
-    {"bin", "a bin", ".bin", nullptr, nullptr, 0, 0, false, false, bin_read, bin_write_header, nullptr, nullptr,
+    {"wav", "a wav", ".wav", nullptr, nullptr, 0, kMztNameWidth, kMztNameAt, true, true, nullptr, nullptr,
+     wav_recognise, wav_read_next, wav_program_follows, "mzt"},  // its programs are mzt records
+    {"mzt", "an mzt", ".mzt", "mztze", "zemzt", kMztHeaderSize, kMztNameWidth, kMztNameAt, true, true, mzt_read,
+     mzt_write_header, mzt_recognise, nullptr, mzt_follows, nullptr},
+    {"bin", "a bin", ".bin", nullptr, nullptr, 0, 0, 0, false, false, bin_read, bin_write_header, nullptr, nullptr,
      nullptr, nullptr},
 };
 
@@ -37,10 +37,6 @@ const FormatEntry* find_marker(const char* program, const char* FormatEntry::*ma
     if (entry.*marker != nullptr && std::strstr(program, entry.*marker) != nullptr) return &entry;
   }
   return nullptr;
-}
-
-bool recognised(const FormatEntry& format, ByteSource& input) {
-  return format.recognise != nullptr && format.recognise(input).status == ReadStatus::accepted;
 }
 
 }  // namespace
@@ -61,9 +57,13 @@ const FormatEntry* find_source_format(const char* program) { return find_marker(
 
 const FormatEntry* find_target_format(const char* program) { return find_marker(program, &FormatEntry::target_marker); }
 
-const FormatEntry* recognise_format(ByteSource& input) {
+const FormatEntry* recognise_format(ByteSource& input, ReadStatus& why) {
+  why = ReadStatus::implausible;
   for (const FormatEntry& entry : kFormats) {
-    if (recognised(entry, input)) return &entry;
+    if (entry.recognise == nullptr) continue;
+    const ReadStatus status = entry.recognise(input).status;
+    if (status == ReadStatus::accepted) return &entry;
+    if (status == ReadStatus::basic_tape) why = status;
   }
   return nullptr;
 }

@@ -39,6 +39,7 @@ struct FormatEntry {
   const char* target_marker;         // "zeobj": the command writes this format
   std::size_t header_size;           // a header of this many bytes, always; 0: it varies, or there is none
   std::size_t name_width;            // width of the name field; 0: the format carries no name
+  std::size_t name_at;               // where the name field is in the header
   bool carries_values;               // the header holds the attribute and both addresses
   bool several_records;              // a file may hold records back to back (a tape image)
   ReadFunction read;                 // null: records are read with read_next
@@ -82,9 +83,10 @@ const FormatEntry* find_source_format(const char* program);
 const FormatEntry* find_target_format(const char* program);
 
 // Returns the format the bytes at hand look like, in table order, or nullptr
-// when none recognises them. Passes over nothing, so it works on a pipe. A
-// raw binary is never recognised: it has nothing to tell it by.
-const FormatEntry* recognise_format(ByteSource& input);
+// when none recognises them, with `why` basic_tape where a format saw the
+// start of a BASIC tape, else implausible. Passes over nothing, so it works
+// on a pipe. A raw binary is never recognised: it has nothing to tell it by.
+const FormatEntry* recognise_format(ByteSource& input, ReadStatus& why);
 
 // True when another record of `format` starts where `input` now is: only in
 // formats that hold several records, and only where the input holds one.

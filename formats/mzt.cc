@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::size_t kNameAt = 1, kSizeAt = 18, kDtadrAt = 20, kExadrAt = 22, kReservedAt = 24;
+constexpr std::size_t kNameAt = kMztNameAt, kSizeAt = 18, kDtadrAt = 20, kExadrAt = 22, kReservedAt = 24;
 static_assert(kMztHeaderSize <= kLargestHeader, "output buffer must hold the mzt header");
 
 // Names in real files end in carriage returns (often repeated to the end of
@@ -16,7 +16,11 @@ bool ends_name(unsigned char c) { return c == '\0' || c == ' ' || (c >= '\t' && 
 
 ReadResult mzt_recognise(ByteSource& input) {
   const std::size_t have = source_ensure(input, kMztHeaderSize);
-  return {have < kMztHeaderSize ? ReadStatus::too_short : ReadStatus::accepted, have};
+  if (have < kMztHeaderSize) return {ReadStatus::too_short, have};
+  const unsigned char* header = input.next;
+  const bool file_mode = header[0] >= 0x01 && header[0] <= 0x05;  // machine code, BASIC, data, ...
+  const bool has_data = get_le16(header + kSizeAt) != 0;
+  return {file_mode && has_data ? ReadStatus::accepted : ReadStatus::implausible, have};
 }
 
 ReadResult mzt_read(ByteSource& input, ImageRecord& record) {

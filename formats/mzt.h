@@ -11,6 +11,7 @@
 
 constexpr std::size_t kMztHeaderSize = 128;
 constexpr std::size_t kMztNameWidth = 17;
+constexpr std::size_t kMztNameAt = 1;
 
 // Reads an mzt file, name included. The format has no marker: any file of at
 // least 128 bytes is accepted. The name is the first run of characters in the
@@ -18,8 +19,10 @@ constexpr std::size_t kMztNameWidth = 17;
 // Leaves SIZE at 0 when fewer than 128 bytes arrive.
 ReadResult mzt_read(ByteSource& input, ImageRecord& record);
 
-// Accepts the bytes at hand when there are at least 128 of them: the format
-// has nothing else to tell it by. Passes over nothing.
+// Accepts the bytes at hand when they look like an mzt header: at least 128
+// of them, an attribute that is one of the machines' file modes (01 to 05)
+// and a size that is not 0. The format has no marker; any other bytes of
+// 128 or more would pass for one. Passes over nothing.
 ReadResult mzt_recognise(ByteSource& input);
 
 // Writes the 128-byte header from the record; the reserved bytes are zero.

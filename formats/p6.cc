@@ -5,12 +5,12 @@
 
 namespace {
 
-constexpr std::size_t kAttrAt = 3, kSizeAt = 4, kDtadrAt = 6, kExadrAt = 8, kNameAt = 10;
+constexpr std::size_t kAttrAt = 3, kSizeAt = 4, kDtadrAt = 6, kExadrAt = 8, kNameAt = kP6NameAt;
 static_assert(kP6HeaderSize <= kLargestHeader, "output buffer must hold the p6 header");
 
 }  // namespace
 
-ReadResult p6_recognise(ByteSource& input) {
+ReadResult p6_header_found(ByteSource& input) {
   const std::size_t have = source_ensure(input, kP6HeaderSize);
   if (have < kP6HeaderSize) return {ReadStatus::too_short, have};
   for (std::size_t i = 0; i < kP6MarkerLength; ++i) {
@@ -19,9 +19,19 @@ ReadResult p6_recognise(ByteSource& input) {
   return {ReadStatus::accepted, have};
 }
 
+ReadResult p6_recognise(ByteSource& input) {
+  const ReadResult found = p6_header_found(input);
+  if (found.status != ReadStatus::accepted) return found;
+  constexpr std::size_t kBasicMarker = 10;
+  std::size_t run = 0;
+  while (run < kBasicMarker && input.next[run] == kP6Marker) ++run;
+  if (run == kBasicMarker) return {ReadStatus::basic_tape, found.length};
+  return {get_le16(input.next + kSizeAt) != 0 ? ReadStatus::accepted : ReadStatus::implausible, found.length};
+}
+
 ReadResult p6_read(ByteSource& input, ImageRecord& record) {
   record.SIZE = 0;
-  const ReadResult header_found = p6_recognise(input);
+  const ReadResult header_found = p6_header_found(input);
   if (header_found.status != ReadStatus::accepted) return header_found;
   const unsigned char* header = input.next;
 

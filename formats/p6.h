@@ -11,11 +11,17 @@
 
 constexpr std::size_t kP6HeaderSize = 16;
 constexpr std::size_t kP6NameWidth = 6;
+constexpr std::size_t kP6NameAt = 10;
 constexpr unsigned char kP6Marker = 0xD3;  // bytes 0, 1 and 2
 constexpr std::size_t kP6MarkerLength = 3;
 
 // Accepts the bytes at hand when they start a p6 header: at least 16 of
 // them, the first three 0xD3. Reads ahead as needed and passes over nothing.
+ReadResult p6_header_found(ByteSource& input);
+
+// Accepts the bytes at hand when they look like a p6 file: a p6 header that
+// declares a data block, and not the ten 0xD3 bytes with which a PC-6001
+// BASIC tape starts (basic_tape). Passes over nothing.
 ReadResult p6_recognise(ByteSource& input);
 
 // Reads a p6 file, name included. Leaves SIZE at 0 when fewer than 16 bytes

@@ -12,6 +12,8 @@ enum class ReadStatus : unsigned char {
   wrong_marker,     // p6: bytes 0-2 are not 0xD3 0xD3 0xD3
   no_sos_line,      // obj: the file does not start with "_SOS"
   too_few_numbers,  // obj: "_SOS" is not followed by three hexadecimal numbers
+  implausible,      // the header's values are none a machine writes (guessing only)
+  basic_tape,       // p6: ten 0xD3 bytes, the start of a PC-6001 BASIC tape
   bad_recording,    // wav: a header that makes no sense (`length` is the WavProblem)
   no_tape_signal,   // wav: no program anywhere in the recording
   cut_short,        // wav: the recording ends inside a program

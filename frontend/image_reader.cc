@@ -12,6 +12,8 @@ Refusal refusal_of(ReadStatus status) {
     case ReadStatus::wrong_marker: return Refusal::wrong_marker;
     case ReadStatus::no_sos_line: return Refusal::no_sos_line;
     case ReadStatus::too_few_numbers: return Refusal::too_few_numbers;
+    case ReadStatus::implausible: return Refusal::not_machine_code;
+    case ReadStatus::basic_tape: return Refusal::basic_tape;
     case ReadStatus::bad_recording: return Refusal::bad_recording;
     case ReadStatus::no_tape_signal: return Refusal::no_tape_signal;
     case ReadStatus::cut_short: return Refusal::cut_short;
@@ -20,6 +22,19 @@ Refusal refusal_of(ReadStatus status) {
     case ReadStatus::no_data_block: return Refusal::no_data_block;
   }
   return Refusal::none;
+}
+
+// The name as the machine's monitor shows it: the field up to its first
+// carriage return or NUL, trailing spaces dropped ("RAM CHECK", where the
+// six commands take the first word, "RAM").
+void take_machine_name(const FormatEntry& format, const unsigned char* header, ImageRecord& record) {
+  if (format.name_width == 0) return;
+  const unsigned char* field = header + format.name_at;
+  std::size_t length = 0;
+  while (length < format.name_width && field[length] != '\r' && field[length] != '\0') ++length;
+  while (length > 0 && field[length - 1] == ' ') --length;
+  std::memcpy(record.name, field, length);
+  record.name[length] = '\0';
 }
 
 }  // namespace
@@ -43,9 +58,12 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
     return true;
   }
   if (reader.format == nullptr) {
-    reader.format = recognise_format(input);
+    ReadStatus why = ReadStatus::implausible;
+    reader.format = recognise_format(input, why);
     if (reader.format == nullptr) {
-      report.refusal = input.error != 0 ? Refusal::cannot_read : Refusal::not_machine_code;
+      report.refusal = input.error != 0                ? Refusal::cannot_read
+                       : why == ReadStatus::basic_tape ? Refusal::basic_tape
+                                                       : Refusal::not_machine_code;
       report.error = input.error;
       report.length = static_cast<std::uint64_t>(input.end - input.next);
       return true;
@@ -84,10 +102,11 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
   if (report.refusal == Refusal::none && record.SIZE == 0) report.refusal = Refusal::empty_block;
   if (report.present > static_cast<std::size_t>(record.SIZE)) report.present = static_cast<std::size_t>(record.SIZE);
   if (report.refusal != Refusal::none) return true;
-  if (result.own_header != nullptr) {
-    keep_header(written_as(format), result.own_header, record, report.kept);
-  } else if (whole_header) {
-    keep_header(format, header, record, report.kept);
+  const unsigned char* as_read = result.own_header != nullptr ? result.own_header : whole_header ? header : nullptr;
+  if (as_read != nullptr) {
+    const FormatEntry& header_format = written_as(format);
+    take_machine_name(header_format, as_read, record);
+    keep_header(header_format, as_read, record, report.kept);
   }
 
   // A short block used up the input: nothing can follow it.

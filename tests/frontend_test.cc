@@ -8,6 +8,8 @@ const Bytes kObj = obj_file("_SOS 01 1200 1234\n", kCode);
 const Bytes kP6 = p6_file(0x02, 0xC000, 0xC003, "AB    ", kCode);
 const Bytes kMzt = mzt_file(0x01, "BARYON" + Bytes(11, '\r'), 0x1900, 0x1202, kCode);
 
+const char kNotMachineCodeReason[] = "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR";
+
 TEST_F(Frontend, EveryRefusalSaysWhy) {
   struct Case {
     const char* what;
@@ -16,12 +18,12 @@ TEST_F(Frontend, EveryRefusalSaysWhy) {
     std::string reason;
   };
   const Case cases[] = {
-      {"text", "hello world\n", {}, "not an obj, p6 or mzt file (12 bytes)"},
-      {"empty", "", {}, "not an obj, p6 or mzt file (0 bytes)"},
+      {"text", "hello world\n", {}, "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR"},
+      {"empty", "", {}, "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR"},
       {"p6 marker, too short to be recognised",
        Bytes("\xD3\xD3\xD3\x01\x01", 5),
        {},
-       "not an obj, p6 or mzt file (5 bytes)"},
+       "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR"},
       {"p6 too short", Bytes("\xD3\xD3\xD3\x01\x01", 5), {"--from", "p6"}, "too short for a p6 header (5 bytes)"},
       {"mzt too short", Bytes(50, 'x'), {"--from", "mzt"}, "too short for an mzt header (50 bytes)"},
       {"p6 marker wrong",
@@ -32,8 +34,26 @@ TEST_F(Frontend, EveryRefusalSaysWhy) {
       {"two numbers", "_SOS 01 1200\nX", {}, "obj header with fewer than three numbers"},
       {"obj without data", "_SOS 01 1200 1200\n", {}, "empty data block"},
       {"obj of 64 KiB", obj_file("_SOS 01 1200 1200\n", Bytes(65536, 'x')), {}, "data block of 65,536 bytes or more"},
-      {"p6 of size 0", p6_declaring(0, "AB    ", "x"), {}, "empty data block"},
-      {"mzt of size 0", mzt_declaring(0, Bytes(17, ' '), "x"), {}, "empty data block"},
+      {"p6 of size 0", p6_declaring(0, "AB    ", "x"), {"--from", "p6"}, "empty data block"},
+      {"mzt of size 0", mzt_declaring(0, Bytes(17, ' '), "x"), {"--from", "mzt"}, "empty data block"},
+      // Guessed, a header no machine writes is no header.
+      {"p6 of size 0, guessed", p6_declaring(0, "AB    ", "x"), {}, kNotMachineCodeReason},
+      {"mzt of size 0, guessed", mzt_declaring(0, Bytes(17, ' '), "x"), {}, kNotMachineCodeReason},
+      {"a raw binary of 200 bytes", Bytes(200, '\x3E'), {}, kNotMachineCodeReason},
+      {"an ELF program",
+       "\x7F"
+       "ELF\x02\x01\x01" +
+           Bytes(200, '\0'),
+       {},
+       kNotMachineCodeReason},
+      {"an attribute that is no file mode",
+       mzt_file(0x4C, Bytes(17, ' '), 0x1200, 0x1200, "code"),
+       {},
+       kNotMachineCodeReason},
+      {"a PC-6001 BASIC tape",
+       Bytes(10, '\xD3') + "GAME  " + Bytes(40, 'x'),
+       {},
+       "a PC-6001 BASIC tape (it starts with ten D3 bytes), not machine code"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -80,10 +100,10 @@ TEST_F(Frontend, InfoShowsEachFormatAndItsProblems) {
   CommandResult result = mcconv({"info", "game.obj", "game.p6", "tape.mzt", "short.p6", "odd.mzt"});
   EXPECT_EQ(
       "game.obj: obj ATTR:01h DTADR:1200h EXADR:1234h SIZE:0008h\n"
-      "game.p6: p6 ATTR:02h DTADR:C000h EXADR:C003h SIZE:0008h name \"AB    \"\n"
+      "game.p6: p6 ATTR:02h DTADR:C000h EXADR:C003h SIZE:0008h name \"AB\"\n"
       "tape.mzt: mzt ATTR:01h DTADR:1900h EXADR:1202h SIZE:0008h name \"BARYON\"\n"
       "  8 bytes after the data block\n"
-      "short.p6: p6 ATTR:01h DTADR:1200h EXADR:1200h SIZE:0100h name \"SHORT \"\n"
+      "short.p6: p6 ATTR:01h DTADR:1200h EXADR:1200h SIZE:0100h name \"SHORT\"\n"
       "  short data block: 3 of 256 bytes present\n"
       "odd.mzt: mzt ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h name \"A\\\"B\\\\C\\x80\\x7F\"\n",
       result.out);
@@ -95,11 +115,11 @@ TEST_F(Frontend, InfoShowsEachFormatAndItsProblems) {
       "{\"file\":\"game.obj\",\"record\":1,\"format\":\"obj\",\"attr\":1,\"dtadr\":4608,\"exadr\":4660,"
       "\"size\":8,\"present\":8,\"name\":null,\"trailing\":0}\n"
       "{\"file\":\"game.p6\",\"record\":1,\"format\":\"p6\",\"attr\":2,\"dtadr\":49152,\"exadr\":49155,"
-      "\"size\":8,\"present\":8,\"name\":\"AB    \",\"trailing\":0}\n"
+      "\"size\":8,\"present\":8,\"name\":\"AB\",\"trailing\":0}\n"
       "{\"file\":\"tape.mzt\",\"record\":1,\"format\":\"mzt\",\"attr\":1,\"dtadr\":6400,\"exadr\":4610,"
       "\"size\":8,\"present\":8,\"name\":\"BARYON\",\"trailing\":8}\n"
       "{\"file\":\"short.p6\",\"record\":1,\"format\":\"p6\",\"attr\":1,\"dtadr\":4608,\"exadr\":4608,"
-      "\"size\":256,\"present\":3,\"name\":\"SHORT \",\"trailing\":0}\n"
+      "\"size\":256,\"present\":3,\"name\":\"SHORT\",\"trailing\":0}\n"
       "{\"file\":\"odd.mzt\",\"record\":1,\"format\":\"mzt\",\"attr\":1,\"dtadr\":4608,\"exadr\":4608,"
       "\"size\":1,\"present\":1,\"name\":\"A\\\"B\\\\C\\u0080\\u007F\",\"trailing\":0}\n",
       result.out);
@@ -122,7 +142,8 @@ TEST_F(Frontend, InfoExitsWithOneWhenAnyFileFails) {
   write("notes.txt", "notes");
   CommandResult result = mcconv({"info", "game.obj", "notes.txt", "short.p6"});
   EXPECT_EQ(1, result.status);
-  EXPECT_EQ(error_line("notes.txt", "not an obj, p6 or mzt file (5 bytes)"), result.err);
+  EXPECT_EQ(error_line("notes.txt", "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR"),
+            result.err);
   EXPECT_NE(std::string::npos, result.out.find("short.p6: p6")) << "the next file is still shown";
   result = mcconv({"info", "game.obj"});
   EXPECT_EQ(0, result.status);
@@ -296,7 +317,7 @@ TEST_F(Frontend, ExitStatusTellsErrorsFromWarnings) {
   // An error in one file: the others are still converted, the status is 1.
   result = mcconv({"convert", "--to", "p6", "-v", "notes.txt", "game.obj"});
   EXPECT_EQ(1, result.status);
-  EXPECT_EQ(error_line("notes.txt", "not an obj, p6 or mzt file (5 bytes)") +
+  EXPECT_EQ(error_line("notes.txt", "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR") +
                 "mcconv: game.obj -> game.p6: p6 ATTR:01h DTADR:1200h EXADR:1234h SIZE:0008h\n",
             result.err);
   EXPECT_TRUE(exists("game.p6"));

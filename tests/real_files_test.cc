@@ -43,22 +43,23 @@ void expect_same_values_and_data(const Bytes& original, const Bytes& back, unsig
 // The header values of each file, as its README gives them.
 struct RealMzt {
   const char* file;
-  const char* name;  // the name as the mzt reader takes it from the field
+  const char* name;   // the name as the six commands take it: the field's first word
+  const char* shown;  // as mcconv shows it, as the machine does: up to the first CR or NUL
   unsigned attr, size, dtadr, exadr;
 };
 const RealMzt kRealMzt[] = {
-    {"snail_8253-test.mzt", "8253", 0x01, 0x00F5, 0x1200, 0x1200},
-    {"snail_Baryon-2.mzt", "BARYON-B", 0x01, 0x635B, 0x1900, 0x1202},
-    {"snail_Baryon.mzt", "BARYON", 0x01, 0x0D51, 0x1200, 0x1200},
-    {"snail_ST-2.1.16.mzt", "ST-2", 0x01, 0x3F13, 0x1C00, 0x1C00},
-    {"snail_joystick-mz1x03-test.mzt", "MZ-1X03", 0x01, 0x044A, 0x1200, 0x1200},
-    {"snail_memory-dirtinizer.mzt", "MEM", 0x01, 0x001B, 0x1200, 0x1200},
-    {"snail_ram-check.mzt", "RAM", 0x01, 0x026C, 0x1200, 0x1200},
-    {"snail_sound-test1.mzt", "SOUND", 0x01, 0x01F6, 0x1200, 0x1200},
-    {"snail_sound-test4.mzt", "SOUND", 0x01, 0x131F, 0x1200, 0x1200},
-    {"snail_test-sccz.mzt", "TEST-SCCZ", 0x01, 0x0113, 0x1200, 0x1200},
-    {"snail_test-sdcc.mzt", "TEST-SDCC", 0x01, 0x014B, 0x1200, 0x1200},
-    {"takamin_CPIR.mzt", "CPIR.mzt", 0x01, 0x0210, 0x1200, 0x1200},
+    {"snail_8253-test.mzt", "8253", "8253 TEST", 0x01, 0x00F5, 0x1200, 0x1200},
+    {"snail_Baryon-2.mzt", "BARYON-B", "BARYON-B", 0x01, 0x635B, 0x1900, 0x1202},
+    {"snail_Baryon.mzt", "BARYON", "BARYON", 0x01, 0x0D51, 0x1200, 0x1200},
+    {"snail_ST-2.1.16.mzt", "ST-2", "ST-2", 0x01, 0x3F13, 0x1C00, 0x1C00},
+    {"snail_joystick-mz1x03-test.mzt", "MZ-1X03", "MZ-1X03 TEST", 0x01, 0x044A, 0x1200, 0x1200},
+    {"snail_memory-dirtinizer.mzt", "MEM", "MEM DIRTINIZER", 0x01, 0x001B, 0x1200, 0x1200},
+    {"snail_ram-check.mzt", "RAM", "RAM CHECK", 0x01, 0x026C, 0x1200, 0x1200},
+    {"snail_sound-test1.mzt", "SOUND", "SOUND TEST1", 0x01, 0x01F6, 0x1200, 0x1200},
+    {"snail_sound-test4.mzt", "SOUND", "SOUND TEST 4", 0x01, 0x131F, 0x1200, 0x1200},
+    {"snail_test-sccz.mzt", "TEST-SCCZ", "TEST-SCCZ", 0x01, 0x0113, 0x1200, 0x1200},
+    {"snail_test-sdcc.mzt", "TEST-SDCC", "TEST-SDCC", 0x01, 0x014B, 0x1200, 0x1200},
+    {"takamin_CPIR.mzt", "CPIR.mzt", "CPIR.mzt", 0x01, 0x0210, 0x1200, 0x1200},
 };
 
 class RealFiles : public EndToEnd {
@@ -156,9 +157,16 @@ TEST_F(RealFiles, InfoJsonGivesTheValuesTheReadmeLists) {
     std::snprintf(expected, sizeof expected,
                   "{\"file\":\"%s\",\"record\":1,\"format\":\"mzt\",\"attr\":%u,\"dtadr\":%u,\"exadr\":%u,"
                   "\"size\":%u,\"present\":%u,\"name\":\"%s\",\"trailing\":%zu}\n",
-                  file.file, file.attr, file.dtadr, file.exadr, file.size, file.size, file.name,
+                  file.file, file.attr, file.dtadr, file.exadr, file.size, file.size, file.shown,
                   image ? 0 : original.size() - 128 - file.size);
     EXPECT_EQ(expected, result.out.substr(0, result.out.find('\n') + 1));
+    // Converted by mcconv, the name goes on as the machine shows it, cut to
+    // the field: 6 characters for p6.
+    ASSERT_GE(2, run_program(dir_.string(), command_path(CONVERTER_EXECUTABLE),
+                             {"convert", "--to", "p6", "-f", "-o", "shown.p6", file.file})
+                     .status);  // 2 for the image of several records: its first is converted
+    const std::string name6 = std::string(file.shown).substr(0, 6);
+    EXPECT_EQ(name6 + Bytes(6 - name6.size(), ' '), read("shown.p6").substr(10, 6));
   }
   for (const char* stem : {"testPause", "testWopen"}) {
     SCOPED_TRACE(stem);

@@ -319,7 +319,7 @@ TEST_F(Sound, ARecordingOfSeveralProgramsListsEachWithWhereItIs) {
   EXPECT_EQ(0, info.status) << info.err;
   const std::string a =
       "{\"file\":\"tape.wav\",\"record\":1,\"format\":\"wav\",\"attr\":1,\"dtadr\":4608,\"exadr\":4660,"
-      "\"size\":85,\"present\":85,\"name\":\"SOUND\",\"trailing\":0,\"at\":0.00,"
+      "\"size\":85,\"present\":85,\"name\":\"SOUND TEST\",\"trailing\":0,\"at\":0.00,"
       "\"header\":\"first copy\",\"data\":\"first copy\"}\n";
   ASSERT_GT(info.out.size(), a.size());
   EXPECT_EQ(a, info.out.substr(0, a.size()));

@@ -58,15 +58,18 @@ TEST_F(TapeImage, ShortLastRecordEmptyRecordAndP6Images) {
        "t: record 2: mzt ATTR:01h DTADR:1900h EXADR:1202h SIZE:012Ch name \"PART-B\"\n"
        "  short data block: 10 of 300 bytes present\n",
        "", 2},
-      {"a record of size 0 ends the image", kA + mzt_declaring(0, Bytes(17, ' '), "") + kC,
-       "t: record 1: mzt ATTR:01h DTADR:1200h EXADR:1200h SIZE:0006h name \"LOADER\"\n",
-       "mcconv: t: record 2: empty data block\n", 1},
+      // A header no machine writes (size 0, or an attribute other than a
+      // file mode) is no record: what follows is bytes after the data block.
+      {"a record of size 0 is no record", kA + mzt_declaring(0, Bytes(17, ' '), "") + kC,
+       "t: mzt ATTR:01h DTADR:1200h EXADR:1200h SIZE:0006h name \"LOADER\"\n  257 bytes after the data block\n", "", 0},
+      {"a memory dump after a record is no record", kA + Bytes(300, '\x7E'),
+       "t: mzt ATTR:01h DTADR:1200h EXADR:1200h SIZE:0006h name \"LOADER\"\n  300 bytes after the data block\n", "", 0},
       {"fewer than 128 bytes after a record are trailing bytes", kA + Bytes(127, '\x01'),
        "t: mzt ATTR:01h DTADR:1200h EXADR:1200h SIZE:0006h name \"LOADER\"\n  127 bytes after the data block\n", "", 0},
       {"p6 records follow where the marker is",
        p6_file(0x01, 0x1200, 0x1200, "ONE   ", "1") + p6_file(0x01, 0x1300, 0x1300, "TWO   ", "22") + "\xD3\xD3junk",
-       "t: record 1: p6 ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h name \"ONE   \"\n"
-       "t: record 2: p6 ATTR:01h DTADR:1300h EXADR:1300h SIZE:0002h name \"TWO   \"\n"
+       "t: record 1: p6 ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h name \"ONE\"\n"
+       "t: record 2: p6 ATTR:01h DTADR:1300h EXADR:1300h SIZE:0002h name \"TWO\"\n"
        "  6 bytes after the data block\n",
        "", 0},
       {"an obj file holds one record whatever its data", obj_file("_SOS 01 1200 1200\n", kA),
@@ -226,7 +229,7 @@ TEST_F(TapeImage, JoinRefusalsLeaveNoImage) {
            kTryHelp},
       {{"join", "--to", "mzt", "a.obj"}, std::string("mcconv: join needs -o IMAGE\n") + kTryHelp},
       {{"join", "--to", "mzt", "-o", "x.mzt", "a.obj", "notes.txt"},
-       error_line("notes.txt", "not an obj, p6 or mzt file (5 bytes)")},
+       error_line("notes.txt", "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR")},
       {{"join", "--to", "mzt", "-o", "x.mzt", "a.obj", "missing.obj"},
        error_line("missing.obj", "cannot open: No such file or directory")},
       // Options of convert and info that join does not take, however written.
