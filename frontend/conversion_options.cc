@@ -7,6 +7,7 @@
 #include "formats/wav_write.h"
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
+#include "frontend/named_input.h"
 #include "frontend/report.h"
 
 namespace {
@@ -78,6 +79,7 @@ int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[
   if (status >= 0) return status;
   options.files = argv + first_file;
   options.file_count = argc - first_file;
+  take_standard_input_when_no_file(options.files, options.file_count);
   if (options.to == nullptr) return usage_error(kNeedsTarget, command.name);
   if (options.file_count == 0) return usage_error(kNoFiles);
   if (options.from != nullptr && !options.from->carries_values && !options.overrides.has_load) {

@@ -17,7 +17,7 @@ constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
 void report_error(const char* path, const char* format, int error) {
   char reason[kReasonCapacity];
   std::snprintf(reason, sizeof reason, format, std::strerror(error));
-  report_problem(path, reason);
+  report_problem(output_name(path), reason);
 }
 
 void report_write_error(const OutputFile&, int error, void* path) {
@@ -30,7 +30,7 @@ bool open_conversion_output(const char* path, const ConversionOptions& options, 
                             OutputFile& output) {
   if (is_standard_stream(path)) {
     if (!options.force && standard_output_is_terminal()) {
-      report_problem(path, kNotToTerminal);
+      report_problem(kStandardOutput, kNotToTerminal);
       return false;
     }
     open_standard_output(output);
@@ -40,7 +40,9 @@ bool open_conversion_output(const char* path, const ConversionOptions& options, 
   const ExistingOutput existing = options.force ? ExistingOutput::replace : ExistingOutput::refuse;
   switch (open_output(path, existing, input, output)) {
     case OutputOpen::opened: return true;
-    case OutputOpen::exists: report_problem(path, kAlreadyExists); return false;
+    case OutputOpen::exists:
+      report_problem(path, input != nullptr && path_is_file(path, *input) ? kIsTheInput : kAlreadyExists);
+      return false;
     case OutputOpen::failed: report_error(path, kCannotCreate, errno); return false;
   }
   return false;
@@ -58,13 +60,13 @@ void warn_of_short_block(const char* input, const RecordReport& report, const Im
   if (report.present >= size) return;
   char reason[kReasonCapacity];
   std::snprintf(reason, sizeof reason, kShortBlock, report.present, size, size - static_cast<unsigned>(report.present));
-  report_problem(input, reason);
+  report_problem(input_name(input), reason);
   outcome.warned();
 }
 
 void tell_written(const char* input, const char* output, const ConversionOptions& options, const ImageRecord& record) {
   if (!options.verbose) return;
-  std::fprintf(stderr, kVerboseLine, input, output, format_name(*options.to), static_cast<unsigned>(record.ATTR),
-               static_cast<unsigned>(record.DTADR), static_cast<unsigned>(record.EXADR),
-               static_cast<unsigned>(record.SIZE));
+  std::fprintf(stderr, kVerboseLine, input_name(input), output_name(output), format_name(*options.to),
+               static_cast<unsigned>(record.ATTR), static_cast<unsigned>(record.DTADR),
+               static_cast<unsigned>(record.EXADR), static_cast<unsigned>(record.SIZE));
 }

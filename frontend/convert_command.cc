@@ -14,6 +14,7 @@
 #include "frontend/refusal_text.h"
 #include "frontend/report.h"
 #include "frontend/sound_output.h"
+#include "frontend/written_paths.h"
 #include "platform/interrupts.h"
 #include "platform/output_file.h"
 
@@ -62,7 +63,7 @@ bool output_path_for(const char* input, int number, const ConversionOptions& opt
   if (options.output != nullptr) return std::snprintf(path, sizeof path, "%s", options.output) > 0;
   if (is_standard_stream(input)) {
     if (options.folder == nullptr && !options.all_records) return std::snprintf(path, sizeof path, "-") > 0;
-    report_problem(input, kNoFileName);
+    report_problem(input_name(input), kNoFileName);
     return false;
   }
   char suffix[16] = "";
@@ -70,7 +71,7 @@ bool output_path_for(const char* input, int number, const ConversionOptions& opt
   if (default_output_path(input, options.folder, suffix, options.to->extension, path, sizeof path)) return true;
   char reason[kReasonCapacity];
   std::snprintf(reason, sizeof reason, kCannotCreate, std::strerror(ENAMETOOLONG));
-  report_problem(input, reason);
+  report_problem(input_name(input), reason);
   return false;
 }
 
@@ -78,11 +79,23 @@ bool output_path_for(const char* input, int number, const ConversionOptions& opt
 bool convert_record(const char* input, const RecordReport& report, const FileIdentity& identity,
                     const ConversionOptions& options, Outcome& outcome) {
   char path[kOutputPathCapacity];
-  if (!output_path_for(input, report.number, options, path) ||
-      !write_record(input, path, options, identity, report, g_record)) {
+  if (!output_path_for(input, report.number, options, path)) {
     outcome.failed();
     return false;
   }
+  const bool file = !is_standard_stream(path);
+  if (file && written_before(path)) {
+    char reason[kReasonCapacity];
+    std::snprintf(reason, sizeof reason, kWrittenBefore, path);
+    report_problem(input_name(input), reason);
+    outcome.failed();
+    return false;
+  }
+  if (!write_record(input, path, options, identity, report, g_record)) {
+    outcome.failed();
+    return false;
+  }
+  if (file) note_written(path);
   warn_of_short_block(input, report, g_record, outcome);
   return true;
 }
@@ -109,7 +122,7 @@ void convert_file(const char* input, const ConversionOptions& options, Outcome& 
   while (next_record(reader, g_record, report)) {
     if (report.refusal != Refusal::none) {
       describe_refusal(report, reason, sizeof reason);
-      report_problem(input, reason);
+      report_problem(input_name(input), reason);
       outcome.failed();
       refused = true;
       break;
@@ -129,15 +142,24 @@ void convert_file(const char* input, const ConversionOptions& options, Outcome& 
   if (options.all_records || refused) return;
   if (!found) {
     std::snprintf(reason, sizeof reason, kNoSuchRecord, wanted, records);
-    report_problem(input, reason);
+    report_problem(input_name(input), reason);
     outcome.failed();
     return;
   }
   if (convert_record(input, report, identity, options, outcome) && ignored > 0) {
     std::snprintf(reason, sizeof reason, kMoreRecords, ignored, ignored == 1 ? "" : "s");
-    report_problem(input, reason);
+    report_problem(input_name(input), reason);
     outcome.warned();
   }
+}
+
+// True when binary data would go to standard output, and it is a terminal.
+bool writes_to_terminal(const ConversionOptions& options) {
+  bool to_output = options.output != nullptr && is_standard_stream(options.output);
+  for (int i = 0; i < options.file_count && options.output == nullptr && options.folder == nullptr; ++i) {
+    to_output = to_output || (is_standard_stream(options.files[i]) && !options.all_records);
+  }
+  return to_output && standard_output_is_terminal();
 }
 
 }  // namespace
@@ -153,6 +175,10 @@ int run_convert(int argc, char* argv[]) {
   if (options.output != nullptr && options.file_count > 1) return usage_error(kOutputForOne);
   if (options.record != 0 && options.all_records) return usage_error(kRecordChoice);
   if (options.all_records && options.output != nullptr) return usage_error(kAllRecordsOutput);
+  if (!options.force && writes_to_terminal(options)) {  // before anything is read
+    report_problem(kStandardOutput, kNotToTerminal);
+    return 1;
+  }
   hold_write_failures();
   if (options.folder != nullptr && !make_folders(options.folder)) {
     char reason[kReasonCapacity];

@@ -2,6 +2,7 @@
 #include "frontend/header_edits.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "frontend/messages.h"
 #include "frontend/named_input.h"
@@ -33,10 +34,18 @@ bool take_header_value(HeaderValue value, const char* text, HeaderOverrides& ove
 }
 
 bool parse_hex(const char* text, std::int32_t maximum, std::int32_t& value) {
-  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text += 2;
-  if (*text == '\0') return false;
+  // The forms people write: 1200, 0x1200, $1200, and 1200h as info prints.
+  std::size_t length = std::strlen(text);
+  if (text[0] == '$') {
+    ++text, --length;
+  } else if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text += 2, length -= 2;
+  } else if (length > 1 && (text[length - 1] == 'h' || text[length - 1] == 'H')) {
+    --length;
+  }
+  if (length == 0) return false;
   long long number = 0;
-  for (; *text != '\0'; ++text) {
+  for (const char* end = text + length; text != end; ++text) {
     const char c = *text;
     int digit;
     if (c >= '0' && c <= '9') digit = c - '0';

@@ -21,14 +21,14 @@ struct HeaderOverrides {
 enum class HeaderValue : unsigned char { load, exec, attr, name };
 
 // Takes `text` as the new `value` into `overrides`, by the command line's
-// rules: hexadecimal with an optional 0x, at most FFFF for an address and FF
+// rules: hexadecimal (parse_hex), at most FFFF for an address and FF
 // for the attribute; any name. Returns false for any other value, with the
 // usage message (ending in a line feed) in `message`.
 bool take_header_value(HeaderValue value, const char* text, HeaderOverrides& overrides, char* message,
                        std::size_t capacity);
 
-// Reads a hexadecimal number, with an optional 0x prefix, of at most
-// `maximum`. Returns false for anything else.
+// Reads a hexadecimal number of at most `maximum`, written 1200, 0x1200,
+// $1200 or 1200h. Returns false for anything else.
 bool parse_hex(const char* text, std::int32_t maximum, std::int32_t& value);
 
 // Gives a record the values its format does not carry: a format without a

@@ -42,7 +42,7 @@ void show_file(const char* path, const FormatEntry* from, bool json, Outcome& ou
   char reason[256];
   if (!open_named_input(path, g_input, identity, reason, sizeof reason)) {
     outcome.failed();
-    if (json) show_unreadable(path, reason, stdout);
+    if (json) show_unreadable(input_name(path), reason, stdout);
     return;
   }
   show_image(path, g_input, from, HeaderOverrides(), json ? ShowAs::json : ShowAs::text, stdout, outcome);
@@ -58,8 +58,11 @@ int run_info(int argc, char* argv[]) {
   int first_file = argc;
   const int status = scan_options(kInfoSyntax, argc, argv, take, &options, first_file);
   if (status >= 0) return status;
-  if (first_file >= argc) return usage_error(kNoFiles);
+  char** files = argv + first_file;
+  int count = argc - first_file;
+  take_standard_input_when_no_file(files, count);
+  if (count == 0) return usage_error(kNoFiles);
   Outcome outcome;
-  for (int i = first_file; i < argc; ++i) show_file(argv[i], options.from, options.json, outcome);
+  for (int i = 0; i < count; ++i) show_file(files[i], options.from, options.json, outcome);
   return outcome.status;
 }

@@ -44,7 +44,7 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
   while (good && next_record(reader, g_record, report)) {
     if (report.refusal != Refusal::none) {
       describe_refusal(report, reason, sizeof reason);
-      report_problem(input, reason);
+      report_problem(input_name(input), reason);
       good = false;
       break;
     }
@@ -53,7 +53,7 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
     edited_record_bytes(*report.format, carrier, input, report.kept, options.overrides, g_record, g_bytes);
     if (carrier_of(target) != nullptr) {
       if (!add_program(g_programs, g_bytes)) {
-        report_problem(input, kOutOfMemory);
+        report_problem(input_name(input), kOutOfMemory);
         good = false;
         break;
       }
@@ -72,11 +72,11 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
 // The gathered programs, as one recording.
 bool write_recording(const ConversionOptions& options, int& error) {
   if (!settle_programs(g_programs)) {
-    report_problem(options.output, kOutOfMemory);
+    report_problem(output_name(options.output), kOutOfMemory);
     return false;
   }
   if (write_sound(g_output, g_programs.programs, g_programs.count, options.rate, error)) return true;
-  if (error == 0) report_problem(options.output, kTooLongForWav);
+  if (error == 0) report_problem(output_name(options.output), kTooLongForWav);
   return false;
 }
 

@@ -40,15 +40,18 @@ constexpr const char* kWavProblems[] = {
 constexpr char kFileMessage[] = "mcconv: %s: %s\n";
 constexpr char kCannotOpen[] = "cannot open: %s";
 constexpr char kAlreadyExists[] = "already exists; --force replaces it";
+constexpr char kIsTheInput[] = "is the input; --force rewrites it in place";
+constexpr char kWrittenBefore[] = "its output %s was written in this run from another input; not replaced";
 constexpr char kCannotCreate[] = "cannot create: %s";
 constexpr char kCannotWrite[] = "cannot write: %s";
 constexpr char kCannotMakeFolder[] = "cannot make the folder: %s";
 constexpr char kNoSuchRecord[] = "no record %d (the image holds %d)";
 constexpr char kMoreRecords[] = "warning: %d more record%s ignored; --all-records converts each";
 constexpr char kShortBlock[] = "warning: short data block: %zu of %u bytes present, the missing %u written as zeros";
-constexpr char kNoFileName[] = "standard input has no file name: give -o PATH";
+constexpr char kNoFileName[] = "no file name to name an output by: give -o PATH";
 constexpr char kNotToTerminal[] = "binary data not written to a terminal; use -o FILE, or --force";
 constexpr char kStandardOutput[] = "standard output";
+constexpr char kStandardInput[] = "standard input";
 constexpr char kVerboseLine[] = "mcconv: %s -> %s: %s ATTR:%02Xh DTADR:%04Xh EXADR:%04Xh SIZE:%04Xh\n";
 
 // info's text output.
@@ -66,6 +69,7 @@ constexpr char kTryHelp[] = "Try 'mcconv --help' for more information.\n";
 constexpr char kUnknownCommand[] = "mcconv: unknown command '%s'\n";
 constexpr char kUnknownOption[] = "mcconv: unknown option '%s'\n";
 constexpr char kTakesNo[] = "mcconv: %s takes no %s\n";
+constexpr char kAmbiguous[] = "mcconv: option '%s' is ambiguous; possibilities:%s\n";
 constexpr char kMissingValue[] = "mcconv: option '%s' needs a value\n";
 constexpr char kUnknownFormat[] = "mcconv: unknown format '%s': use obj, p6, mzt, bin or wav\n";
 constexpr char kNeedsTarget[] = "mcconv: %s needs --to FORMAT\n";
@@ -143,8 +147,9 @@ constexpr char kConvertUsage[] =
     "  -v, --verbose      tell what was written, on standard error\n"
     "  -h, --help         show this help and exit\n"
     "\n"
-    "Numbers may have a 0x prefix. Standard input (-) is written to standard\n"
-    "output unless -o is given.\n";
+    "Numbers are hexadecimal: 1200, 0x1200, $1200 or 1200h. Standard input (-,\n"
+    "or no FILE when it is not a terminal) is written to standard output unless\n"
+    "-o is given.\n";
 
 constexpr char kJoinUsage[] =
     "Usage: mcconv join --to mzt|p6|wav -o IMAGE [OPTION]... FILE...\n"

@@ -16,8 +16,20 @@ bool open_named_input(const char* path, ByteSource& source, FileIdentity& identi
   }
   if (open_input(path, source, identity)) return true;
   std::snprintf(reason, capacity, kCannotOpen, std::strerror(errno));
-  report_problem(path, reason);
+  report_problem(input_name(path), reason);
   return false;
 }
 
 bool is_standard_stream(const char* path) { return std::strcmp(path, "-") == 0; }
+
+const char* input_name(const char* path) { return is_standard_stream(path) ? kStandardInput : path; }
+
+const char* output_name(const char* path) { return is_standard_stream(path) ? kStandardOutput : path; }
+
+void take_standard_input_when_no_file(char**& files, int& count) {
+  static char standard_input[] = "-";
+  static char* only[] = {standard_input, nullptr};
+  if (count > 0 || standard_input_is_terminal()) return;
+  files = only;
+  count = 1;
+}

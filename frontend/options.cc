@@ -27,15 +27,18 @@ constexpr int kLongOnly = 256;  // getopt's value of a long option is this plus 
 
 const OptionRow& row_of(OptionId id) { return kOptionRows[static_cast<std::size_t>(id)]; }
 
+// The row of a short option letter, in any command. Null when none.
+const OptionRow* row_of_letter(int letter) {
+  for (const OptionRow& row : kOptionRows) {
+    if (row.short_name == letter) return &row;
+  }
+  return nullptr;
+}
+
 // The row a command-line word names, in any command: a short letter, or a
 // long name or the only one it abbreviates. Null when none.
 const OptionRow* row_named(const char* word, int letter) {
-  if (letter != 0) {
-    for (const OptionRow& row : kOptionRows) {
-      if (row.short_name == letter) return &row;
-    }
-    return nullptr;
-  }
+  if (letter != 0) return row_of_letter(letter);
   if (std::strncmp(word, "--", 2) != 0) return nullptr;
   const char* name = word + 2;
   const std::size_t length = std::strcspn(name, "=");
@@ -55,6 +58,24 @@ const OptionRow* row_named(const char* word, int letter) {
 int refuse_option(const CommandSyntax& command, const char* word, int letter) {
   const bool long_word = std::strncmp(word, "--", 2) == 0;
   if (letter >= 256 || (long_word && letter != 0)) return usage_error(kUnknownOption, word);  // --force=x
+  if (long_word && letter == 0) {
+    // Several of the command's own options begin so: name them.
+    const std::size_t length = std::strcspn(word + 2, "=");
+    char names[256] = "";
+    int matches = 0;
+    for (std::size_t i = 0; i < command.option_count; ++i) {
+      const OptionRow& row = row_of(command.options[i]);
+      if (std::strncmp(row.long_name, word + 2, length) != 0) continue;
+      ++matches;
+      const std::size_t used = std::strlen(names);
+      std::snprintf(names + used, sizeof names - used, " '--%s'", row.long_name);
+    }
+    if (matches > 1) {
+      char shown[64];
+      std::snprintf(shown, sizeof shown, "%.*s", static_cast<int>(length + 2), word);
+      return usage_error(kAmbiguous, shown, names);
+    }
+  }
   const OptionRow* row = row_named(word, letter);
   char text[64];
   if (row == nullptr) {
@@ -96,7 +117,7 @@ int scan_options(const CommandSyntax& command, int argc, char* argv[], TakeOptio
   for (int c; (c = getopt_long(argc, argv, short_options, long_options, nullptr)) != -1;) {
     if (c == ':') return usage_error(kMissingValue, argv[optind - 1]);
     if (c == '?') return refuse_option(command, argv[optind - 1], optopt);
-    const OptionRow* row = c >= kLongOnly ? &kOptionRows[c - kLongOnly] : row_named("", c);
+    const OptionRow* row = c >= kLongOnly ? &kOptionRows[c - kLongOnly] : row_of_letter(c);
     if (row->id == OptionId::help) {
       std::fputs(command.usage, stdout);
       return 0;

@@ -6,6 +6,7 @@
 #include "frontend/image_reader.h"
 #include "frontend/json_text.h"
 #include "frontend/messages.h"
+#include "frontend/named_input.h"
 #include "frontend/record_text.h"
 #include "frontend/refusal_text.h"
 
@@ -72,8 +73,9 @@ void write_page_json(const char* path, const RecordReport& report, const Problem
 
 }  // namespace
 
-void show_image(const char* path, ByteSource& input, const FormatEntry* from, const HeaderOverrides& overrides,
+void show_image(const char* file, ByteSource& input, const FormatEntry* from, const HeaderOverrides& overrides,
                 ShowAs form, std::FILE* out, Outcome& outcome) {
+  const char* path = input_name(file);
   ImageReader reader;
   start_image(reader, input, from);
   RecordReport report;
@@ -88,7 +90,7 @@ void show_image(const char* path, ByteSource& input, const FormatEntry* from, co
       if (form != ShowAs::text) write_record_json(out, path, g_record, report, reason);
       continue;
     }
-    complete_record(*report.format, path, overrides, g_record);
+    complete_record(*report.format, file, overrides, g_record);
     apply_overrides(overrides, g_record);
     if (report.present < static_cast<std::size_t>(g_record.SIZE)) outcome.warned();
     Problems problems;

@@ -25,4 +25,10 @@ void open_standard_input(ByteSource& source, FileIdentity& identity);
 // Closes what open_input opened; standard input is left open.
 void close_input(ByteSource& source);
 
+// True when `path` is the file `identity` describes, however it is spelt.
+bool path_is_file(const char* path, const FileIdentity& identity);
+
+// True when standard input is a terminal, where no file data comes from.
+bool standard_input_is_terminal();
+
 #endif  // PLATFORM_INPUT_FILE_H_

@@ -48,3 +48,11 @@ void close_input(ByteSource& source) {
   if (source.descriptor > STDIN_FILENO) close(source.descriptor);
   source.descriptor = -1;
 }
+
+bool path_is_file(const char* path, const FileIdentity& identity) {
+  struct stat status;
+  return identity.known && stat(path, &status) == 0 && static_cast<std::uint64_t>(status.st_dev) == identity.device &&
+         static_cast<std::uint64_t>(status.st_ino) == identity.inode;
+}
+
+bool standard_input_is_terminal() { return isatty(STDIN_FILENO) != 0; }

@@ -51,3 +51,18 @@ void close_input(ByteSource& source) {
   if (source.descriptor > 0) _close(source.descriptor);
   source.descriptor = -1;
 }
+
+bool path_is_file(const char* path, const FileIdentity& identity) {
+  if (!identity.known) return false;
+  const HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool known = GetFileInformationByHandle(handle, &information) != 0;
+  CloseHandle(handle);
+  const std::uint64_t index =
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  return known && information.dwVolumeSerialNumber == identity.device && index == identity.inode;
+}
+
+bool standard_input_is_terminal() { return _isatty(0) != 0; }

@@ -127,7 +127,7 @@ TEST_F(Frontend, InfoShowsEachFormatAndItsProblems) {
 
   // Standard input, and a file path that is not ASCII.
   result = mcconv({"info", "--json", "-"}, with_standard_input(kObj));
-  EXPECT_EQ(0u, result.out.find("{\"file\":\"-\",\"record\":1,\"format\":\"obj\""));
+  EXPECT_EQ(0u, result.out.find("{\"file\":\"standard input\",\"record\":1,\"format\":\"obj\""));
   EXPECT_EQ(0, result.status);
   if (!windows_build()) {
     write("\xC3\xA9t\xE9.obj", kObj);
@@ -200,7 +200,7 @@ TEST_F(Frontend, StandardInputAndOutput) {
   // Standard input has no name to put in a folder.
   result = mcconv({"convert", "--to", "mzt", "-d", "out", "-"}, with_standard_input(kObj));
   EXPECT_EQ(1, result.status);
-  EXPECT_EQ(error_line("-", "standard input has no file name: give -o PATH"), result.err);
+  EXPECT_EQ(error_line("standard input", "no file name to name an output by: give -o PATH"), result.err);
 }
 
 TEST_F(Frontend, NothingIsOverwrittenWithoutForce) {
@@ -228,7 +228,7 @@ TEST_F(Frontend, NothingIsOverwrittenWithoutForce) {
 
   // Onto itself: needs --force, then done in place.
   result = mcconv({"convert", "--to", "obj", "--exec", "1200", "game.obj"});
-  EXPECT_EQ(error_line("game.obj", "already exists; --force replaces it"), result.err);
+  EXPECT_EQ(error_line("game.obj", "is the input; --force rewrites it in place"), result.err);
   EXPECT_EQ(kObj, read("game.obj"));
   result = mcconv({"convert", "--to", "obj", "--exec", "1200", "-f", "game.obj"});
   EXPECT_EQ(0, result.status);
@@ -337,7 +337,6 @@ TEST_F(Frontend, UsageErrors) {
       {{"convert", "a.obj"}, "mcconv: convert needs --to FORMAT\n"},
       {{"convert", "--to", "tap", "a.obj"}, "mcconv: unknown format 'tap': use obj, p6, mzt, bin or wav\n"},
       {{"convert", "--to"}, "mcconv: option '--to' needs a value\n"},
-      {{"convert", "--to", "mzt"}, "mcconv: no FILE given\n"},
       {{"convert", "--to", "mzt", "-o", "x.mzt", "a.obj", "b.obj"},
        "mcconv: -o names one output: give one FILE, or use -d DIR\n"},
       {{"convert", "--to", "mzt", "-o", "x.mzt", "-d", "out", "a.obj"}, "mcconv: -o and -d cannot be used together\n"},
@@ -347,7 +346,6 @@ TEST_F(Frontend, UsageErrors) {
        "mcconv: --exec 0x: not a hexadecimal address from 0 to FFFF\n"},
       {{"convert", "--to", "mzt", "--attr", "100", "a.obj"},
        "mcconv: --attr 100: not a hexadecimal byte from 0 to FF\n"},
-      {{"info"}, "mcconv: no FILE given\n"},
       {{"info", "--from", "bin", "a.obj"}, "mcconv: info shows headers, and a raw binary has none\n"},
       {{"info", "-o", "x", "a.obj"}, "mcconv: info takes no -o\n"},
       {{"info", "--to", "mzt", "a.obj"}, "mcconv: info takes no --to\n"},
@@ -409,7 +407,88 @@ TEST_F(Frontend, StandardOutputThatCannotBeWrittenIsAnError) {
   EXPECT_EQ(error_line("standard output", "cannot write: No space left on device"), result.err);
   result = mcconv({"convert", "--to", "mzt", "-o", "-", "game.obj"}, with_standard_output(StandardOutput::broken_pipe));
   EXPECT_EQ(1, result.status);
-  EXPECT_EQ(error_line("-", "cannot write: Broken pipe"), result.err);
+  EXPECT_EQ(error_line("standard output", "cannot write: Broken pipe"), result.err);
+}
+
+}  // namespace
+
+namespace {
+
+// What a user runs into on the command line, each refused with status 1,
+// a message, and nothing written.
+TEST_F(Frontend, StrictCommandLine) {
+  write("a.obj", kObj);
+  write("a.p6", kP6);
+  write("game.bin", Bytes(200, '\x3E'));
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+    std::set<std::string> files;  // the folder afterwards
+  };
+  const std::set<std::string> inputs = {"a.obj", "a.p6", "game.bin"};
+  const Case cases[] = {
+      {{"convert", "--to", "mzt", "-xyz", "a.obj"}, "mcconv: unknown option '-x'\n" + std::string(kTryHelp), inputs},
+      {{"convert", "--to", "mzt", "--a", "1", "a.obj"},
+       "mcconv: option '--a' is ambiguous; possibilities: '--attr' '--all-records'\n" + std::string(kTryHelp),
+       inputs},
+      {{"join", "--to", "mzt", "-o", "x.mzt", "-d", "out", "a.obj"},
+       "mcconv: join takes no -d\n" + std::string(kTryHelp),
+       inputs},
+      // A raw binary that was not said to be one.
+      {{"convert", "--to", "mzt", "game.bin"},
+       error_line("game.bin", "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR"),
+       inputs},
+      // Two inputs whose outputs would be one file: the second is refused,
+      // even with --force, and the first's output stays.
+      {{"convert", "--to", "mzt", "--force", "a.obj", "a.p6"},
+       error_line("a.p6", "its output a.mzt was written in this run from another input; not replaced"),
+       {"a.obj", "a.p6", "game.bin", "a.mzt"}},
+      // A rewrite in place needs --force, and says why.
+      {{"convert", "--to", "obj", "--exec", "1200", "a.obj"},
+       error_line("a.obj", "is the input; --force rewrites it in place"),
+       inputs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[3]);
+    start_afresh();
+    write("a.obj", kObj);
+    write("a.p6", kP6);
+    write("game.bin", Bytes(200, '\x3E'));
+    const CommandResult result = mcconv(c.args);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(c.err, result.err);
+    EXPECT_EQ(c.files, files());
+  }
+}
+
+TEST_F(Frontend, AddressesInTheFormsPeopleWrite) {
+  write("a.obj", kObj);
+  for (const char* form : {"1300", "0x1300", "0X1300", "$1300", "1300h", "1300H"}) {
+    SCOPED_TRACE(form);
+    ASSERT_EQ(0, mcconv({"convert", "--to", "mzt", "-f", "--load", form, "a.obj"}).status);
+    EXPECT_EQ(Bytes("\x00\x13", 2), read("a.mzt").substr(20, 2));
+  }
+  for (const char* form : {"h", "$", "0x", "13g0", "$0x1300", "1300hh", "10000h"}) {
+    SCOPED_TRACE(form);
+    const CommandResult result = mcconv({"convert", "--to", "mzt", "-f", "--load", form, "a.obj"});
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("mcconv: --load " + std::string(form) + ": not a hexadecimal address from 0 to FFFF\n" + kTryHelp,
+              result.err);
+  }
+}
+
+TEST_F(Frontend, StandardInputWithoutAFileAndTheWordsForTheStreams) {
+  // No FILE, and standard input is not a terminal: it is the input.
+  CommandResult result = mcconv({"info"}, with_standard_input(kObj));
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("standard input: obj ATTR:01h DTADR:1200h EXADR:1234h SIZE:0008h\n", result.out);
+  result = mcconv({"convert", "--to", "bin"}, with_standard_input(kObj));
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(kCode, result.out);
+  result = mcconv({"info"}, with_standard_input("notes"));
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(error_line("standard input", "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR"),
+            result.err);
 }
 
 }  // namespace
