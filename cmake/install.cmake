@@ -43,8 +43,15 @@ else()
           RENAME mcconv)
   # README, the licence in Debian's machine-readable form, and the changelog.
   install(FILES README.md LICENSE packaging/copyright ${man_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-          RENAME ${PROJECT_NAME})
+  # lintian's overrides belong in the .deb alone, not in an install under
+  # /usr/local or /opt: cpack says when it is making the .deb (see below).
+  install(CODE "
+    if(\"\$ENV{MCCONV_PACKAGING_DEB}\")
+      file(INSTALL \"${PROJECT_SOURCE_DIR}/packaging/lintian-overrides\"
+           DESTINATION \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\"
+           RENAME ${PROJECT_NAME})
+    endif()
+  ")
   # Links are made at install time, so that DESTDIR and --prefix are honoured.
   foreach(command IN LISTS CONVERTER_COMMANDS)
     install(CODE "
@@ -93,7 +100,18 @@ set(CPACK_PACKAGE_DESCRIPTION "mcconv inspects, converts, splits and joins 8-bit
 the obj, p6 and mzt formats, keeping the attribute, both addresses and
 every data byte. Under six command names (objzep6, objzemzt, p6zeobj,
 p6zemzt, mztzeobj, mztzep6) it converts one file by fixed, unchanging rules.
-A web page of the same converter is included as mcconv-web.zip.")
+It also writes a record as the cassette's sound, to play into a real
+machine, and reads recordings of old cassettes back.")
+# Read by cpack when it makes each package, not when the build is
+# configured: the web page may have been built since, and the .deb alone
+# carries lintian's overrides. A .deb counts what it holds, links as links.
+configure_file(cmake/cpack_project_config.cmake.in ${CMAKE_BINARY_DIR}/cpack_project_config.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_project_config.cmake)
+if(NOT WIN32)
+  find_package(Python3 COMPONENTS Interpreter QUIET)
+  configure_file(cmake/deb_post_build.cmake.in ${CMAKE_BINARY_DIR}/deb_post_build.cmake @ONLY)
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/deb_post_build.cmake)
+endif()
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86_64)

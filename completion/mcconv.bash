@@ -1,8 +1,28 @@
 # bash completion for mcconv: commands, their options, format names, files.
+# File names may hold spaces; --to=FORMAT is completed as --to FORMAT is; an
+# empty word offers no dot-files, as ls shows none.
+_mcconv_files() {  # $1: -f for files, -d for folders; $2: the word so far
+  local IFS=$'\n' name
+  COMPREPLY=()
+  while IFS= read -r name; do
+    [ -z "$2" ] && [[ ${name##*/} == .* ]] && continue
+    COMPREPLY+=("$name")
+  done < <(compgen "$1" -- "$2")
+  compopt -o filenames 2>/dev/null
+}
 _mcconv() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
   local command=${COMP_WORDS[1]}
   local formats="obj p6 mzt bin wav"
+  # --to=mzt: bash splits at '=' (COMP_WORDBREAKS), or leaves the word whole.
+  if [[ $cur == --*=* ]]; then
+    prev=${cur%%=*}
+    cur=${cur#*=}
+  elif [ "$cur" = "=" ]; then
+    cur=""
+  elif [ "$prev" = "=" ] && [ "$COMP_CWORD" -ge 2 ]; then
+    prev=${COMP_WORDS[COMP_CWORD-2]}
+  fi
   if [ "$COMP_CWORD" -eq 1 ]; then
     COMPREPLY=($(compgen -W "info convert join help --help --version" -- "$cur"))
     return
@@ -17,10 +37,10 @@ _mcconv() {
       COMPREPLY=($(compgen -W "$formats" -- "$cur"))
       return ;;
     -d|--directory)
-      COMPREPLY=($(compgen -d -- "$cur"))
+      _mcconv_files -d "$cur"
       return ;;
     -o|--output)
-      COMPREPLY=($(compgen -f -- "$cur"))
+      _mcconv_files -f "$cur"
       return ;;
     --rate)
       COMPREPLY=($(compgen -W "8000 11025 22050 44100 48000 96000" -- "$cur"))
@@ -40,7 +60,7 @@ _mcconv() {
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
   else
-    COMPREPLY=($(compgen -f -- "$cur"))
+    _mcconv_files -f "$cur"
   fi
 }
-complete -o filenames -F _mcconv mcconv
+complete -F _mcconv mcconv

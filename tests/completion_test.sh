@@ -13,13 +13,17 @@ expect() {  # expected-words... -- command line words (the last is completed)
   COMP_CWORD=$((${#words[@]} - 1))
   COMPREPLY=()
   _mcconv
-  if [ "${COMPREPLY[*]:-}" != "${expected[*]:-}" ]; then
+  local got
+  got=$(printf '%s\n' "${COMPREPLY[@]:-}" | sort | tr '\n' '|')
+  local want
+  want=$(printf '%s\n' "${expected[@]:-}" | sort | tr '\n' '|')
+  if [ "$got" != "$want" ]; then
     echo "after '${words[*]}': expected '${expected[*]:-}', got '${COMPREPLY[*]:-}'"
     status=1
   fi
 }
 cd "$(mktemp -d)"
-mkdir folder && touch game.obj
+mkdir folder && touch game.obj "my game.mzt" .hidden.obj
 expect info -- mcconv in
 expect convert -- mcconv co
 expect obj p6 mzt bin wav -- mcconv convert --to ""
@@ -30,6 +34,12 @@ expect --json -- mcconv info --j
 expect --all-records -- mcconv convert --al
 expect folder -- mcconv convert -d f
 expect game.obj -- mcconv convert --to mzt g
+expect "my game.mzt" -- mcconv convert --to mzt my
+expect folder game.obj "my game.mzt" -- mcconv info ""
+expect .hidden.obj -- mcconv info .h
+expect mzt -- mcconv convert --to=mz
+expect mzt p6 wav -- mcconv join --to = ""
+expect mzt -- mcconv convert --to = mz
 expect -- mcconv convert --load ""
 expect convert -- mcconv help con
 exit $status
