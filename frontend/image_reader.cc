@@ -122,6 +122,6 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
 int count_remaining_records(ImageReader& reader, ImageRecord& scratch) {
   int count = 0;
   RecordReport report;
-  while (next_record(reader, scratch, report)) ++count;
+  while (next_record(reader, scratch, report)) count += report.refusal == Refusal::none;
   return count;
 }

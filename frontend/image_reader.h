@@ -69,7 +69,7 @@ void start_image(ImageReader& reader, ByteSource& input, const FormatEntry* form
 // A refused record is the last one.
 bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report);
 
-// Reads the records left, counting them (refused ones included), for a
+// Reads the records left, counting those --all-records would write, for a
 // warning such as "2 more records ignored".
 int count_remaining_records(ImageReader& reader, ImageRecord& scratch);
 

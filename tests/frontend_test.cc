@@ -8,6 +8,18 @@ const Bytes kObj = obj_file("_SOS 01 1200 1234\n", kCode);
 const Bytes kP6 = p6_file(0x02, 0xC000, 0xC003, "AB    ", kCode);
 const Bytes kMzt = mzt_file(0x01, "BARYON" + Bytes(11, '\r'), 0x1900, 0x1202, kCode);
 
+// Bytes of a fixed pseudo-random sequence whose first is no file mode.
+Bytes random_bytes(std::size_t count) {
+  Bytes bytes;
+  std::uint32_t state = 12345;
+  for (std::size_t i = 0; i < count; ++i) {
+    state = state * 1103515245u + 12345u;
+    bytes += static_cast<char>(state >> 24);
+  }
+  bytes[0] = '\x9C';
+  return bytes;
+}
+
 const char kNotMachineCodeReason[] = "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR";
 
 TEST_F(Frontend, EveryRefusalSaysWhy) {
@@ -40,6 +52,7 @@ TEST_F(Frontend, EveryRefusalSaysWhy) {
       {"p6 of size 0, guessed", p6_declaring(0, "AB    ", "x"), {}, kNotMachineCodeReason},
       {"mzt of size 0, guessed", mzt_declaring(0, Bytes(17, ' '), "x"), {}, kNotMachineCodeReason},
       {"a raw binary of 200 bytes", Bytes(200, '\x3E'), {}, kNotMachineCodeReason},
+      {"random bytes", random_bytes(5000), {}, kNotMachineCodeReason},
       {"an ELF program",
        "\x7F"
        "ELF\x02\x01\x01" +
