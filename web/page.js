@@ -45,11 +45,13 @@
     return result.objects.map((object) => ({object, shown: object.shown || null, problems: object.problems || []}));
   }
 
-  function convert(file, row) {
+  // The record converted to `to` (the target chosen, if not given); the
+  // sound at `rate` samples a second (0: 44,100, as mcconv writes it).
+  function convert(file, row, to, rate) {
     return withBytes(file.bytes, (pointer) => {
       const e = row.edits;
       const length = call(_mcconv_convert, [pointer, file.bytes.length, file.name, file.raw ? 'bin' : '',
-        row.record, target.value, e.load, e.exec, e.attr, e.name, file.records > 1 ? 1 : 0]);
+        row.record, to || target.value, e.load, e.exec, e.attr, e.name, file.records > 1 ? 1 : 0, rate || 0]);
       if (length < 0) return {error: UTF8ToString(_mcconv_error())};
       const start = _mcconv_output();
       return {bytes: HEAPU8.slice(start, start + length), name: UTF8ToString(_mcconv_output_name())};
@@ -168,14 +170,68 @@
           say('Saved ' + result.name.split(/[\\/]/).pop());
         });
         get.appendChild(button);
+        const play = document.createElement('button');
+        play.type = 'button';
+        play.className = 'play';
+        play.textContent = 'Play';
+        play.disabled = !downloadable(row);
+        play.setAttribute('aria-label', 'Play record ' + row.record + ' of ' + file.name + ' as the tape sound');
+        play.addEventListener('click', () => playRecord(file, row));
+        get.appendChild(play);
         tbody.appendChild(tr);
       });
     }
     const rows = files.reduce((n, f) => n + f.rows.length, 0);
     document.getElementById('records').dataset.rows = String(rows);
     const image = document.getElementById('image');
-    image.disabled = !(target.value === 'mzt' || target.value === 'p6') || !anyDownloadable();
+    image.disabled = !(target.value === 'mzt' || target.value === 'p6' || target.value === 'wav') || !anyDownloadable();
     document.getElementById('all').disabled = !anyDownloadable();
+  }
+
+  // Playing: the core writes the record's sound as mcconv convert --to wav
+  // does, at the audio device's rate; its 8-bit samples go to the speakers.
+  let playing = null;
+  function stopPlaying() {
+    if (playing === null) return;
+    playing.source.onended = null;
+    playing.source.stop();
+    clearInterval(playing.timer);
+    playing = null;
+    document.getElementById('player').hidden = true;
+  }
+  function clock(seconds) {
+    const s = Math.max(0, Math.round(seconds));
+    return Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
+  }
+  function playRecord(file, row) {
+    stopPlaying();
+    const context = window.mcconvAudio || (window.mcconvAudio = new AudioContext());
+    const result = convert(file, row, 'wav', context.sampleRate);
+    if (result.error !== undefined) return say(result.error);
+    const count = result.bytes.length - 44;
+    const buffer = context.createBuffer(1, count, context.sampleRate);
+    const samples = buffer.getChannelData(0);
+    for (let i = 0; i < count; i++) samples[i] = (result.bytes[44 + i] - 128) / 128;
+    window.mcconvLastPlayed = {rate: context.sampleRate, samples: result.bytes};
+    const source = context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(context.destination);
+    const started = context.currentTime;
+    const panel = document.getElementById('player');
+    const bar = document.getElementById('progress');
+    const time = document.getElementById('time');
+    panel.hidden = false;
+    document.getElementById('playing').textContent = file.name + (file.records > 1 ? ', record ' + row.record : '');
+    const tick = () => {
+      const elapsed = context.currentTime - started;
+      bar.value = Math.min(1, elapsed / buffer.duration);
+      time.textContent = clock(elapsed) + ' played, ' + clock(buffer.duration - elapsed) + ' to go';
+    };
+    playing = {source, timer: setInterval(tick, 250)};
+    source.onended = stopPlaying;
+    tick();
+    source.start();
+    say('Playing ' + file.name + ': ' + clock(buffer.duration));
   }
 
   function anyDownloadable() { return files.some((f) => f.rows.some(downloadable)); }
@@ -207,6 +263,7 @@
       });
     }
     document.getElementById('clear').addEventListener('click', () => { files.length = 0; draw(); say('No files'); });
+    document.getElementById('stop').addEventListener('click', stopPlaying);
     target.addEventListener('change', draw);
     document.getElementById('all').addEventListener('click', () => {
       let saved = 0;
@@ -220,7 +277,7 @@
     });
     document.getElementById('image').addEventListener('click', () => {
       // The core joins every row, in table order, each with its own edits.
-      if (call(_mcconv_join_start, [target.value]) < 0) return say(UTF8ToString(_mcconv_error()));
+      if (call(_mcconv_join_start, [target.value, 0]) < 0) return say(UTF8ToString(_mcconv_error()));
       let length = 0, count = 0;
       for (const file of files) {
         for (const row of file.rows.filter(downloadable)) {
@@ -231,6 +288,8 @@
           count++;
         }
       }
+      length = _mcconv_join_finish();
+      if (length < 0) return say(UTF8ToString(_mcconv_error()));
       const start = _mcconv_output();
       save(HEAPU8.slice(start, start + length), 'tape.' + target.value);
       say('Saved tape.' + target.value + ' (' + count + ' records)');

@@ -15,6 +15,7 @@
 #include "frontend/output_name.h"
 #include "frontend/refusal_text.h"
 #include "frontend/show_image.h"
+#include "frontend/sound_output.h"
 #include "platform/byte_source.h"
 #include "platform/output_file.h"
 
@@ -25,6 +26,9 @@ char* g_text = nullptr;
 unsigned char* g_output = nullptr;  // one record, or a tape image being joined
 std::size_t g_output_length = 0, g_output_room = 0;
 const FormatEntry* g_join_format = nullptr;
+unsigned g_rate = kDefaultSampleRate;  // of the sound being made
+ProgramList g_programs;                // a recording's programs, gathered until it is made
+SignalWriter g_writer;
 char g_output_name[kOutputPathCapacity];
 ImageRecord g_record;
 RecordBytes g_bytes;
@@ -102,10 +106,42 @@ bool append_record(const unsigned char* bytes, int length, const char* path, con
       return false;
     }
     if (report.number != number) continue;
-    edited_record_bytes(*report.format, target, path, report.kept, overrides, g_record, g_bytes);
+    edited_record_bytes(*report.format, written_as(target), path, report.kept, overrides, g_record, g_bytes);
+    if (carrier_of(target) != nullptr) {  // the sound: gathered, made when all are there
+      if (add_program(g_programs, g_bytes)) return true;
+      set_error("%s", kOutOfMemory);
+      return false;
+    }
     return append_output(g_bytes.header, g_bytes.header_length) && append_output(g_bytes.data, g_bytes.size);
   }
   std::snprintf(g_error, sizeof g_error, kNoSuchRecord, number, reader.records);
+  return false;
+}
+
+bool append_to_output(const unsigned char* bytes, std::size_t length, void*) { return append_output(bytes, length); }
+
+// The recording of the programs gathered, as the output; false (the error
+// set) when it cannot be made.
+bool make_recording() {
+  const bool settled = settle_programs(g_programs);
+  const std::uint64_t samples = settled ? recording_samples(g_programs.programs, g_programs.count, g_rate) : 0;
+  bool good = settled && fits_in_wav(samples);
+  if (good) {
+    start_recording(g_writer, g_rate, samples, append_to_output, nullptr);
+    for (std::size_t i = 0; i < g_programs.count; ++i) write_program(g_writer, g_programs.programs[i]);
+    good = finish_recording(g_writer);
+  }
+  free_programs(g_programs);
+  if (!good) set_error("%s", settled ? kTooLongForWav : kOutOfMemory);
+  return good;
+}
+
+bool take_rate(int rate) {
+  g_rate = rate == 0 ? kDefaultSampleRate : static_cast<unsigned>(rate);
+  if (g_rate >= kLowestSampleRate && g_rate <= kHighestSampleRate) return true;
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", rate);
+  set_error(kBadRate, text);
   return false;
 }
 
@@ -143,28 +179,33 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_inspect(const unsigned char* bytes, int 
 }
 
 // Converts record `number` (from 1) of these bytes to `to`, as mcconv
-// convert would, into mcconv_output(); its name, as mcconv convert gives it
-// (with -N when the image holds `several` records), is mcconv_output_name().
-// Returns the output's length, or -1 with mcconv_error() set.
+// convert would (the sound at `rate` samples a second; 0 for 44,100), into
+// mcconv_output(); its name, as mcconv convert gives it (with -N when the
+// image holds `several` records), is mcconv_output_name(). Returns the
+// output's length, or -1 with mcconv_error() set.
 EMSCRIPTEN_KEEPALIVE int mcconv_convert(const unsigned char* bytes, int length, const char* path, const char* from,
                                         int number, const char* to, const char* load, const char* exec,
-                                        const char* attr, const char* name, int several) {
+                                        const char* attr, const char* name, int several, int rate) {
   const FormatEntry* target = target_named(to);
-  if (target == nullptr) return -1;
+  if (target == nullptr || !take_rate(rate)) return -1;
   g_output_length = 0;
+  free_programs(g_programs);
   if (!append_record(bytes, length, path, from, number, *target, load, exec, attr, name)) return -1;
+  if (carrier_of(*target) != nullptr && !make_recording()) return -1;
   char suffix[16] = "";
   if (several != 0) std::snprintf(suffix, sizeof suffix, "-%d", number);
   default_output_path(path, nullptr, suffix, target->extension, g_output_name, sizeof g_output_name);
   return static_cast<int>(g_output_length);
 }
 
-// Starts a tape image in `to`, as mcconv join writes it. Returns 0, or -1
-// with mcconv_error() set when `to` holds one record only.
-EMSCRIPTEN_KEEPALIVE int mcconv_join_start(const char* to) {
+// Starts a tape image in `to`, as mcconv join writes it (a recording at
+// `rate`, 0 for 44,100). Returns 0, or -1 with mcconv_error() set when `to`
+// holds one record only.
+EMSCRIPTEN_KEEPALIVE int mcconv_join_start(const char* to, int rate) {
   g_output_length = 0;
+  free_programs(g_programs);
   g_join_format = target_named(to);
-  if (g_join_format == nullptr) return -1;
+  if (g_join_format == nullptr || !take_rate(rate)) return -1;
   if (g_join_format->several_records) return 0;
   set_error(kJoinTargets);
   g_join_format = nullptr;
@@ -178,6 +219,14 @@ EMSCRIPTEN_KEEPALIVE int mcconv_join_add(const unsigned char* bytes, int length,
                                          const char* name) {
   if (g_join_format == nullptr) return -1;
   if (!append_record(bytes, length, path, from, number, *g_join_format, load, exec, attr, name)) return -1;
+  return static_cast<int>(g_output_length);
+}
+
+// Ends the image: the recording is made now. Returns its length, or -1
+// with mcconv_error() set.
+EMSCRIPTEN_KEEPALIVE int mcconv_join_finish() {
+  if (g_join_format == nullptr) return -1;
+  if (carrier_of(*g_join_format) != nullptr && !make_recording()) return -1;
   return static_cast<int>(g_output_length);
 }
 

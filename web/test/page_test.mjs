@@ -65,7 +65,7 @@ function findChromium() {
 const browser = await chromium.launch({
   executablePath: findChromium(),
   args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync'],
+         '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
 });
 const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1400, height: 900 } });
 const requests = [];
@@ -224,7 +224,7 @@ check(row.problems === 'mcconv: --load 10000: not a hexadecimal address from 0 t
 // 4. A raw binary, once the user says so and gives its load address.
 await open([raw]);
 row = (await rows())[0];
-check(row.problems.startsWith('not an obj, p6 or mzt file'), 'a raw binary is not guessed');
+check(row.problems.startsWith('not an obj, p6, mzt or wav file'), 'a raw binary is not guessed');
 await (await (await rowElement('GAME.bin', 1)).$('input.raw')).click();  // the table is drawn anew
 row = (await rows())[0];
 check(row.problems === 'mcconv: --from bin needs --load ADDR', 'a raw binary needs its load address: ' + row.problems);
@@ -247,6 +247,59 @@ for (const format of ['mzt', 'p6']) {
 }
 await page.selectOption('#target', 'obj');
 check(await page.$eval('#image', (b) => b.disabled), 'no tape image of obj files');
+
+// 5b. The tape sound: a record's WAV, all records as one recording, a
+// recording read back (ours, and castool's where it is installed), and Play.
+await open([hello]);
+await page.selectOption('#target', 'wav');
+{
+  const got = await download('hello.obj', 1);
+  const expected = run(['convert', '--to', 'wav', '-o', '-', 'hello.obj'], fixtures);
+  check(got.bytes.equals(expected.out) && got.name === 'hello.wav', 'a record as wav: the same bytes as mcconv convert --to wav');
+}
+await open([hello, game]);
+await page.selectOption('#target', 'wav');
+const savedWav = await clickForDownload(() => page.click('#image'));
+const joinedWav = run(['join', '--to', 'wav', '-o', '-', 'hello.obj', 'game.p6'], fixtures);
+check(fs.readFileSync(await savedWav.path()).equals(joinedWav.out), 'all records as one recording: the same bytes as mcconv join --to wav');
+const recordings = [fixture('ours.wav', joinedWav.out)];
+const single = fixture('single.mzt', mzt(1, 'SINGLE\r' + ' '.repeat(10), 0x1200, 0x1234, Buffer.alloc(300, 0x5a)));
+const castool = spawnSync('castool', ['convert', 'mz', single, path.join(fixtures, 'theirs.wav')]);
+if (castool.status === 0) recordings.push(path.join(fixtures, 'theirs.wav'));
+else console.log('note: castool (mame-tools) is not installed; its recording is left out');
+for (const recording of recordings) {
+  const name = path.basename(recording);
+  await open([recording]);
+  const info = run(['info', '--json', name], fixtures).out.toString().split('\n').filter((l) => l !== '').map((l) => JSON.parse(l));
+  const listed = (await rows()).filter((r) => r.file === name);
+  check(info.length > 0 && listed.length === info.length, `${name}: one row per program (${listed.length} / ${info.length})`);
+  for (const object of info) {
+    const row = listed.find((r) => r.record === object.record);
+    if (!row) { check(false, `${name} ${object.record}: no row`); continue; }
+    check(row.format === 'wav' && row.attr === hex(object.attr, 2) && row.dtadr === hex(object.dtadr, 4) &&
+          row.size === hex(object.size, 4) && row.name === textName(object.name),
+          `${name} ${object.record}: the values of mcconv info --json`);
+    check(row.problems.includes('header: ' + object.header + ', data: ' + object.data), `${name} ${object.record}: how it was read`);
+  }
+  await page.selectOption('#target', 'mzt');
+  const got = await download(name, 1);
+  const expected = run(['convert', '--to', 'mzt', '--record', '1', '-o', '-', name], fixtures);
+  check(got.bytes.equals(expected.out), `${name}: its first program as mzt, the same bytes as mcconv convert`);
+}
+await open([hello]);
+await (await (await rowElement('hello.obj', 1)).$('button.play')).click();
+await page.waitForFunction(() => window.mcconvLastPlayed !== undefined);
+const played = await page.evaluate(() => {
+  const { rate, samples } = window.mcconvLastPlayed;
+  let text = '';
+  for (let i = 0; i < samples.length; i += 32768) text += String.fromCharCode(...samples.subarray(i, i + 32768));
+  return { rate, base64: btoa(text), playing: !document.getElementById('player').hidden };
+});
+const atRate = run(['convert', '--to', 'wav', '--rate', String(played.rate), '-o', '-', 'hello.obj'], fixtures);
+check(Buffer.from(played.base64, 'base64').equals(atRate.out), `Play: the samples of mcconv convert --to wav --rate ${played.rate}`);
+check(played.playing, 'Play shows the player, with its progress and Stop');
+await page.click('#stop');
+check(await page.$eval('#player', (p) => p.hidden), 'Stop ends it');
 
 // 6. The keyboard and a phone's width.
 await open([]);
