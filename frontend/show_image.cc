@@ -13,6 +13,7 @@
 namespace {
 
 ImageRecord g_record;  // 64 KiB: kept off the stack
+constexpr std::size_t kHexViewBytes = 32;
 
 struct Problems {
   char lines[3][128];
@@ -67,6 +68,20 @@ void write_page_json(const char* path, const RecordReport& report, const Problem
   for (int i = 0; i < problems.count; ++i) {
     if (i > 0) std::fputc(',', out);
     write_json_text(out, problems.lines[i]);
+  }
+  // The start of the data block, 16 bytes a line, each line after its
+  // address: what is loaded where.
+  std::fputs("],\"hex\":[", out);
+  const auto size = static_cast<std::size_t>(record.SIZE);
+  const std::size_t shown_bytes = size < kHexViewBytes ? size : kHexViewBytes;
+  for (std::size_t line = 0; line < shown_bytes; line += 16) {
+    char text[8 + 3 * 16];
+    int used = std::snprintf(text, sizeof text, "%04X ", static_cast<unsigned>((record.DTADR + line) & 0xFFFF));
+    for (std::size_t i = line; i < shown_bytes && i < line + 16; ++i) {
+      used += std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used), " %02X", record.data[i]);
+    }
+    if (line > 0) std::fputc(',', out);
+    write_json_text(out, text);
   }
   std::fputs("]}\n", out);
 }

@@ -13,8 +13,9 @@
 enum class ShowAs : unsigned char {
   text,  // info's lines
   json,  // info --json's objects
-  // info --json's objects with the values as the text shows them ("shown")
-  // and the problem lines ("problems"), for the web page
+  // info --json's objects with the values as the text shows them ("shown"),
+  // the problem lines ("problems") and the start of the data block in hex
+  // with its addresses ("hex"), for the web page
   page,
 };
 

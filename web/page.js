@@ -42,7 +42,8 @@
 
   // The records of a file: each JSON object, what it shows and its problems.
   function records(result) {
-    return result.objects.map((object) => ({object, shown: object.shown || null, problems: object.problems || []}));
+    return result.objects.map((object) => ({object, shown: object.shown || null, problems: object.problems || [],
+                                            hex: object.hex || []}));
   }
 
   // The record converted to `to` (the target chosen, if not given); the
@@ -56,6 +57,46 @@
       const start = _mcconv_output();
       return {bytes: HEAPU8.slice(start, start + length), name: UTF8ToString(_mcconv_output_name())};
     });
+  }
+
+  // A zip of `entries` ({name, bytes}), stored (the files are small, or
+  // already dense), with one fixed time, so the same files give the same zip.
+  const crcTable = new Uint32Array(256).map((_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  function crc32(bytes) {
+    let c = 0xFFFFFFFF;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xFF] ^ (c >>> 8);
+    return (c ^ 0xFFFFFFFF) >>> 0;
+  }
+  function storedZip(entries) {
+    const parts = [], central = [];
+    let offset = 0;
+    const dosTime = 0, dosDate = (0 << 9) | (1 << 5) | 1;  // 1980-01-01 00:00, the earliest a zip can say
+    for (const entry of entries) {
+      const name = new TextEncoder().encode(entry.name);
+      const crc = crc32(entry.bytes), size = entry.bytes.length;
+      const local = new DataView(new ArrayBuffer(30));
+      [[0, 0x04034b50, 4], [4, 20, 2], [6, 0x0800, 2], [8, 0, 2], [10, dosTime, 2], [12, dosDate, 2], [14, crc, 4],
+       [18, size, 4], [22, size, 4], [26, name.length, 2], [28, 0, 2]]
+        .forEach(([at, value, width]) => width === 4 ? local.setUint32(at, value, true) : local.setUint16(at, value, true));
+      const record = new DataView(new ArrayBuffer(46));
+      [[0, 0x02014b50, 4], [4, 20, 2], [6, 20, 2], [8, 0x0800, 2], [10, 0, 2], [12, dosTime, 2], [14, dosDate, 2],
+       [16, crc, 4], [20, size, 4], [24, size, 4], [28, name.length, 2], [30, 0, 2], [32, 0, 2], [34, 0, 2],
+       [36, 0, 2], [38, 0, 4], [42, offset, 4]]
+        .forEach(([at, value, width]) => width === 4 ? record.setUint32(at, value, true) : record.setUint16(at, value, true));
+      parts.push(new Uint8Array(local.buffer), name, entry.bytes);
+      central.push(new Uint8Array(record.buffer), name);
+      offset += 30 + name.length + size;
+    }
+    const centralSize = central.reduce((n, part) => n + part.length, 0);
+    const end = new DataView(new ArrayBuffer(22));
+    [[0, 0x06054b50, 4], [4, 0, 2], [6, 0, 2], [8, entries.length, 2], [10, entries.length, 2], [12, centralSize, 4],
+     [16, offset, 4], [20, 0, 2]]
+      .forEach(([at, value, width]) => width === 4 ? end.setUint32(at, value, true) : end.setUint16(at, value, true));
+    return new Blob([...parts, ...central, new Uint8Array(end.buffer)]);
   }
 
   function save(bytes, name) {
@@ -140,6 +181,14 @@
         cell(tr, 'Name', v.name, 'name');
         const problems = row.object && row.object.error !== undefined ? [row.object.error] : row.problems;
         cell(tr, 'Problems', problems.join('\n'), downloadable(row) ? 'problems warning' : 'problems');
+        const data = cell(tr, 'Data', '', 'data');
+        if (row.hex && row.hex.length > 0) {
+          const pre = document.createElement('pre');
+          pre.className = 'hex';
+          pre.textContent = row.hex.join('\n');
+          pre.setAttribute('aria-label', 'The first bytes of the data block, in hexadecimal, after their addresses');
+          data.appendChild(pre);
+        }
         const change = cell(tr, 'Change', '', 'change');
         const edit = (key) => (value) => { row.edits[key] = value; refresh(file); };
         input(change, 'load', row.edits.load, 'load', edit('load'));
@@ -252,28 +301,36 @@
   function start() {
     const picker = document.getElementById('files');
     picker.addEventListener('change', () => { add(Array.from(picker.files)); picker.value = ''; });
+    // Dropped anywhere on the page, once: the drop box is part of the page,
+    // so one listener on the page takes every drop.
     const drop = document.getElementById('drop');
-    for (const zone of [drop, document.body]) {
-      zone.addEventListener('dragover', (event) => { event.preventDefault(); drop.classList.add('over'); });
-      zone.addEventListener('dragleave', () => drop.classList.remove('over'));
-      zone.addEventListener('drop', (event) => {
-        event.preventDefault();
-        drop.classList.remove('over');
-        add(Array.from(event.dataTransfer.files));
-      });
-    }
+    document.addEventListener('dragover', (event) => { event.preventDefault(); drop.classList.add('over'); });
+    document.addEventListener('dragleave', () => drop.classList.remove('over'));
+    document.addEventListener('drop', (event) => {
+      event.preventDefault();
+      drop.classList.remove('over');
+      add(Array.from(event.dataTransfer.files));
+    });
+    document.addEventListener('paste', (event) => {
+      const pasted = Array.from(event.clipboardData ? event.clipboardData.files : []);
+      if (pasted.length > 0) add(pasted);
+    });
     document.getElementById('clear').addEventListener('click', () => { files.length = 0; draw(); say('No files'); });
     document.getElementById('stop').addEventListener('click', stopPlaying);
     target.addEventListener('change', draw);
     document.getElementById('all').addEventListener('click', () => {
-      let saved = 0;
+      // Every record converted, as one zip: each under the name mcconv
+      // convert gives it.
+      const entries = [];
       for (const file of files) {
         for (const row of file.rows.filter(downloadable)) {
           const result = convert(file, row);
-          if (result.error === undefined) { save(result.bytes, result.name); saved++; }
+          if (result.error !== undefined) return say(result.error);
+          entries.push({name: result.name.split(/[\\/]/).pop(), bytes: result.bytes});
         }
       }
-      say('Saved ' + saved + ' file(s)');
+      save(storedZip(entries), 'mcconv-' + target.value + '.zip');
+      say('Saved ' + entries.length + ' file(s) in mcconv-' + target.value + '.zip');
     });
     document.getElementById('image').addEventListener('click', () => {
       // The core joins every row, in table order, each with its own edits.

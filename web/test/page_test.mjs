@@ -301,6 +301,48 @@ check(played.playing, 'Play shows the player, with its progress and Stop');
 await page.click('#stop');
 check(await page.$eval('#player', (p) => p.hidden), 'Stop ends it');
 
+// 5c. One drop gives one entry; every record as one zip, entry by entry the
+// bytes of mcconv convert, the same zip every time; the start of the data.
+await open([]);
+const transfer = await page.evaluateHandle((data) => {
+  const items = new DataTransfer();
+  items.items.add(new File([new Uint8Array(data)], 'dropped.obj'));
+  return items;
+}, [...fs.readFileSync(hello)]);
+await page.dispatchEvent('#drop', 'drop', { dataTransfer: transfer });
+await page.waitForSelector('body[data-ready="1"]');
+check((await rows()).filter((r) => r.file === 'dropped.obj').length === 1, 'a file dropped on the drop box appears once');
+await open(good);
+await page.selectOption('#target', 'mzt');
+const zips = [];
+for (let i = 0; i < 2; i++) zips.push(fs.readFileSync(await (await clickForDownload(() => page.click('#all'))).path()));
+check(zips[0].equals(zips[1]), 'the same zip twice');
+{
+  const entries = new Map();
+  for (let at = 0; zips[0].readUInt32LE(at) === 0x04034b50;) {
+    const size = zips[0].readUInt32LE(at + 18), nameLength = zips[0].readUInt16LE(at + 26);
+    const name = zips[0].subarray(at + 30, at + 30 + nameLength).toString();
+    entries.set(name, zips[0].subarray(at + 30 + nameLength, at + 30 + nameLength + size));
+    at += 30 + nameLength + size;
+  }
+  let expectedCount = 0;
+  for (const row of (await rows()).filter((r) => r.downloadable)) {
+    const several = (await rows()).filter((r) => r.file === row.file).length > 1;
+    const stem = row.file.slice(0, row.file.lastIndexOf('.'));
+    const name = stem + (several ? '-' + row.record : '') + '.mzt';
+    const expected = run(['convert', '--to', 'mzt', '--record', String(row.record), '-o', '-', row.file], fixtures).out;
+    check(entries.has(name) && entries.get(name).equals(expected), `the zip's ${name}: the bytes of mcconv convert`);
+    expectedCount++;
+  }
+  check(entries.size === expectedCount, `the zip holds ${entries.size} files for ${expectedCount} records`);
+}
+{
+  const cell = await page.$eval('#records tbody tr[data-file="hello.obj"] td.data', (td) => td.textContent);
+  const data = fs.readFileSync(hello).subarray(18);
+  const expected = '1200 ' + [...data.subarray(0, 16)].map((b) => ' ' + hex(b, 2)).join('');
+  check(cell.startsWith(expected), `the start of the data block with its address: "${cell}"`);
+}
+
 // 6. The keyboard and a phone's width.
 await open([]);
 await page.keyboard.press('Tab');
