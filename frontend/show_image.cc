@@ -88,33 +88,46 @@ void write_page_json(const char* path, const RecordReport& report, const Problem
 
 }  // namespace
 
+void start_showing(ImageShow& show, const char* file, ByteSource& input, const FormatEntry* from) {
+  show.file = file;
+  show.several = false;
+  start_image(show.reader, input, from);
+}
+
+bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs form, std::FILE* out,
+                      Outcome& outcome) {
+  RecordReport& report = show.report;
+  if (!next_record(show.reader, g_record, report)) return false;
+  const char* path = input_name(show.file);
+  show.several = show.several || report.more;
+  if (report.refusal != Refusal::none) {
+    char reason[256];
+    describe_refusal(report, reason, sizeof reason);
+    report_problem(path, reason);
+    outcome.failed();
+    if (form != ShowAs::text) write_record_json(out, path, g_record, report, reason);
+    return true;
+  }
+  complete_record(*report.format, show.file, overrides, g_record);
+  apply_overrides(overrides, g_record);
+  if (report.present < static_cast<std::size_t>(g_record.SIZE)) outcome.warned();
+  Problems problems;
+  find_problems(report, g_record, problems);
+  switch (form) {
+    case ShowAs::text: write_text(path, show.several, report, problems, out); break;
+    case ShowAs::json: write_record_json(out, path, g_record, report, nullptr); break;
+    case ShowAs::page: write_page_json(path, report, problems, out); break;
+  }
+  return true;
+}
+
+ImageRecord& shown_record() { return g_record; }
+
 void show_image(const char* file, ByteSource& input, const FormatEntry* from, const HeaderOverrides& overrides,
                 ShowAs form, std::FILE* out, Outcome& outcome) {
-  const char* path = input_name(file);
-  ImageReader reader;
-  start_image(reader, input, from);
-  RecordReport report;
-  bool several = false;
-  char reason[256];
-  while (next_record(reader, g_record, report)) {
-    several = several || report.more;
-    if (report.refusal != Refusal::none) {
-      describe_refusal(report, reason, sizeof reason);
-      report_problem(path, reason);
-      outcome.failed();
-      if (form != ShowAs::text) write_record_json(out, path, g_record, report, reason);
-      continue;
-    }
-    complete_record(*report.format, file, overrides, g_record);
-    apply_overrides(overrides, g_record);
-    if (report.present < static_cast<std::size_t>(g_record.SIZE)) outcome.warned();
-    Problems problems;
-    find_problems(report, g_record, problems);
-    switch (form) {
-      case ShowAs::text: write_text(path, several, report, problems, out); break;
-      case ShowAs::json: write_record_json(out, path, g_record, report, nullptr); break;
-      case ShowAs::page: write_page_json(path, report, problems, out); break;
-    }
+  ImageShow show;
+  start_showing(show, file, input, from);
+  while (show_next_record(show, overrides, form, out, outcome)) {
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "formats/format_table.h"
 #include "frontend/header_edits.h"
+#include "frontend/image_reader.h"
 #include "frontend/report.h"
 #include "platform/byte_source.h"
 
@@ -18,6 +19,25 @@ enum class ShowAs : unsigned char {
   // with its addresses ("hex"), for the web page
   page,
 };
+
+// Showing an input record by record, for a caller that wants to do
+// something between them (the web page reads a long recording so).
+struct ImageShow {
+  const char* file = nullptr;
+  ImageReader reader;
+  RecordReport report;  // of the record shown last
+  bool several = false;
+};
+
+// Starts showing `input`, called `file`, read as `from` or as what it looks
+// like.
+void start_showing(ImageShow& show, const char* file, ByteSource& input, const FormatEntry* from);
+
+// Shows the next record, as show_image would. Returns false when there is
+// none left. The record itself stays in shown_record() until the next call.
+bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs form, std::FILE* out,
+                      Outcome& outcome);
+ImageRecord& shown_record();
 
 // Shows every record of `input` (called `path`), read as `from` or as what
 // it looks like, with `overrides` applied, on `out`. Refusals are reported

@@ -495,7 +495,9 @@ TEST_F(Frontend, StandardInputWithoutAFileAndTheWordsForTheStreams) {
   CommandResult result = mcconv({"info"}, with_standard_input(kObj));
   EXPECT_EQ(0, result.status);
   EXPECT_EQ("standard input: obj ATTR:01h DTADR:1200h EXADR:1234h SIZE:0008h\n", result.out);
-  result = mcconv({"convert", "--to", "bin"}, with_standard_input(kObj));
+  RunOptions binary = with_standard_input(kObj);
+  binary.binary_output = true;
+  result = mcconv({"convert", "--to", "bin"}, binary);
   EXPECT_EQ(0, result.status);
   EXPECT_EQ(kCode, result.out);
   result = mcconv({"info"}, with_standard_input("notes"));

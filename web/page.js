@@ -3,6 +3,8 @@
 // draws the table. It parses nothing itself.
 (function () {
   'use strict';
+  // In the worker the page starts from its own text: it reads recordings.
+  if (typeof document === 'undefined') return readRecordingsInWorker();
   const files = [];  // {name, bytes, raw, rows: [{record, edits, ...}]}
   const tbody = document.querySelector('#records tbody');
   const status = document.getElementById('status');
@@ -48,14 +50,23 @@
 
   // The record converted to `to` (the target chosen, if not given); the
   // sound at `rate` samples a second (0: 44,100, as mcconv writes it).
+  // A recording's programs come from the worker as the mzt bytes the core
+  // made of them; they are converted from those, and named as mcconv names
+  // the program in the recording.
   function convert(file, row, to, rate) {
-    return withBytes(file.bytes, (pointer) => {
+    const source = row.mzt || file.bytes;
+    return withBytes(source, (pointer) => {
       const e = row.edits;
-      const length = call(_mcconv_convert, [pointer, file.bytes.length, file.name, file.raw ? 'bin' : '',
-        row.record, to || target.value, e.load, e.exec, e.attr, e.name, file.records > 1 ? 1 : 0, rate || 0]);
+      const length = call(_mcconv_convert, [pointer, source.length, file.name, file.raw ? 'bin' : '',
+        row.mzt ? 1 : row.record, to || target.value, e.load, e.exec, e.attr, e.name, file.records > 1 ? 1 : 0,
+        rate || 0]);
       if (length < 0) return {error: UTF8ToString(_mcconv_error())};
       const start = _mcconv_output();
-      return {bytes: HEAPU8.slice(start, start + length), name: UTF8ToString(_mcconv_output_name())};
+      const bytes = HEAPU8.slice(start, start + length);
+      const name = row.mzt
+        ? UTF8ToString(call(_mcconv_name_output, [file.name, row.record, file.records > 1 ? 1 : 0, to || target.value]))
+        : UTF8ToString(_mcconv_output_name());
+      return {bytes, name};
     });
   }
 
@@ -191,11 +202,15 @@
         }
         const change = cell(tr, 'Change', '', 'change');
         const edit = (key) => (value) => { row.edits[key] = value; refresh(file); };
-        input(change, 'load', row.edits.load, 'load', edit('load'));
-        input(change, 'exec', row.edits.exec, 'exec', edit('exec'));
-        input(change, 'attr', row.edits.attr, 'attr', edit('attr'));
-        input(change, 'name', row.edits.name, 'name', edit('name'));
-        if (index === 0) {
+        if (file.recording) {
+          change.textContent = 'a program of a recording: convert it, then edit the file';
+        } else {
+          input(change, 'load', row.edits.load, 'load', edit('load'));
+          input(change, 'exec', row.edits.exec, 'exec', edit('exec'));
+          input(change, 'attr', row.edits.attr, 'attr', edit('attr'));
+          input(change, 'name', row.edits.name, 'name', edit('name'));
+        }
+        if (index === 0 && !file.recording) {
           const wrap = document.createElement('label');
           const box = document.createElement('input');
           box.type = 'checkbox';
@@ -290,12 +305,96 @@
   async function add(list) {
     for (const picked of list) {
       const bytes = new Uint8Array(await picked.arrayBuffer());
-      const file = {name: picked.name, bytes, raw: false, rows: [], records: 0};
+      const file = {name: picked.name, bytes, raw: false, rows: [], records: 0, recording: false};
       files.push(file);
-      refresh(file);
+      if (withBytes(bytes, (pointer) => _mcconv_reads_slowly(pointer, bytes.length)) !== 0) {
+        readInWorker(file);
+      } else {
+        refresh(file);
+      }
     }
-    say(files.length + ' file(s), ' + files.reduce((n, f) => n + f.rows.length, 0) + ' record(s)');
-    document.body.dataset.ready = String(files.length);
+    tellReady();
+  }
+
+  function tellReady() {
+    const read = files.filter((f) => f.reading === undefined);
+    if (read.length === files.length) {
+      say(files.length + ' file(s), ' + files.reduce((n, f) => n + f.rows.length, 0) + ' record(s)');
+    }
+    document.body.dataset.ready = String(read.length);
+  }
+
+  // Recordings are decoded in a worker, which runs this very program from
+  // its text (a page opened from the disk cannot start one from a file), so
+  // that the page stays responsive; the programs found come back one by one.
+  let worker = null, workerReady = false, nextReading = 0;
+  const waiting = [], reading = new Map();
+  function readInWorker(file) {
+    file.recording = true;
+    file.reading = 0;
+    const id = ++nextReading;
+    reading.set(id, file);
+    const message = {id, name: file.name, bytes: file.bytes.slice().buffer};
+    if (worker === null) {
+      const text = '(' + mcconvProgram.toString() + ')();';
+      worker = new Worker(URL.createObjectURL(new Blob([text], {type: 'text/javascript'})));
+      worker.onmessage = fromWorker;
+    }
+    if (workerReady) worker.postMessage(message, [message.bytes]); else waiting.push(message);
+    showReading();
+  }
+  function fromWorker(event) {
+    const message = event.data;
+    if (message.ready) {
+      workerReady = true;
+      for (const queued of waiting.splice(0)) worker.postMessage(queued, [queued.bytes]);
+      return;
+    }
+    const file = reading.get(message.id);
+    if (message.done) {
+      reading.delete(message.id);
+      file.records = file.rows.length;
+      delete file.reading;
+      showReading();
+      draw();
+      return tellReady();
+    }
+    const object = message.object;
+    file.rows.push({record: object.record || file.rows.length + 1, edits: emptyEdits(), object,
+                    shown: object.shown || null, problems: object.problems || [], hex: object.hex || [],
+                    mzt: message.mzt});
+    file.reading = message.progress;
+    showReading();
+    draw();
+  }
+  function showReading() {
+    const bar = document.getElementById('reading');
+    const busy = files.filter((f) => f.reading !== undefined);
+    bar.hidden = busy.length === 0;
+    if (busy.length === 0) return;
+    bar.value = busy.reduce((n, f) => n + f.reading, 0) / (1000 * busy.length);
+    say('Reading ' + busy.map((f) => f.name).join(', ') + ': ' + Math.floor(bar.value * 100) + ' %');
+  }
+
+  function readRecordingsInWorker() {
+    const ready = () => {
+      onmessage = (event) => {
+        const {id, name, bytes} = event.data;
+        const pointer = _malloc(Math.max(bytes.byteLength, 1));
+        HEAPU8.set(new Uint8Array(bytes), pointer);
+        call(_mcconv_recording_start, [pointer, bytes.byteLength, name]);
+        for (let json = _mcconv_recording_next(); json !== 0; json = _mcconv_recording_next()) {
+          const object = JSON.parse(UTF8ToString(json));
+          const length = _mcconv_output_length(), start = _mcconv_output();
+          const mzt = length > 0 ? HEAPU8.slice(start, start + length) : null;
+          postMessage({id, object, mzt, progress: _mcconv_recording_progress()});
+        }
+        _free(pointer);
+        postMessage({id, done: true});
+      };
+      postMessage({ready: true});
+    };
+    if (runtimeInitialized) ready(); else Module.onRuntimeInitialized = ready;
   }
 
   function start() {
@@ -339,8 +438,9 @@
       for (const file of files) {
         for (const row of file.rows.filter(downloadable)) {
           const e = row.edits;
-          length = withBytes(file.bytes, (pointer) => call(_mcconv_join_add, [pointer, file.bytes.length, file.name,
-            file.raw ? 'bin' : '', row.record, e.load, e.exec, e.attr, e.name]));
+          const source = row.mzt || file.bytes;
+          length = withBytes(source, (pointer) => call(_mcconv_join_add, [pointer, source.length, file.name,
+            file.raw ? 'bin' : '', row.mzt ? 1 : row.record, e.load, e.exec, e.attr, e.name]));
           if (length < 0) return say(UTF8ToString(_mcconv_error()));
           count++;
         }

@@ -29,6 +29,11 @@ const FormatEntry* g_join_format = nullptr;
 unsigned g_rate = kDefaultSampleRate;  // of the sound being made
 ProgramList g_programs;                // a recording's programs, gathered until it is made
 SignalWriter g_writer;
+// A recording read program by program (in the page's worker).
+ImageShow g_show;
+ByteSource g_recording;
+std::size_t g_recording_length = 0;
+char g_recording_path[kOutputPathCapacity];
 char g_output_name[kOutputPathCapacity];
 ImageRecord g_record;
 RecordBytes g_bytes;
@@ -229,6 +234,67 @@ EMSCRIPTEN_KEEPALIVE int mcconv_join_finish() {
   if (carrier_of(*g_join_format) != nullptr && !make_recording()) return -1;
   return static_cast<int>(g_output_length);
 }
+
+// True when these bytes take long to read (a recording, which is decoded):
+// the page reads those in its worker.
+EMSCRIPTEN_KEEPALIVE int mcconv_reads_slowly(const unsigned char* bytes, int length) {
+  ByteSource source;
+  source_from_memory(source, bytes, static_cast<std::size_t>(length));
+  ReadStatus why = ReadStatus::implausible;
+  const FormatEntry* format = recognise_format(source, why);
+  return format != nullptr && format->read_next != nullptr ? 1 : 0;
+}
+
+// Starts reading these bytes (which stay where they are until the end)
+// record by record.
+EMSCRIPTEN_KEEPALIVE void mcconv_recording_start(const unsigned char* bytes, int length, const char* path) {
+  std::snprintf(g_recording_path, sizeof g_recording_path, "%s", path);
+  g_recording_length = static_cast<std::size_t>(length);
+  source_from_memory(g_recording, bytes, g_recording_length);
+  start_showing(g_show, g_recording_path, g_recording, nullptr);
+}
+
+// The next record, as mcconv_inspect shows it, with its mzt bytes (as
+// mcconv convert --to mzt writes them) in mcconv_output(), of
+// mcconv_output_length() bytes (0 for a record refused). Null at the end.
+EMSCRIPTEN_KEEPALIVE const char* mcconv_recording_next() {
+  std::free(g_text);
+  g_text = nullptr;
+  std::size_t text_length = 0;
+  std::FILE* out = open_memstream(&g_text, &text_length);
+  Outcome outcome;
+  const bool more = show_next_record(g_show, HeaderOverrides(), ShowAs::page, out, outcome);
+  std::fclose(out);
+  g_output_length = 0;
+  if (!more) return nullptr;
+  const RecordReport& report = g_show.report;
+  if (report.refusal == Refusal::none) {
+    edited_record_bytes(*report.format, written_as(*report.format), g_recording_path, report.kept, HeaderOverrides(),
+                        shown_record(), g_bytes);
+    if (!append_output(g_bytes.header, g_bytes.header_length) || !append_output(g_bytes.data, g_bytes.size)) {
+      g_output_length = 0;
+    }
+  }
+  return g_text;
+}
+
+// How much of the recording has been read, in thousandths.
+EMSCRIPTEN_KEEPALIVE int mcconv_recording_progress() {
+  return g_recording_length == 0 ? 1000 : static_cast<int>(g_recording.taken * 1000 / g_recording_length);
+}
+
+// The name mcconv convert gives record `number` of `path` in `to` (with -N
+// when the image holds `several`).
+EMSCRIPTEN_KEEPALIVE const char* mcconv_name_output(const char* path, int number, int several, const char* to) {
+  const FormatEntry* target = target_named(to);
+  char suffix[16] = "";
+  if (several != 0) std::snprintf(suffix, sizeof suffix, "-%d", number);
+  g_output_name[0] = '\0';
+  if (target != nullptr) default_output_path(path, nullptr, suffix, target->extension, g_output_name, sizeof g_output_name);
+  return g_output_name;
+}
+
+EMSCRIPTEN_KEEPALIVE int mcconv_output_length() { return static_cast<int>(g_output_length); }
 
 EMSCRIPTEN_KEEPALIVE const unsigned char* mcconv_output() { return g_output; }
 EMSCRIPTEN_KEEPALIVE const char* mcconv_output_name() { return g_output_name; }

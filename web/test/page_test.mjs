@@ -301,6 +301,29 @@ check(played.playing, 'Play shows the player, with its progress and Stop');
 await page.click('#stop');
 check(await page.$eval('#player', (p) => p.hidden), 'Stop ends it');
 
+// A 10-minute recording: read in the worker while the page stays
+// responsive. Measured, not asserted.
+{
+  const program = fixture('long.mzt', mzt(1, 'LONG' + '\r'.repeat(13), 0x1200, 0x1200,
+    Buffer.from(Array.from({ length: 42000 }, (_, i) => (i * 7919) % 251))));
+  run(['convert', '--to', 'wav', '-o', 'long.wav', 'long.mzt'], fixtures);
+  if (page !== null) await page.close();
+  page = await context.newPage();
+  await page.goto(pageUrl);
+  await page.waitForSelector('body[data-converter="ready"]');
+  const started = Date.now();
+  await page.setInputFiles('#files', [path.join(fixtures, 'long.wav')]);
+  const probe = Date.now();
+  await page.evaluate(() => 1);
+  const answer = Date.now() - probe;
+  await page.waitForSelector('body[data-ready="1"]', { timeout: 600000 });
+  const seconds = (fs.statSync(path.join(fixtures, 'long.wav')).size - 44) / 44100;
+  console.log(`a recording of ${(seconds / 60).toFixed(1)} minutes read in the page in ${Date.now() - started} ms; ` +
+              `the page answered within ${answer} ms meanwhile`);
+  const longRows = (await rows()).filter((r) => r.file === 'long.wav');
+  check(longRows.length === 1 && longRows[0].size === hex(42000, 4), 'the long recording gives its program');
+}
+
 // 5c. One drop gives one entry; every record as one zip, entry by entry the
 // bytes of mcconv convert, the same zip every time; the start of the data.
 await open([]);

@@ -1,0 +1,3 @@
+// The converter and the page, as one function: started below for the page,
+// and from its own text in a worker (see page.js).
+function mcconvProgram() {
