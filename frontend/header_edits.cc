@@ -25,12 +25,20 @@ bool take_header_value(HeaderValue value, const char* text, HeaderOverrides& ove
       overrides.has_exec = true;
       return true;
   }
-  if (value == HeaderValue::attr) {
-    std::snprintf(message, capacity, kBadAttribute, text);
-  } else {
-    std::snprintf(message, capacity, kBadAddress, value == HeaderValue::load ? "--load" : "--exec", text);
-  }
+  const char* option = value == HeaderValue::attr ? "--attr" : value == HeaderValue::load ? "--load" : "--exec";
+  std::snprintf(message, capacity, kBadValue, option, text, header_value_problem(value, text));
   return false;
+}
+
+const char* header_value_problem(HeaderValue value, const char* text) {
+  std::int32_t number = 0;
+  switch (value) {
+    case HeaderValue::name: return nullptr;
+    case HeaderValue::attr: return parse_hex(text, 0xFF, number) ? nullptr : kNotAByte;
+    case HeaderValue::load:
+    case HeaderValue::exec: return parse_hex(text, 0xFFFF, number) ? nullptr : kNotAnAddress;
+  }
+  return nullptr;
 }
 
 bool parse_hex(const char* text, std::int32_t maximum, std::int32_t& value) {

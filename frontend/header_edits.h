@@ -27,6 +27,10 @@ enum class HeaderValue : unsigned char { load, exec, attr, name };
 bool take_header_value(HeaderValue value, const char* text, HeaderOverrides& overrides, char* message,
                        std::size_t capacity);
 
+// Why `text` cannot be `value` ("not a hexadecimal address from 0 to
+// FFFF"), or null when it can.
+const char* header_value_problem(HeaderValue value, const char* text);
+
 // Reads a hexadecimal number of at most `maximum`, written 1200, 0x1200,
 // $1200 or 1200h. Returns false for anything else.
 bool parse_hex(const char* text, std::int32_t maximum, std::int32_t& value);

@@ -130,48 +130,81 @@
     return td;
   }
 
-  function input(parent, label, value, className, onChange) {
+  // One edit field: the record's current value filled in, checked by the
+  // core as it is typed, and the reason beside it while it is wrong.
+  function input(parent, label, value, current, className, row, onChange) {
     const wrap = document.createElement('label');
     wrap.textContent = label + ' ';
     const field = document.createElement('input');
     field.value = value;
     field.className = className;
     field.setAttribute('autocomplete', 'off');
-    field.addEventListener('change', () => onChange(field.value.trim()));
+    const error = document.createElement('span');
+    error.className = 'error ' + className;
+    error.setAttribute('role', 'alert');
+    const check = () => {
+      const problem = UTF8ToString(call(_mcconv_check_value, [className, field.value.trim()]));
+      error.textContent = problem;
+      field.setAttribute('aria-invalid', problem !== '' ? 'true' : 'false');
+      row.errors[className] = problem !== '';
+      return problem === '';
+    };
+    if (row.errors[className]) check();
+    field.addEventListener('input', check);
+    field.addEventListener('change', () => {
+      const good = check();
+      row.typed[className] = field.value;  // kept as typed, wrong or right, when the table is drawn again
+      onChange(good ? (field.value.trim() === current ? '' : field.value.trim()) : row.edits[className]);
+    });
     wrap.appendChild(field);
+    wrap.appendChild(error);
     parent.appendChild(wrap);
     return field;
   }
 
-  // (Re)reads a file with each row's edits and redraws its rows.
+  // The edits of a row that are right: a wrong one stays in its field.
+  function validEdits(row) {
+    const edits = emptyEdits();
+    for (const key of Object.keys(edits)) edits[key] = row.errors[key] ? '' : row.edits[key];
+    return edits;
+  }
+
+  // (Re)reads a file, then each row with its own edits: an edit changes its
+  // record only, and a wrong value, its field only.
   function refresh(file) {
-    const first = inspect(file, file.rows.length > 0 ? file.rows[0].edits : {load: '', exec: '', attr: '', name: ''});
+    const raw = file.raw && file.rows.length > 0 ? validEdits(file.rows[0]) : emptyEdits();
+    const base = file.raw ? Object.assign(emptyEdits(), {load: raw.load}) : emptyEdits();
+    const first = file.raw && base.load === '' ? {error: 'give the load address of the raw binary'} : inspect(file, base);
     if (first.error !== undefined) {
-      file.rows = file.rows.length > 0 ? file.rows : [{record: 1, edits: emptyEdits()}];
-      file.rows.forEach((row) => Object.assign(row, {object: null, shown: null, problems: [first.error]}));
+      file.rows = file.rows.length > 0 ? file.rows : [newRow(1)];
+      file.rows.forEach((row) => Object.assign(row, {object: null, shown: null, hex: [], problems: [first.error]}));
       return draw();
     }
     const entries = records(first);
     file.records = entries.length;
     const old = file.rows;
     file.rows = entries.map((entry, index) => {
-      const row = old[index] || {edits: emptyEdits()};
+      const row = old[index] || newRow(index + 1);
       return Object.assign(row, {record: entry.object.record || index + 1}, entry);
     });
-    // Rows whose edits differ from the first row's are read with their own.
     file.rows.forEach((row, index) => {
-      if (index === 0 || JSON.stringify(row.edits) === JSON.stringify(file.rows[0].edits)) return;
-      const own = inspect(file, row.edits);
-      if (own.error !== undefined) return Object.assign(row, {problems: [own.error], editError: true});
-      Object.assign(row, records(own)[index], {editError: false});
+      const edits = validEdits(row);
+      if (Object.values(edits).every((value) => value === '') || (file.raw && index === 0 && edits.exec === '' &&
+          edits.attr === '' && edits.name === '')) return;
+      const own = inspect(file, edits);
+      if (own.error !== undefined) return Object.assign(row, {problems: [own.error]});
+      Object.assign(row, records(own)[index]);
     });
     draw();
   }
 
+  function newRow(record) { return {record, edits: emptyEdits(), errors: {}, typed: {}}; }
+
   function emptyEdits() { return {load: '', exec: '', attr: '', name: ''}; }
 
   function downloadable(row) {
-    return row.object !== null && row.object !== undefined && row.object.error === undefined && !row.editError;
+    return row.object !== null && row.object !== undefined && row.object.error === undefined &&
+           !Object.values(row.errors || {}).some((wrong) => wrong);
   }
 
   function draw() {
@@ -205,12 +238,18 @@
         if (file.recording) {
           change.textContent = 'a program of a recording: convert it, then edit the file';
         } else {
-          input(change, 'load', row.edits.load, 'load', edit('load'));
-          input(change, 'exec', row.edits.exec, 'exec', edit('exec'));
-          input(change, 'attr', row.edits.attr, 'attr', edit('attr'));
-          input(change, 'name', row.edits.name, 'name', edit('name'));
+          // The current values, as the core showed them, filled in.
+          const now = row.shown || {};
+          const current = {load: now.dtadr || '', exec: now.exadr || '', attr: now.attr || '',
+                           name: row.object && typeof row.object.name === 'string' ? row.object.name : ''};
+          for (const [key, label] of [['load', 'load'], ['exec', 'exec'], ['attr', 'attr'], ['name', 'name']]) {
+            const shown = row.typed[key] !== undefined ? row.typed[key] : row.edits[key] || current[key];
+            input(change, label, shown, current[key], key, row, edit(key));
+          }
         }
-        if (index === 0 && !file.recording) {
+        // A raw binary, where it helps: a file not recognised (or said to be one).
+        const refused = row.object === null || row.object === undefined || row.object.error !== undefined;
+        if (index === 0 && !file.recording && (file.raw || refused)) {
           const wrap = document.createElement('label');
           const box = document.createElement('input');
           box.type = 'checkbox';
@@ -360,7 +399,7 @@
       return tellReady();
     }
     const object = message.object;
-    file.rows.push({record: object.record || file.rows.length + 1, edits: emptyEdits(), object,
+    file.rows.push({record: object.record || file.rows.length + 1, edits: emptyEdits(), errors: {}, typed: {}, object,
                     shown: object.shown || null, problems: object.problems || [], hex: object.hex || [],
                     mzt: message.mzt});
     file.reading = message.progress;

@@ -294,6 +294,24 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_name_output(const char* path, int number
   return g_output_name;
 }
 
+// Why `text` cannot be the record's `which` ("load", "exec", "attr" or
+// "name"), in the words the command line uses after the option: "" when it
+// can.
+EMSCRIPTEN_KEEPALIVE const char* mcconv_check_value(const char* which, const char* text) {
+  struct Field {
+    const char* name;
+    HeaderValue value;
+  };
+  static const Field kFields[] = {{"load", HeaderValue::load}, {"exec", HeaderValue::exec},
+                                  {"attr", HeaderValue::attr}, {"name", HeaderValue::name}};
+  for (const Field& field : kFields) {
+    if (std::strcmp(field.name, which) != 0) continue;
+    const char* problem = *text != '\0' ? header_value_problem(field.value, text) : nullptr;
+    return problem != nullptr ? problem : "";
+  }
+  return "";
+}
+
 EMSCRIPTEN_KEEPALIVE int mcconv_output_length() { return static_cast<int>(g_output_length); }
 
 EMSCRIPTEN_KEEPALIVE const unsigned char* mcconv_output() { return g_output; }

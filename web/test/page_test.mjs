@@ -212,14 +212,29 @@ let expected = run(['convert', '--to', 'mzt', '--load', '0x3000', '--exec', '300
 check(edited.bytes.equals(expected.out), 'edited header: the same bytes as mcconv convert with the options');
 const editedRow = (await rows()).find((r) => r.file === 'hello.obj');
 check(editedRow.dtadr === '3000' && editedRow.exadr === '3003' && editedRow.attr === '02', 'the row shows the edited values');
+const fieldError = async (file, record, field) => (await (await rowElement(file, record)).$('span.error.' + field)).textContent();
+const fieldValue = async (file, record, field) => (await (await rowElement(file, record)).$('input.' + field)).inputValue();
+check(await fieldValue('hello.obj', 1, 'load') === '0x3000' && await fieldValue('hello.obj', 1, 'name') === 'EDITED NAME',
+      'the edit fields show the values being edited');
 await edit('hello.obj', 1, 'attr', '100');
 let row = (await rows()).find((r) => r.file === 'hello.obj');
-check(row.problems === 'mcconv: --attr 100: not a hexadecimal byte from 0 to FF', 'a range error is told: ' + row.problems);
+check(await fieldError('hello.obj', 1, 'attr') === 'not a hexadecimal byte from 0 to FF', 'a range error is told beside its field, in the page\'s words');
 check(!row.downloadable, 'no download while a value is out of range');
-await edit('hello.obj', 1, 'attr', '');
-await edit('hello.obj', 1, 'load', '10000');
-row = (await rows()).find((r) => r.file === 'hello.obj');
-check(row.problems === 'mcconv: --load 10000: not a hexadecimal address from 0 to FFFF', 'an address range error is told');
+await edit('hello.obj', 1, 'attr', '2');
+check(await fieldError('hello.obj', 1, 'attr') === '', 'the error goes once the value is right');
+// An error stays on its record: the other records of a tape image are as they were.
+await open([tape]);
+check(await fieldValue('tape.mzt', 2, 'load') === '1900' && await fieldValue('tape.mzt', 2, 'name') === 'PART-B',
+      'the edit fields hold the current values');
+await edit('tape.mzt', 2, 'load', '10000');
+check(await fieldError('tape.mzt', 2, 'load') === 'not a hexadecimal address from 0 to FFFF', 'an address range error is told');
+const tapeRows = await rows();
+check(!tapeRows.find((r) => r.record === 2).downloadable && tapeRows.find((r) => r.record === 1).downloadable &&
+      tapeRows.find((r) => r.record === 3).downloadable && await fieldError('tape.mzt', 1, 'load') === '',
+      'an error stays on its record');
+await edit('tape.mzt', 2, 'load', '2000');
+const moved = (await rows()).find((r) => r.record === 2);
+check(moved.dtadr === '2000' && (await rows()).find((r) => r.record === 1).dtadr === '1200', 'an edit changes its record only');
 
 // 4. A raw binary, once the user says so and gives its load address.
 await open([raw]);
@@ -227,7 +242,7 @@ row = (await rows())[0];
 check(row.problems.startsWith('not an obj, p6, mzt or wav file'), 'a raw binary is not guessed');
 await (await (await rowElement('GAME.bin', 1)).$('input.raw')).click();  // the table is drawn anew
 row = (await rows())[0];
-check(row.problems === 'mcconv: --from bin needs --load ADDR', 'a raw binary needs its load address: ' + row.problems);
+check(row.problems === 'give the load address of the raw binary', 'a raw binary needs its load address: ' + row.problems);
 await edit('GAME.bin', 1, 'load', '1200');
 row = (await rows())[0];
 check(row.format === 'bin' && row.dtadr === '1200' && row.exadr === '1200' && row.attr === '01', 'the raw binary\'s values');
