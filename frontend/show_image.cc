@@ -127,8 +127,7 @@ void show_image(const char* file, ByteSource& input, const FormatEntry* from, co
                 ShowAs form, std::FILE* out, Outcome& outcome) {
   ImageShow show;
   start_showing(show, file, input, from);
-  while (show_next_record(show, overrides, form, out, outcome)) {
-  }
+  while (show_next_record(show, overrides, form, out, outcome)) {}
 }
 
 void show_unreadable(const char* path, const char* reason, std::FILE* out) {

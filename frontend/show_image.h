@@ -35,8 +35,7 @@ void start_showing(ImageShow& show, const char* file, ByteSource& input, const F
 
 // Shows the next record, as show_image would. Returns false when there is
 // none left. The record itself stays in shown_record() until the next call.
-bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs form, std::FILE* out,
-                      Outcome& outcome);
+bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs form, std::FILE* out, Outcome& outcome);
 ImageRecord& shown_record();
 
 // Shows every record of `input` (called `path`), read as `from` or as what

@@ -227,11 +227,15 @@
         cell(tr, 'Problems', problems.join('\n'), downloadable(row) ? 'problems warning' : 'problems');
         const data = cell(tr, 'Data', '', 'data');
         if (row.hex && row.hex.length > 0) {
+          const details = document.createElement('details');
+          const summary = document.createElement('summary');
+          summary.textContent = 'first bytes';
           const pre = document.createElement('pre');
           pre.className = 'hex';
           pre.textContent = row.hex.join('\n');
           pre.setAttribute('aria-label', 'The first bytes of the data block, in hexadecimal, after their addresses');
-          data.appendChild(pre);
+          details.append(summary, pre);
+          data.appendChild(details);
         }
         const change = cell(tr, 'Change', '', 'change');
         const edit = (key) => (value) => { row.edits[key] = value; refresh(file); };

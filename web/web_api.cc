@@ -290,7 +290,8 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_name_output(const char* path, int number
   char suffix[16] = "";
   if (several != 0) std::snprintf(suffix, sizeof suffix, "-%d", number);
   g_output_name[0] = '\0';
-  if (target != nullptr) default_output_path(path, nullptr, suffix, target->extension, g_output_name, sizeof g_output_name);
+  if (target != nullptr)
+    default_output_path(path, nullptr, suffix, target->extension, g_output_name, sizeof g_output_name);
   return g_output_name;
 }
 
@@ -302,8 +303,10 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_check_value(const char* which, const cha
     const char* name;
     HeaderValue value;
   };
-  static const Field kFields[] = {{"load", HeaderValue::load}, {"exec", HeaderValue::exec},
-                                  {"attr", HeaderValue::attr}, {"name", HeaderValue::name}};
+  static const Field kFields[] = {{"load", HeaderValue::load},
+                                  {"exec", HeaderValue::exec},
+                                  {"attr", HeaderValue::attr},
+                                  {"name", HeaderValue::name}};
   for (const Field& field : kFields) {
     if (std::strcmp(field.name, which) != 0) continue;
     const char* problem = *text != '\0' ? header_value_problem(field.value, text) : nullptr;

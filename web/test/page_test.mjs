@@ -174,7 +174,14 @@ for (const file of everything) {
   if (several) check(shown.filter((r) => r.file === name).length === info.length, `${name}: one row per record`);
 }
 check(shown.length === records, `${shown.length} rows for ${records} records`);
-if (real.length > 0) await page.screenshot({ path: screenshot, fullPage: true });
+// Screenshots for the README, at a desktop's width and a phone's.
+if (real.length > 0) {
+  await page.setViewportSize({ width: 1200, height: 900 });
+  await page.screenshot({ path: screenshot.replace(/\.png$/, '-1200.png'), fullPage: true });
+  await page.setViewportSize({ width: 375, height: 800 });
+  await page.screenshot({ path: screenshot.replace(/\.png$/, '-375.png'), fullPage: false });
+  await page.setViewportSize({ width: 1400, height: 900 });
+}
 
 // 2. Each downloadable row in each format, against mcconv convert.
 for (const format of ['obj', 'p6', 'mzt', 'bin']) {
@@ -375,7 +382,7 @@ check(zips[0].equals(zips[1]), 'the same zip twice');
   check(entries.size === expectedCount, `the zip holds ${entries.size} files for ${expectedCount} records`);
 }
 {
-  const cell = await page.$eval('#records tbody tr[data-file="hello.obj"] td.data', (td) => td.textContent);
+  const cell = await page.$eval('#records tbody tr[data-file="hello.obj"] td.data pre', (pre) => pre.textContent);
   const data = fs.readFileSync(hello).subarray(18);
   const expected = '1200 ' + [...data.subarray(0, 16)].map((b) => ' ' + hex(b, 2)).join('');
   check(cell.startsWith(expected), `the start of the data block with its address: "${cell}"`);
@@ -389,6 +396,11 @@ await page.setViewportSize({ width: 375, height: 800 });
 await open(real.length > 0 ? real.slice(0, 3) : good);
 const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
 check(overflow <= 1, `nothing wider than a phone's screen (${overflow} px too wide)`);
+
+// The folder stays small: at most 250 KB.
+const folderBytes = fs.readdirSync(pageDir).reduce((n, f) => n + fs.statSync(path.join(pageDir, f)).size, 0);
+check(folderBytes <= 250 * 1024, `the page's folder holds ${folderBytes} bytes, at most 250 KB`);
+console.log(`the page's folder: ${folderBytes} bytes`);
 
 // 7. Nothing outside the page's folder was asked for.
 const folder = 'file://' + path.resolve(pageDir) + '/';
