@@ -81,7 +81,7 @@ void choose_channel(ByteSource& input) {
   std::size_t frames = kChoiceSamples / channels;
   const auto seconds = static_cast<std::size_t>(kChoiceSeconds * r.format.rate);
   if (frames > seconds) frames = seconds;
-  const std::size_t got = read_wav_frames(input, r.format, -1, g_buffers.samples, frames);
+  const std::size_t got = read_wav_frames(input, r.format, g_buffers.samples, frames);
   r.channel = loudest_channel(g_buffers.samples, got, channels);
   for (std::size_t i = 0; i < got; ++i)
     g_buffers.samples[i] = g_buffers.samples[i * channels + static_cast<std::size_t>(r.channel)];

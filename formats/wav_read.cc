@@ -117,32 +117,31 @@ WavProblem read_wav_format(ByteSource& input, WavFormat& format) {
   }
 }
 
-std::size_t read_wav_frames(ByteSource& input, WavFormat& format, int channel, std::int32_t* out, std::size_t count) {
-  unsigned char bytes[16384];
+namespace {
+
+// Reads up to `wanted` whole groups of `group` bytes of the data chunk into
+// g_bytes, at most as many as it holds. Returns how many arrived.
+std::size_t read_groups(ByteSource& input, WavFormat& format, std::size_t group, std::size_t wanted) {
+  std::size_t groups = wanted < sizeof g_bytes / group ? wanted : sizeof g_bytes / group;
+  if (!format.to_end && groups * group > format.data_left) groups = static_cast<std::size_t>(format.data_left / group);
+  if (groups == 0) return 0;
+  const std::size_t got = source_read(input, g_bytes, groups * group) / group;
+  if (!format.to_end) format.data_left -= got * group;
+  return got;
+}
+
+}  // namespace
+
+std::size_t read_wav_frames(ByteSource& input, WavFormat& format, std::int32_t* out, std::size_t count) {
   const std::size_t frame = format.frame_bytes;
   const std::size_t sample_bytes = format.bits / 8;
   std::size_t done = 0;
   while (done < count) {
-    std::size_t frames = (count - done) < sizeof bytes / frame ? count - done : sizeof bytes / frame;
-    if (!format.to_end && frames * frame > format.data_left)
-      frames = static_cast<std::size_t>(format.data_left / frame);
-    if (frames == 0) break;
-    const std::size_t got = source_read(input, bytes, frames * frame) / frame;
-    if (!format.to_end) format.data_left -= got * frame;
-    std::int32_t* to = out + done * (channel >= 0 ? 1 : format.channels);
-    if (format.bits == 16 && channel >= 0) {  // the common case, in a loop of its own
-      const unsigned char* at = bytes + static_cast<std::size_t>(channel) * 2;
-      for (std::size_t i = 0; i < got; ++i, at += frame) {
-        to[i] = static_cast<std::int32_t>(static_cast<std::int16_t>(at[0] | at[1] << 8)) * 256;
-      }
-    } else if (channel >= 0) {
-      const unsigned char* at = bytes + static_cast<std::size_t>(channel) * sample_bytes;
-      for (std::size_t i = 0; i < got; ++i, at += frame) to[i] = sample_value(at, format);
-    } else {
-      for (std::size_t i = 0; i < got * format.channels; ++i) to[i] = sample_value(bytes + i * sample_bytes, format);
-    }
+    const std::size_t got = read_groups(input, format, frame, count - done);
+    std::int32_t* to = out + done * format.channels;
+    for (std::size_t i = 0; i < got * format.channels; ++i) to[i] = sample_value(g_bytes + i * sample_bytes, format);
     done += got;
-    if (got < frames) break;
+    if (got == 0) break;
   }
   return done;
 }
@@ -153,15 +152,11 @@ std::size_t read_wav_means(ByteSource& input, WavFormat& format, int channel, un
   while ((1u << shift) < factor) ++shift;
   const std::size_t frame = format.frame_bytes;
   const std::size_t group = frame * factor;
-  unsigned char* bytes = g_bytes;
+  const unsigned char* bytes = g_bytes;
   std::size_t done = 0;
   while (done < count) {
-    std::size_t groups = (count - done) < sizeof g_bytes / group ? count - done : sizeof g_bytes / group;
-    if (!format.to_end && groups * group > format.data_left)
-      groups = static_cast<std::size_t>(format.data_left / group);
-    if (groups == 0) break;
-    const std::size_t got = source_read(input, bytes, groups * group) / group;
-    if (!format.to_end) format.data_left -= got * group;
+    const std::size_t got = read_groups(input, format, group, count - done);
+    if (got == 0) break;
     std::int32_t* to = out + done;
     if (format.bits == 16 && format.channels == 1 && factor <= 4) {
       // The common cases, as loops the compiler can vectorise: 16-bit mono
@@ -186,7 +181,6 @@ std::size_t read_wav_means(ByteSource& input, WavFormat& format, int channel, un
       }
     }
     done += got;
-    if (got < groups) break;
   }
   return done;
 }

@@ -44,10 +44,10 @@ bool starts_like_wav(ByteSource& input);
 // `format`, or the problem.
 WavProblem read_wav_format(ByteSource& input, WavFormat& format);
 
-// Reads up to `count` frames of channel `channel` as integer samples, full
-// scale at +-2^23, or all channels side by side when `channel` is -1.
-// Returns the frames read: fewer only at the end of the data.
-std::size_t read_wav_frames(ByteSource& input, WavFormat& format, int channel, std::int32_t* out, std::size_t count);
+// Reads up to `count` frames as integer samples, full scale at +-2^23, all
+// channels side by side. Returns the frames read: fewer only at the end of
+// the data.
+std::size_t read_wav_frames(ByteSource& input, WavFormat& format, std::int32_t* out, std::size_t count);
 
 // Reads up to `count` samples of channel `channel`, each the mean of
 // `factor` (1, 2, 4, 8 or 16) frames' samples, full scale at +-2^23. Returns the
