@@ -242,14 +242,24 @@
         if (file.recording) {
           change.textContent = 'a program of a recording: convert it, then edit the file';
         } else {
-          // The current values, as the core showed them, filled in.
+          // One form per record, opened from its row, with the current values
+          // (as the core showed them) filled in; it stays open while in use.
+          const form = document.createElement('details');
+          form.className = 'edit';
+          form.open = row.open === true || Object.keys(row.typed).length > 0 || file.raw;
+          form.addEventListener('toggle', () => { row.open = form.open; });
+          const summary = document.createElement('summary');
+          summary.textContent = 'Change values';
+          form.appendChild(summary);
           const now = row.shown || {};
           const current = {load: now.dtadr || '', exec: now.exadr || '', attr: now.attr || '',
                            name: row.object && typeof row.object.name === 'string' ? row.object.name : ''};
-          for (const [key, label] of [['load', 'load'], ['exec', 'exec'], ['attr', 'attr'], ['name', 'name']]) {
+          for (const [key, label] of [['load', 'load address'], ['exec', 'run address'], ['attr', 'attribute'],
+                                      ['name', 'name']]) {
             const shown = row.typed[key] !== undefined ? row.typed[key] : row.edits[key] || current[key];
-            input(change, label, shown, current[key], key, row, edit(key));
+            input(form, label, shown, current[key], key, row, edit(key));
           }
+          change.appendChild(form);
         }
         // A raw binary, where it helps: a file not recognised (or said to be one).
         const refused = row.object === null || row.object === undefined || row.object.error !== undefined;
@@ -293,6 +303,7 @@
     const image = document.getElementById('image');
     image.disabled = !(target.value === 'mzt' || target.value === 'p6' || target.value === 'wav') || !anyDownloadable();
     document.getElementById('all').disabled = !anyDownloadable();
+    document.getElementById('play-all').disabled = !anyDownloadable();
   }
 
   // Playing: the core writes the record's sound as mcconv convert --to wav
@@ -310,10 +321,27 @@
     const s = Math.max(0, Math.round(seconds));
     return Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
   }
+  // Every record, one program after another, as mcconv join --to wav.
+  function joinedSound(rate) {
+    if (call(_mcconv_join_start, ['wav', rate]) < 0) return {error: UTF8ToString(_mcconv_error())};
+    for (const file of files) {
+      for (const row of file.rows.filter(downloadable)) {
+        const e = validEdits(row), source = row.mzt || file.bytes;
+        const length = withBytes(source, (pointer) => call(_mcconv_join_add, [pointer, source.length, file.name,
+          file.raw ? 'bin' : '', row.mzt ? 1 : row.record, e.load, e.exec, e.attr, e.name]));
+        if (length < 0) return {error: UTF8ToString(_mcconv_error())};
+      }
+    }
+    const length = _mcconv_join_finish();
+    if (length < 0) return {error: UTF8ToString(_mcconv_error())};
+    const start = _mcconv_output();
+    return {bytes: HEAPU8.slice(start, start + length)};
+  }
+
   function playRecord(file, row) {
     stopPlaying();
     const context = window.mcconvAudio || (window.mcconvAudio = new AudioContext());
-    const result = convert(file, row, 'wav', context.sampleRate);
+    const result = file === null ? joinedSound(context.sampleRate) : convert(file, row, 'wav', context.sampleRate);
     if (result.error !== undefined) return say(result.error);
     const count = result.bytes.length - 44;
     const buffer = context.createBuffer(1, count, context.sampleRate);
@@ -328,7 +356,8 @@
     const bar = document.getElementById('progress');
     const time = document.getElementById('time');
     panel.hidden = false;
-    document.getElementById('playing').textContent = file.name + (file.records > 1 ? ', record ' + row.record : '');
+    document.getElementById('playing').textContent =
+      file === null ? 'all records' : file.name + (file.records > 1 ? ', record ' + row.record : '');
     const tick = () => {
       const elapsed = context.currentTime - started;
       bar.value = Math.min(1, elapsed / buffer.duration);
@@ -338,7 +367,7 @@
     source.onended = stopPlaying;
     tick();
     source.start();
-    say('Playing ' + file.name + ': ' + clock(buffer.duration));
+    say('Playing ' + (file === null ? 'all records' : file.name) + ': ' + clock(buffer.duration));
   }
 
   function anyDownloadable() { return files.some((f) => f.rows.some(downloadable)); }
@@ -459,6 +488,7 @@
     });
     document.getElementById('clear').addEventListener('click', () => { files.length = 0; draw(); say('No files'); });
     document.getElementById('stop').addEventListener('click', stopPlaying);
+    document.getElementById('play-all').addEventListener('click', () => playRecord(null, null));
     target.addEventListener('change', draw);
     document.getElementById('all').addEventListener('click', () => {
       // Every record converted, as one zip: each under the name mcconv

@@ -205,6 +205,8 @@ await open([hello]);
 await page.selectOption('#target', 'mzt');
 async function edit(file, record, field, value) {
   const tr = await rowElement(file, record);
+  const form = await tr.$('details.edit');
+  if (form && !(await form.evaluate((d) => d.open))) await (await form.$('summary')).click();
   await (await tr.$('input.' + field)).fill(value);
   await (await tr.$('input.' + field)).dispatchEvent('change');
 }
@@ -285,7 +287,11 @@ const savedWav = await clickForDownload(() => page.click('#image'));
 const joinedWav = run(['join', '--to', 'wav', '-o', '-', 'hello.obj', 'game.p6'], fixtures);
 check(fs.readFileSync(await savedWav.path()).equals(joinedWav.out), 'all records as one recording: the same bytes as mcconv join --to wav');
 const recordings = [fixture('ours.wav', joinedWav.out)];
-const single = fixture('single.mzt', mzt(1, 'SINGLE\r' + ' '.repeat(10), 0x1200, 0x1234, Buffer.alloc(300, 0x5a)));
+// A real file where the folder is there (castool aborts on some small files).
+const realRam = realDir ? path.join(realDir, 'mzt', 'snail_ram-check.mzt') : '';
+const single = fs.existsSync(realRam) ? fixture('single.mzt', fs.readFileSync(realRam))
+  : fixture('single.mzt', mzt(1, 'SINGLE\r' + ' '.repeat(10), 0x1200, 0x1234, Buffer.alloc(300, 0x5a)));
+recordings.push(fixture('ours-real.wav', run(['convert', '--to', 'wav', '-o', '-', 'single.mzt'], fixtures).out));
 const castool = spawnSync('castool', ['convert', 'mz', single, path.join(fixtures, 'theirs.wav')]);
 if (castool.status === 0) recordings.push(path.join(fixtures, 'theirs.wav'));
 else console.log('note: castool (mame-tools) is not installed; its recording is left out');
@@ -322,6 +328,19 @@ check(Buffer.from(played.base64, 'base64').equals(atRate.out), `Play: the sample
 check(played.playing, 'Play shows the player, with its progress and Stop');
 await page.click('#stop');
 check(await page.$eval('#player', (p) => p.hidden), 'Stop ends it');
+await open([hello, game]);
+await page.evaluate(() => { window.mcconvLastPlayed = undefined; });
+await page.click('#play-all');
+await page.waitForFunction(() => window.mcconvLastPlayed !== undefined);
+const all = await page.evaluate(() => {
+  const { rate, samples } = window.mcconvLastPlayed;
+  let text = '';
+  for (let i = 0; i < samples.length; i += 32768) text += String.fromCharCode(...samples.subarray(i, i + 32768));
+  return { rate, base64: btoa(text) };
+});
+const allAtRate = run(['join', '--to', 'wav', '--rate', String(all.rate), '-o', '-', 'hello.obj', 'game.p6'], fixtures);
+check(Buffer.from(all.base64, 'base64').equals(allAtRate.out), 'Play all: the samples of mcconv join --to wav');
+await page.click('#stop');
 
 // A 10-minute recording: read in the worker while the page stays
 // responsive. Measured, not asserted.
