@@ -45,10 +45,11 @@ else()
   install(FILES README.md LICENSE packaging/copyright ${man_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # lintian's overrides belong in the .deb alone, not in an install under
   # /usr/local or /opt: cpack says when it is making the .deb (see below).
+  # file(INSTALL) puts DESTDIR in front by itself.
   install(CODE "
     if(\"\$ENV{MCCONV_PACKAGING_DEB}\")
       file(INSTALL \"${PROJECT_SOURCE_DIR}/packaging/lintian-overrides\"
-           DESTINATION \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\"
+           DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\"
            RENAME ${PROJECT_NAME})
     endif()
   ")
