@@ -105,6 +105,10 @@ bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs 
     describe_refusal(report, reason, sizeof reason);
     report_problem(path, reason);
     outcome.failed();
+    // The page says what to do in its own words: it has no options.
+    if (form == ShowAs::page && report.refusal == Refusal::not_machine_code) {
+      std::snprintf(reason, sizeof reason, "%s", kNotMachineCodeInPage);
+    }
     if (form != ShowAs::text) write_record_json(out, path, g_record, report, reason);
     return true;
   }

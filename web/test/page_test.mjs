@@ -155,7 +155,11 @@ for (const file of everything) {
     records++;
     if (!row) { check(false, `${name} record ${record}: no row`); continue; }
     if (object.error !== undefined) {
-      check(row.problems.includes(object.error), `${name}: the problem "${object.error}" is shown (got "${row.problems}")`);
+      // The page says it in its own words where the command line names options.
+      const inPage = object.error.startsWith('not an obj, p6, mzt or wav file')
+        ? 'not an obj, p6, mzt or wav file; if it is a raw binary, tick "raw binary" and give its load address'
+        : object.error;
+      check(row.problems.includes(inPage), `${name}: the problem "${inPage}" is shown (got "${row.problems}")`);
       check(!row.downloadable, `${name}: a refused file offers no download`);
       continue;
     }
@@ -249,6 +253,7 @@ check(moved.dtadr === '2000' && (await rows()).find((r) => r.record === 1).dtadr
 await open([raw]);
 row = (await rows())[0];
 check(row.problems.startsWith('not an obj, p6, mzt or wav file'), 'a raw binary is not guessed');
+check(!row.problems.includes('--') && !row.problems.includes('mcconv:'), 'the page speaks its own words: ' + row.problems);
 await (await (await rowElement('GAME.bin', 1)).$('input.raw')).click();  // the table is drawn anew
 row = (await rows())[0];
 check(row.problems === 'give the load address of the raw binary', 'a raw binary needs its load address: ' + row.problems);
