@@ -153,3 +153,12 @@ bool finish_recording(SignalWriter& writer) {
   flush(writer);
   return !writer.failed;
 }
+
+Recorded write_recording(SignalWriter& writer, const TapeProgram* programs, std::size_t count, unsigned rate,
+                         ByteSink sink, void* context) {
+  const std::uint64_t samples = recording_samples(programs, count, rate);
+  if (!fits_in_wav(samples)) return Recorded::too_long;
+  start_recording(writer, rate, samples, sink, context);
+  for (std::size_t i = 0; i < count && !writer.failed; ++i) write_program(writer, programs[i]);
+  return finish_recording(writer) ? Recorded::whole : Recorded::write_failed;
+}

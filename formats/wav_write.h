@@ -54,4 +54,12 @@ void write_program(SignalWriter& writer, const TapeProgram& program);
 // when any write failed.
 bool finish_recording(SignalWriter& writer);
 
+enum class Recorded : unsigned char { whole, too_long, write_failed };
+
+// The whole recording of `count` programs at `rate`, through `writer` to
+// `sink`: its header, each program, the trailing silence. Nothing is
+// written when it would not fit in a WAV file (too_long).
+Recorded write_recording(SignalWriter& writer, const TapeProgram* programs, std::size_t count, unsigned rate,
+                         ByteSink sink, void* context);
+
 #endif  // FORMATS_WAV_WRITE_H_

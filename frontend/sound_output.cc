@@ -36,15 +36,10 @@ bool grow(void*& block, std::size_t& room, std::size_t needed, std::size_t unit)
 }  // namespace
 
 bool write_sound(OutputFile& output, const TapeProgram* programs, std::size_t count, unsigned rate, int& error) {
-  error = 0;
-  const std::uint64_t samples = recording_samples(programs, count, rate);
-  if (!fits_in_wav(samples)) return false;
   SinkState state = {&output, 0};
-  start_recording(g_writer, rate, samples, write_to_output, &state);
-  for (std::size_t i = 0; i < count && !g_writer.failed; ++i) write_program(g_writer, programs[i]);
-  const bool good = finish_recording(g_writer);
+  const Recorded recorded = write_recording(g_writer, programs, count, rate, write_to_output, &state);
   error = state.error;
-  return good;
+  return recorded == Recorded::whole;
 }
 
 bool add_program(ProgramList& list, const RecordBytes& bytes) {

@@ -128,17 +128,13 @@ bool append_to_output(const unsigned char* bytes, std::size_t length, void*) { r
 // The recording of the programs gathered, as the output; false (the error
 // set) when it cannot be made.
 bool make_recording() {
-  const bool settled = settle_programs(g_programs);
-  const std::uint64_t samples = settled ? recording_samples(g_programs.programs, g_programs.count, g_rate) : 0;
-  bool good = settled && fits_in_wav(samples);
-  if (good) {
-    start_recording(g_writer, g_rate, samples, append_to_output, nullptr);
-    for (std::size_t i = 0; i < g_programs.count; ++i) write_program(g_writer, g_programs.programs[i]);
-    good = finish_recording(g_writer);
-  }
+  const Recorded recorded =
+      settle_programs(g_programs)
+          ? write_recording(g_writer, g_programs.programs, g_programs.count, g_rate, append_to_output, nullptr)
+          : Recorded::write_failed;
   free_programs(g_programs);
-  if (!good) set_error("%s", settled ? kTooLongForWav : kOutOfMemory);
-  return good;
+  if (recorded != Recorded::whole) set_error("%s", recorded == Recorded::too_long ? kTooLongForWav : kOutOfMemory);
+  return recorded == Recorded::whole;
 }
 
 bool take_rate(int rate) {
