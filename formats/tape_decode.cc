@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+
+#include "formats/sample_blocks.h"
 
 namespace {
 
@@ -30,12 +33,11 @@ constexpr float kHysteresis = 0.2f;
 
 // Edges are found block by block: each block's mean is its zero (a DC
 // offset and slow drift go), its peak sets the hysteresis, and the search
-// for the next edge is one comparison a sample.
+// for the next edge is a look at bit masks of 64 samples.
 constexpr std::size_t kBlock = 1024;
-constexpr std::int32_t kSilenceFloor = 840;  // 1e-4 of full scale: digital silence has no edges
+constexpr std::int32_t kSilenceFloor = 3;  // 1e-4 of full scale: digital silence has no edges
 
 struct EdgeFinder {
-  double rate = 44100;
   double us_per_sample = 1e6 / 44100;
   double envelope = 0;       // recent peak, decaying over some 20 ms
   double block_decay = 0.3;  // the decay over one whole block
@@ -46,17 +48,22 @@ struct EdgeFinder {
   std::uint64_t sample = 0;
 };
 
+// Times here are in samples: a short pulse's length is calibrated from
+// the recording, and every threshold is a multiple of it.
 struct HalfSorter {
-  double short_pulse_us = kShortPulseUs;  // calibrated from the recording
-  bool pending = false;                   // the first half of a pulse is at hand
+  double short_pulse = kShortPulseUs * 44100 / 1e6;
+  bool pending = false;  // the first half of a pulse is at hand
   Pulse pending_class = kShort;
-  double pending_us = 0, pending_start_us = 0;
+  double pending_length = 0, pending_start = 0;
 };
 
+// Pulses go into the chunk as they come; the shorts at its end, once they
+// are kShortRunMin, are taken back out: a run of shorts, not bits.
 struct Chunker {
-  std::uint64_t shorts = 0;     // the current run of shorts
-  unsigned char held[16] = {};  // its first pulses, as read
-  double shorts_start_us = 0;
+  std::uint64_t shorts = 0;  // the current run of shorts
+  double shorts_start = 0;   // where it began, in samples, once it is a run
+  double starts[16] = {};    // where the last pulses began, by their count
+  std::uint64_t count = 0;
   bool in_chunk = false;
   std::size_t length = 0;
   bool overflow = false;
@@ -99,6 +106,13 @@ struct Buffers {
   bool known[65535 + 2], second_known[65535 + 2];
   std::uint32_t first_distance[65535 + 2], second_distance[65535 + 2];
   DecodedProgram queue[kQueue];
+  // The edges of one block of samples.
+  std::int32_t crossing_after[kBlock];                     // the sample before the crossing
+  std::int32_t value_before[kBlock], value_after[kBlock];  // there and at the next, less the zero
+  std::size_t odd_edge[kBlock];                            // edges whose crossing is found otherwise, and where
+  float odd_edge_at[kBlock];
+  float edge_at[kBlock + 1];  // where each crossed, from the block's start, after the last edge before it
+  std::uint64_t plain_short[kBlock / 64], plain_long[kBlock / 64];
 };
 
 Decoder g_decoder;
@@ -392,6 +406,18 @@ void on_chunk(const unsigned char* pulses, std::size_t length) {
   Buffers& b = g_buffers;
   Decoder& d = g_decoder;
   Programs& p = d.programs;
+  // Inside a copy, the chunk is the copy's (most of it: a copy's chunks
+  // are seldom broken by runs of shorts).
+  if (p.expect == Expect::body1) {
+    gather(b.body1, d.body1_length, pulses, length);
+    copy_grew();
+    return;
+  }
+  if (p.expect == Expect::body2) {
+    gather(b.body2, d.body2_length, pulses, length);
+    copy_grew();
+    return;
+  }
   const bool noise = length < 9;  // between runs of shorts
   std::size_t longs = 0;
   const bool mark = is_tape_mark(pulses, length, longs);
@@ -428,13 +454,7 @@ void on_chunk(const unsigned char* pulses, std::size_t length) {
       if (!noise) p.expect = Expect::hunt;
       return;
     case Expect::body1:
-      gather(b.body1, d.body1_length, pulses, length);
-      copy_grew();
-      return;
-    case Expect::body2:
-      gather(b.body2, d.body2_length, pulses, length);
-      copy_grew();
-      return;
+    case Expect::body2: return;
   }
 }
 
@@ -444,55 +464,70 @@ void end_chunk() {
   Chunker& c = g_decoder.chunker;
   if (!c.in_chunk) return;
   c.in_chunk = false;
-  if (!c.overflow) on_chunk(g_buffers.chunk, c.length);
+  if (!c.overflow && c.length > 0) on_chunk(g_buffers.chunk, c.length);
   c.length = 0;
   c.overflow = false;
-}
-
-void append(Pulse pulse, std::uint64_t count) {
-  Chunker& c = g_decoder.chunker;
-  c.in_chunk = true;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    if (c.length == kChunkCapacity) {
-      c.overflow = true;
-      return;
-    }
-    g_buffers.chunk[c.length++] = pulse;
-  }
 }
 
 // A long run of shorts tells how long a short pulse is on this tape: the
 // gaps are there to calibrate a loader.
 constexpr std::uint64_t kCalibrationShorts = 256;
 
-void end_short_run(double end_us) {
+// A run of kShortRunMin shorts or more ended at `end` (in samples, or 0
+// when the recording ended).
+void end_short_run(double end) {
   Chunker& c = g_decoder.chunker;
-  if (c.shorts >= kCalibrationShorts && end_us > c.shorts_start_us) {
-    const double measured = (end_us - c.shorts_start_us) / static_cast<double>(c.shorts);
-    if (measured > 0.5 * kShortPulseUs && measured < 2.0 * kShortPulseUs) g_decoder.halves.short_pulse_us = measured;
+  const double us_per_sample = g_decoder.edges.us_per_sample;
+  if (c.shorts >= kCalibrationShorts && end > c.shorts_start) {
+    const double measured = (end - c.shorts_start) / static_cast<double>(c.shorts);
+    if (measured * us_per_sample > 0.5 * kShortPulseUs && measured * us_per_sample < 2.0 * kShortPulseUs) {
+      g_decoder.halves.short_pulse = measured;
+    }
   }
-  if (c.shorts >= kShortRunMin) {
-    on_short_run(c.shorts, c.shorts_start_us);
-  } else {
-    for (std::uint64_t i = 0; i < c.shorts; ++i) append(static_cast<Pulse>(c.held[i]), 1);
-  }
+  on_short_run(c.shorts, c.shorts_start * us_per_sample);
   c.shorts = 0;
 }
 
-void on_pulses(Pulse pulse, std::uint64_t count, double start_us) {
+// The pulses before the run's kShortRunMin shorts were a chunk; the run
+// goes on from here.
+void start_run() {
   Chunker& c = g_decoder.chunker;
-  if (kind(pulse) == kShort) {
-    if (c.shorts == 0) c.shorts_start_us = start_us;
-    const bool was_below = c.shorts < kShortRunMin;
-    // Kept as they are until the run is long enough to be one: fewer are
-    // bits of a byte.
-    for (std::uint64_t i = 0; i < count && c.shorts + i < kShortRunMin; ++i) c.held[c.shorts + i] = pulse;
-    c.shorts += count;
-    if (was_below && c.shorts >= kShortRunMin) end_chunk();  // the chunk ended where the run began
+  c.shorts_start = c.starts[(c.count - kShortRunMin) % 16];
+  if (!c.overflow) c.length -= kShortRunMin;  // fewer shorts were bits of a byte
+  end_chunk();
+}
+
+void pulse_after_run(Pulse pulse, double start);
+
+// `start`: where the pulse began, in samples. Called for every pulse, so
+// without branches on the kind of pulse, which is as random as the bits.
+inline void on_pulse(Pulse pulse, double start) {
+  Chunker& c = g_decoder.chunker;
+  const bool is_short = kind(pulse) == kShort;
+  if (c.shorts >= kShortRunMin) {
+    pulse_after_run(pulse, start);
     return;
   }
-  end_short_run(start_us);
-  append(pulse, count);
+  c.starts[c.count++ % 16] = start;
+  c.shorts = (c.shorts + 1) & (std::uint64_t{0} - is_short);
+  c.in_chunk = true;
+  if (c.length < kChunkCapacity) {
+    g_buffers.chunk[c.length++] = pulse;
+  } else {
+    c.overflow = true;
+  }
+  if (c.shorts == kShortRunMin) start_run();
+}
+
+// A pulse while a run of shorts goes on: one more, or its end.
+void pulse_after_run(Pulse pulse, double start) {
+  Chunker& c = g_decoder.chunker;
+  if (kind(pulse) == kShort) {
+    ++c.shorts;
+    return;
+  }
+  end_short_run(start);
+  on_pulse(pulse, start);
 }
 
 // ---- pulses from half pulses ----
@@ -508,71 +543,70 @@ void emit_pending_alone() {
   HalfSorter& h = g_decoder.halves;
   if (!h.pending) return;
   h.pending = false;
-  on_pulses(h.pending_class, 1, h.pending_start_us);
+  on_pulse(h.pending_class, h.pending_start);
 }
 
-void on_half(double us, double start_us) {
+// Follow the tape's speed as it wanders: inside a block, each pulse (of
+// `sum` samples) says how long a short pulse is now. Elsewhere noise would
+// lead it astray; the gaps calibrate it afresh.
+inline void follow_speed(Pulse pulse, double sum) {
+  const Decoder& d = g_decoder;
   HalfSorter& h = g_decoder.halves;
-  const double unit = h.short_pulse_us;
-  const double half_threshold = 0.725 * unit;
-  if (us < 0.2 * unit || us >= 1.6 * unit) {
+  const Expect expect = d.programs.expect;
+  if (expect != Expect::body1 && expect != Expect::body2) return;
+  const std::size_t gathered = (expect == Expect::body1 ? d.body1_length : d.body2_length) + d.chunker.length;
+  const double unit = h.short_pulse;
+  const double estimate = pulse == kShort ? sum : sum * kShortPulseUs / kLongPulseUs;
+  if (gathered < d.programs.expected_pulses && estimate > 0.8 * unit && estimate < 1.2 * unit) {
+    h.short_pulse += (estimate - unit) / 64;
+  }
+}
+
+// Halfway between a short pulse and a long, in short pulses.
+constexpr double kMiddle = (1.0 + static_cast<double>(kLongPulseUs) / kShortPulseUs) / 2;
+
+// A half pulse of `length` samples, from `start`.
+void on_half(double length, double start) {
+  HalfSorter& h = g_decoder.halves;
+  const double unit = h.short_pulse;
+  if (length < 0.2 * unit || length >= 1.6 * unit) {
     // A glitch, or no edge for a long while (silence, a dropout). A pulse
     // whose second half ran into silence is a whole pulse.
-    if (us >= 1.6 * unit) {
+    const bool gone = length >= 1.6 * unit;
+    if (gone) {
       emit_pending_alone();
     } else {
       h.pending = false;
     }
-    on_pulses(us >= 1.6 * unit ? kGone : kBad, 1, start_us);
+    on_pulse(gone ? kGone : kBad, start);
     return;
   }
-  const Pulse half_class = us < half_threshold ? kShort : kLong;
+  const Pulse half_class = length < 0.725 * unit ? kShort : kLong;
   if (!h.pending) {
     h.pending = true;
-    h.pending_us = us;
+    h.pending_length = length;
     h.pending_class = half_class;
-    h.pending_start_us = start_us;
+    h.pending_start = start;
     return;
   }
-  const double sum = h.pending_us + us;
-  const double middle = unit * (1.0 + static_cast<double>(kLongPulseUs) / kShortPulseUs) / 2;
-  if (sum > 0.88 * middle && sum < 1.12 * middle) {
+  const double sum = h.pending_length + length;
+  const double middle = kMiddle * unit;
+  if (std::fabs(sum - middle) < 0.12 * middle) {
     // Paired the wrong way: this half starts the next pulse.
-    h.pending_us = us;
+    h.pending_length = length;
     h.pending_class = half_class;
-    h.pending_start_us = start_us;
+    h.pending_start = start;
     return;
   }
   h.pending = false;
   const Pulse pulse = sum < middle ? kShort : kLong;
   if (sum < 0.5 * unit || sum >= 2.6 * unit) {
-    on_pulses(kBad, 1, h.pending_start_us);
+    on_pulse(kBad, h.pending_start);
     return;
   }
 
-  // Follow the tape's speed as it wanders: inside a block, each pulse says
-  // how long a short pulse is now. Elsewhere noise would lead it astray;
-  // the gaps calibrate it afresh.
-  const Decoder& d = g_decoder;
-  const Expect expect = d.programs.expect;
-  const std::size_t gathered = (expect == Expect::body1 ? d.body1_length : d.body2_length) + d.chunker.length;
-  const bool in_copy = (expect == Expect::body1 || expect == Expect::body2) && gathered < d.programs.expected_pulses;
-  const double estimate = pulse == kShort ? sum : sum * kShortPulseUs / kLongPulseUs;
-  if (in_copy && estimate > 0.8 * unit && estimate < 1.2 * unit) {
-    h.short_pulse_us += (estimate - unit) / 64;
-  }
-  on_pulses(pulse, 1, h.pending_start_us);
-}
-
-// ---- half pulses from samples ----
-
-void on_edge(double at) {
-  EdgeFinder& e = g_decoder.edges;
-  if (e.last_edge >= 0) {
-    const double start_us = e.last_edge * e.us_per_sample;
-    on_half((at - e.last_edge) * e.us_per_sample, start_us);
-  }
-  e.last_edge = at;
+  follow_speed(pulse, sum);
+  on_pulse(pulse, h.pending_start);
 }
 
 }  // namespace
@@ -580,11 +614,11 @@ void on_edge(double at) {
 void start_decoding(double rate) {
   Decoder& d = g_decoder;
   d.edges = EdgeFinder();
-  d.edges.rate = rate;
   d.edges.us_per_sample = 1e6 / rate;
   d.edges.sample_decay = std::exp(-1.0 / (0.02 * rate));  // 20 ms
   d.edges.block_decay = std::pow(d.edges.sample_decay, static_cast<double>(kBlock));
   d.halves = HalfSorter();
+  d.halves.short_pulse = kShortPulseUs / d.edges.us_per_sample;
   d.chunker = Chunker();
   d.programs = Programs();
   d.body1_length = d.body2_length = 0;
@@ -593,11 +627,13 @@ void start_decoding(double rate) {
 
 namespace {
 
+// ---- half pulses from samples ----
+
 // Where, before `at`, the signal (less `zero`) last crossed zero going the
 // way it goes at `at`: between two samples, by their values. The search may
 // go back past the block into the samples before it, and into the last
 // sample of the previous call (`earlier`, at -1).
-double crossing_before(const std::int32_t* samples, std::size_t at, std::int32_t zero, std::int32_t earlier) {
+double crossing_before(const std::int16_t* samples, std::size_t at, std::int32_t zero, std::int32_t earlier) {
   const bool rising = samples[at] > zero;
   std::size_t j = at;
   while (j > 0 && (samples[j - 1] > zero) == rising) --j;
@@ -607,61 +643,162 @@ double crossing_before(const std::int32_t* samples, std::size_t at, std::int32_t
   return static_cast<double>(j) - 1 + before / (before - after);
 }
 
-// Finds the edges in samples[start, end), all of one block, from `from`.
-// Returns where it stopped: at `end`, or after an edge that made a program
-// ready.
-std::size_t find_edges(const std::int32_t* samples, std::size_t start, std::size_t from, std::size_t end,
-                       std::int32_t zero, std::int32_t threshold) {
-  EdgeFinder& e = g_decoder.edges;
-  const Decoder& d = g_decoder;
-  const std::int32_t high = zero + threshold, low = zero - threshold;
-  std::size_t k = from;
-  while (k < end && d.taken == d.queued) {
-    if (e.level > 0) {
-      while (k < end && samples[k] >= low) ++k;
-    } else if (e.level < 0) {
-      while (k < end && samples[k] <= high) ++k;
-    } else {
-      while (k < end && samples[k] >= low && samples[k] <= high) ++k;
+int lowest_bit(std::uint64_t bits) {
+#if defined(__GNUC__)
+  return __builtin_ctzll(bits);
+#else
+  int n = 0;
+  while (!(bits & 1)) bits >>= 1, ++n;
+  return n;
+#endif
+}
+
+int highest_bit(std::uint64_t bits) {
+#if defined(__GNUC__)
+  return 63 - __builtin_clzll(bits);
+#else
+  int n = 63;
+  while (!(bits >> 63)) bits <<= 1, --n;
+  return n;
+#endif
+}
+
+std::int16_t clamped(std::int32_t value) {
+  return static_cast<std::int16_t>(value > 32767 ? 32767 : value < -32768 ? -32768 : value);
+}
+
+// The pulses of one block's edges (at, in samples from the recording's
+// start). Most pulses are plainly short or long: those are found for the
+// whole block at once, and taken two halves at a time. Where a pulse is
+// not (a glitch, a dropout, the halves paired the wrong way, the noise
+// between programs), or the speed has moved, the halves go one by one.
+void halves_from_edges(std::size_t count, double first) {
+  Decoder& d = g_decoder;
+  Buffers& b = g_buffers;
+  HalfSorter& h = d.halves;
+  const float* at = b.edge_at + 1;  // from the block's start, at[-1] for the edge before it
+  double last = d.edges.last_edge;
+  std::size_t k = 0;
+  if (last < 0 && count > 0) last = first + at[k++];  // the recording's first edge
+  b.edge_at[0] = static_cast<float>(last - first);
+  // Plain for every speed within kSpread of the block's first: the
+  // decisions of on_half for these pulses are then the same.
+  constexpr double kSpread = 0.03, kTaken = 0.02;
+  const double unit = h.short_pulse;
+  const PulseLimits limits{static_cast<float>(0.2 * unit * (1 + kSpread)),
+                           static_cast<float>(1.6 * unit * (1 - kSpread)),
+                           static_cast<float>(0.5 * unit * (1 + kSpread)),
+                           static_cast<float>(0.88 * kMiddle * unit * (1 - kSpread)),
+                           static_cast<float>(1.12 * kMiddle * unit * (1 + kSpread)),
+                           static_cast<float>(2.6 * unit * (1 - kSpread))};
+  const double slowest = unit * (1 - kTaken), fastest = unit * (1 + kTaken);
+  // Flag f: the pulse from edge k - 1 to k + 1, where k is f on from here.
+  const std::size_t base = k, pulses = count - k >= 2 ? count - k - 1 : 0;
+  pulse_flags(at + k - 1, pulses, limits, b.plain_short, b.plain_long);
+  while (k < count) {
+    const std::size_t flag = k - base;
+    const std::uint64_t bit = std::uint64_t{1} << (flag % 64);
+    const bool plain_short = (b.plain_short[flag / 64] & bit) != 0, plain_long = (b.plain_long[flag / 64] & bit) != 0;
+    if (!h.pending && flag < pulses && (plain_short || plain_long) && h.short_pulse >= slowest &&
+        h.short_pulse <= fastest) {
+      const Pulse pulse = plain_long ? kLong : kShort;
+      follow_speed(pulse, static_cast<double>(at[k + 1] - at[k - 1]));
+      on_pulse(pulse, last);
+      last = first + static_cast<double>(at[k + 1]);
+      k += 2;
+      continue;
     }
-    if (k == end) break;
-    const int was = e.level;
-    e.level = samples[k] > high ? 1 : -1;
-    // e.sample is the number of samples[start] in the recording.
-    if (was != 0) {
-      on_edge(static_cast<double>(e.sample) + crossing_before(samples, k, zero, e.last_sample) -
-              static_cast<double>(start));
-    }
-    ++k;
+    const double now = first + static_cast<double>(at[k++]);
+    on_half(now - last, last);
+    last = now;
   }
-  return k;
+  d.edges.last_edge = last;
+}
+
+// Finds the edges in samples[start, end), all of one block, and passes
+// them on. In two passes, so that the work of one edge does not wait for
+// the last: where the signal goes past the thresholds, then where between
+// two samples it crossed zero and the half pulses.
+void find_edges(const std::int16_t* samples, std::size_t start, std::size_t end, std::int32_t zero,
+                std::int32_t threshold) {
+  EdgeFinder& e = g_decoder.edges;
+  Buffers& b = g_buffers;
+  const std::int16_t high = clamped(zero + threshold), low = clamped(zero - threshold), middle = clamped(zero);
+  const std::int16_t* block = samples + start;
+  std::size_t edges = 0, odd_edges = 0;
+  for (std::size_t word = start; word < end; word += kMaskWidth) {
+    const std::size_t count = end - word < kMaskWidth ? end - word : kMaskWidth;
+    const EdgeMasks m = edge_masks(samples + word, count, high, low, middle);
+    std::uint64_t ahead = ~std::uint64_t{0};
+    if (e.level == 0) {  // the recording's first threshold passed sets the level, no edge
+      const std::uint64_t any = m.high | m.low;
+      if (any == 0) continue;
+      const int bit = lowest_bit(any);
+      e.level = m.high >> bit & 1 ? 1 : -1;
+      ahead = ~((std::uint64_t{2} << bit) - 1);  // 0 for bit 63
+    }
+    // Hysteresis: from high, the next edge is the next sample below low,
+    // and the other way round. A falling edge crossed zero after the last
+    // positive sample before it; a rising one after the last one not.
+    bool falling = e.level > 0;
+    std::uint64_t next = falling ? m.low : m.high, then = falling ? m.high : m.low;
+    std::uint64_t side = falling ? m.positive : ~m.positive, other_side = ~side;
+    for (;;) {
+      const std::uint64_t found = next & ahead;
+      if (found == 0) break;
+      const int bit = lowest_bit(found);
+      ahead = ~((std::uint64_t{2} << bit) - 1);
+      const std::uint64_t crossed = side & ((std::uint64_t{1} << bit) - 1);
+      if (crossed != 0) {
+        const std::int32_t after = static_cast<std::int32_t>(word - start) + highest_bit(crossed);
+        b.crossing_after[edges] = after;
+        b.value_before[edges] = block[after] - zero;
+        b.value_after[edges] = block[after + 1] - zero;
+      } else {  // in an earlier word: searched for sample by sample, and put in below
+        b.crossing_after[edges] = 0;
+        b.value_before[edges] = 0;
+        b.value_after[edges] = -1;
+        b.odd_edge[odd_edges] = edges;
+        b.odd_edge_at[odd_edges++] =
+            static_cast<float>(crossing_before(samples, word + static_cast<std::size_t>(bit), zero, e.last_sample) -
+                               static_cast<double>(start));
+      }
+      ++edges;
+      std::swap(next, then);
+      std::swap(side, other_side);
+      falling = !falling;
+    }
+    e.level = falling ? 1 : -1;
+  }
+  // edge_at[0] is for the last edge before the block.
+  float* at = b.edge_at + 1;
+  crossing_points(b.crossing_after, b.value_before, b.value_after, edges, at);
+  for (std::size_t i = 0; i < odd_edges; ++i) at[b.odd_edge[i]] = b.odd_edge_at[i];
+  // e.sample is the number of samples[start] in the recording.
+  halves_from_edges(edges, static_cast<double>(e.sample));
 }
 
 }  // namespace
 
-std::size_t feed_samples(const std::int32_t* samples, std::size_t count) {
+std::size_t feed_samples(const std::int16_t* samples, std::size_t count) {
   EdgeFinder& e = g_decoder.edges;
   const Decoder& d = g_decoder;
   std::size_t i = 0;
   while (i < count && d.taken == d.queued) {
     const std::size_t end = count - i < kBlock ? count : i + kBlock;
-    // Three loops of one thing each, which the compiler vectorises.
-    std::int64_t sum = 0;
-    for (std::size_t k = i; k < end; ++k) sum += samples[k];
-    std::int32_t lowest = samples[i], highest = samples[i];
-    for (std::size_t k = i; k < end; ++k) lowest = std::min(lowest, samples[k]);
-    for (std::size_t k = i; k < end; ++k) highest = std::max(highest, samples[k]);
-    const auto zero = static_cast<std::int32_t>(sum / static_cast<std::int64_t>(end - i));
-    const double peak = static_cast<double>(highest - zero > zero - lowest ? highest - zero : zero - lowest);
+    const BlockStats s = block_stats(samples + i, end - i);
+    const std::int32_t zero = s.sum / static_cast<std::int32_t>(end - i);
+    const double peak = static_cast<double>(s.highest - zero > zero - s.lowest ? s.highest - zero : zero - s.lowest);
     const double decay = end - i == kBlock ? e.block_decay : std::pow(e.sample_decay, static_cast<double>(end - i));
     e.envelope = peak > e.envelope * decay ? peak : e.envelope * decay;
     const auto threshold = static_cast<std::int32_t>(kHysteresis * e.envelope);
-    const std::size_t stop =
-        find_edges(samples, i, i, end, zero, threshold > kSilenceFloor ? threshold : kSilenceFloor);
-    e.sample += stop - i;
+    // A program made ready by an edge is taken before the next block: no
+    // block holds two (they are seconds apart).
+    find_edges(samples, i, end, zero, threshold > kSilenceFloor ? threshold : kSilenceFloor);
     // Sample numbers count from the recording's start: the next block's
     // edges are placed from here.
-    i = stop;
+    e.sample += end - i;
+    i = end;
   }
   if (i > 0) e.last_sample = samples[i - 1];
   return i;
@@ -670,13 +807,13 @@ std::size_t feed_samples(const std::int32_t* samples, std::size_t count) {
 void finish_decoding() {
   Decoder& d = g_decoder;
   emit_pending_alone();
-  end_short_run(0);
+  if (d.chunker.shorts >= kShortRunMin) end_short_run(0);
   end_chunk();
   Programs& p = d.programs;
   // A recording that stops in the middle of the signal was cut short; one
   // whose signal had ended (silence, as after the last program) was not.
   const double quiet_us = (static_cast<double>(d.edges.sample) - d.edges.last_edge) * d.edges.us_per_sample;
-  const bool signal_to_the_end = d.edges.last_edge < 0 || quiet_us < 3 * d.halves.short_pulse_us;
+  const bool signal_to_the_end = d.edges.last_edge < 0 || quiet_us < 3 * d.halves.short_pulse * d.edges.us_per_sample;
   if ((p.expect == Expect::body1 && d.body1_length > 0) || p.expect == Expect::body2) finish_block(signal_to_the_end);
   const bool inside = p.have_header || p.expect == Expect::body1 || p.expect == Expect::mark_end;
   if (inside) new_program(TapeProblem::cut_short, p.have_header ? p.program_start_us : p.gap_start_us);

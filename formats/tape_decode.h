@@ -37,16 +37,12 @@ struct DecodedProgram {
 // The whole state of a decoder: about 2 MB, so there is one, kept static.
 struct TapeDecoder;
 
-// Samples as the decoder takes them: integers, full scale at +-2^23 (8 of
-// them may be added up without overflow).
-constexpr std::int32_t kFullScale = 1 << 23;
-
 // Starts decoding samples taken `rate` times a second.
 void start_decoding(double rate);
 
-// Feeds samples. Returns how many were used: all of them, or fewer when a
+// Feeds samples, 16-bit. Returns how many were used: all of them, or fewer when a
 // program (good or not) is ready.
-std::size_t feed_samples(const std::int32_t* samples, std::size_t count);
+std::size_t feed_samples(const std::int16_t* samples, std::size_t count);
 
 // The input has ended: finishes what is pending.
 void finish_decoding();

@@ -14,6 +14,8 @@ namespace {
 // carries the signal.
 constexpr std::size_t kChoiceSamples = 1 << 19;
 constexpr double kChoiceSeconds = 4;
+// Then the samples go to the decoder in pieces that stay in the cache.
+constexpr std::size_t kPieceSamples = 8192;
 
 struct Recording {
   WavFormat format;
@@ -27,7 +29,8 @@ struct Recording {
 // Apart from the state, with no initialisers: static and zeroed, they need
 // no code run before main.
 struct RecordingBuffers {
-  std::int32_t samples[kChoiceSamples];
+  std::int32_t frames[kChoiceSamples];          // every channel's, to choose one
+  std::int16_t samples[kChoiceSamples];         // the decoder's
   unsigned char file[kTapeHeaderSize + 65536];  // a program as an mzt file, for mzt_read
 };
 
@@ -40,7 +43,7 @@ int loudest_channel(const std::int32_t* frames, std::size_t count, unsigned chan
   for (unsigned c = 0; c < channels; ++c) {
     double sum = 0, squares = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      const double x = static_cast<double>(frames[i * channels + c]) / kFullScale;
+      const double x = static_cast<double>(frames[i * channels + c]) / kFrameFullScale;
       sum += x;
       squares += x * x;
     }
@@ -59,17 +62,18 @@ unsigned decimation_for(unsigned rate) {
   return factor;
 }
 
-// Replaces `length` samples by the means of each `factor` of them; returns
-// how many are left.
-std::size_t decimate(std::int32_t* samples, std::size_t length, unsigned factor) {
-  if (factor == 1) return length;
-  const std::size_t groups = length / factor;
-  int shift = 0;
-  while ((1u << shift) < factor) ++shift;
+// Writes the means of each `factor` of channel `channel`'s samples in
+// `count` frames, as 16 bits; returns how many.
+std::size_t decimate(const std::int32_t* frames, std::size_t count, unsigned channels, int channel, unsigned factor,
+                     std::int16_t* out) {
+  const std::size_t groups = count / factor;
+  int shift = 8;  // from the frames' scale to 16 bits
+  while ((1u << (shift - 8)) < factor) ++shift;
+  const std::int32_t* at = frames + channel;
   for (std::size_t g = 0; g < groups; ++g) {
     std::int32_t sum = 0;
-    for (unsigned k = 0; k < factor; ++k) sum += samples[g * factor + k];
-    samples[g] = sum >> shift;
+    for (unsigned k = 0; k < factor; ++k, at += channels) sum += *at;
+    out[g] = static_cast<std::int16_t>(sum >> shift);
   }
   return groups;
 }
@@ -81,12 +85,10 @@ void choose_channel(ByteSource& input) {
   std::size_t frames = kChoiceSamples / channels;
   const auto seconds = static_cast<std::size_t>(kChoiceSeconds * r.format.rate);
   if (frames > seconds) frames = seconds;
-  const std::size_t got = read_wav_frames(input, r.format, g_buffers.samples, frames);
-  r.channel = loudest_channel(g_buffers.samples, got, channels);
-  for (std::size_t i = 0; i < got; ++i)
-    g_buffers.samples[i] = g_buffers.samples[i * channels + static_cast<std::size_t>(r.channel)];
+  const std::size_t got = read_wav_frames(input, r.format, g_buffers.frames, frames);
+  r.channel = loudest_channel(g_buffers.frames, got, channels);
   r.at = 0;
-  r.length = decimate(g_buffers.samples, got, r.decimation);
+  r.length = decimate(g_buffers.frames, got, channels, r.channel, r.decimation, g_buffers.samples);
   if (got < frames) r.ended = true;
 }
 
@@ -101,9 +103,9 @@ void decode_on(ByteSource& input) {
         return;
       }
       const std::size_t got =
-          read_wav_means(input, r.format, r.channel, r.decimation, g_buffers.samples, kChoiceSamples);
+          read_wav_means(input, r.format, r.channel, r.decimation, g_buffers.samples, kPieceSamples);
       r.at = 0;
-      if (got < kChoiceSamples) r.ended = true;
+      if (got < kPieceSamples) r.ended = true;
       r.length = got;
       continue;
     }

@@ -3,13 +3,18 @@
 
 #include <cstring>
 
+#include "formats/sample_blocks.h"
+
 namespace {
 
 constexpr unsigned kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
 
-// Large reads (few system calls), into static buffers off the stack.
-unsigned char g_bytes[262144];
-std::int16_t g_values[sizeof g_bytes / 2];
+// Large reads (few system calls), into a static buffer off the stack. It
+// is 16-bit samples, the common case, read in place; other formats are
+// taken from its bytes.
+std::int16_t g_values[131072];
+unsigned char* buffer_bytes() { return reinterpret_cast<unsigned char*>(g_values); }
+constexpr std::size_t kBufferBytes = sizeof g_values;
 
 std::uint32_t le32(const unsigned char* in) {
   return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
@@ -120,12 +125,12 @@ WavProblem read_wav_format(ByteSource& input, WavFormat& format) {
 namespace {
 
 // Reads up to `wanted` whole groups of `group` bytes of the data chunk into
-// g_bytes, at most as many as it holds. Returns how many arrived.
+// the buffer, at most as many as it holds. Returns how many arrived.
 std::size_t read_groups(ByteSource& input, WavFormat& format, std::size_t group, std::size_t wanted) {
-  std::size_t groups = wanted < sizeof g_bytes / group ? wanted : sizeof g_bytes / group;
+  std::size_t groups = wanted < kBufferBytes / group ? wanted : kBufferBytes / group;
   if (!format.to_end && groups * group > format.data_left) groups = static_cast<std::size_t>(format.data_left / group);
   if (groups == 0) return 0;
-  const std::size_t got = source_read(input, g_bytes, groups * group) / group;
+  const std::size_t got = source_read(input, buffer_bytes(), groups * group) / group;
   if (!format.to_end) format.data_left -= got * group;
   return got;
 }
@@ -139,45 +144,36 @@ std::size_t read_wav_frames(ByteSource& input, WavFormat& format, std::int32_t* 
   while (done < count) {
     const std::size_t got = read_groups(input, format, frame, count - done);
     std::int32_t* to = out + done * format.channels;
-    for (std::size_t i = 0; i < got * format.channels; ++i) to[i] = sample_value(g_bytes + i * sample_bytes, format);
+    for (std::size_t i = 0; i < got * format.channels; ++i)
+      to[i] = sample_value(buffer_bytes() + i * sample_bytes, format);
     done += got;
     if (got == 0) break;
   }
   return done;
 }
 
-std::size_t read_wav_means(ByteSource& input, WavFormat& format, int channel, unsigned factor, std::int32_t* out,
+std::size_t read_wav_means(ByteSource& input, WavFormat& format, int channel, unsigned factor, std::int16_t* out,
                            std::size_t count) {
-  int shift = 0;
-  while ((1u << shift) < factor) ++shift;
+  int shift = 8;  // from the frames' scale to 16 bits
+  while ((1u << (shift - 8)) < factor) ++shift;
   const std::size_t frame = format.frame_bytes;
   const std::size_t group = frame * factor;
-  const unsigned char* bytes = g_bytes;
+  const unsigned char* bytes = buffer_bytes();
   std::size_t done = 0;
   while (done < count) {
     const std::size_t got = read_groups(input, format, group, count - done);
     if (got == 0) break;
-    std::int32_t* to = out + done;
+    std::int16_t* to = out + done;
     if (format.bits == 16 && format.channels == 1 && factor <= 4) {
-      // The common cases, as loops the compiler can vectorise: 16-bit mono
-      // at 44.1 or 48 kHz, or 22.05, or below.
-      std::int16_t* values = g_values;
-      std::memcpy(values, bytes, got * group);  // little-endian, as the hosts this runs on
-      if (factor == 4) {
-        for (std::size_t g = 0; g < got; ++g) {
-          to[g] = (values[4 * g] + values[4 * g + 1] + values[4 * g + 2] + values[4 * g + 3]) * 64;
-        }
-      } else if (factor == 2) {
-        for (std::size_t g = 0; g < got; ++g) to[g] = (values[2 * g] + values[2 * g + 1]) * 128;
-      } else {
-        for (std::size_t g = 0; g < got; ++g) to[g] = values[g] * 256;
-      }
+      // The common cases: 16-bit mono at 44.1 or 48 kHz, or 22.05, or
+      // below. Little-endian, as the hosts this runs on.
+      means_of(g_values, factor, to, got);
     } else {
       const unsigned char* at = bytes + static_cast<std::size_t>(channel) * (format.bits / 8);
       for (std::size_t g = 0; g < got; ++g) {
-        std::int32_t sum = 0;
-        for (unsigned k = 0; k < factor; ++k, at += frame) sum += sample_value(at, format) >> shift;
-        to[g] = sum;
+        std::int32_t sum = 0;  // of at most 16 samples of 24 bits
+        for (unsigned k = 0; k < factor; ++k, at += frame) sum += sample_value(at, format);
+        to[g] = static_cast<std::int16_t>(sum >> shift);
       }
     }
     done += got;

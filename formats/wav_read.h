@@ -44,15 +44,19 @@ bool starts_like_wav(ByteSource& input);
 // `format`, or the problem.
 WavProblem read_wav_format(ByteSource& input, WavFormat& format);
 
+// The frames' scale: full scale at +-2^23 (16 of them may be added up
+// without overflow).
+constexpr std::int32_t kFrameFullScale = 1 << 23;
+
 // Reads up to `count` frames as integer samples, full scale at +-2^23, all
 // channels side by side. Returns the frames read: fewer only at the end of
 // the data.
 std::size_t read_wav_frames(ByteSource& input, WavFormat& format, std::int32_t* out, std::size_t count);
 
 // Reads up to `count` samples of channel `channel`, each the mean of
-// `factor` (1, 2, 4, 8 or 16) frames' samples, full scale at +-2^23. Returns the
+// `factor` (1, 2, 4, 8 or 16) frames' samples, as 16 bits. Returns the
 // samples read: fewer only at the end of the data.
-std::size_t read_wav_means(ByteSource& input, WavFormat& format, int channel, unsigned factor, std::int32_t* out,
+std::size_t read_wav_means(ByteSource& input, WavFormat& format, int channel, unsigned factor, std::int16_t* out,
                            std::size_t count);
 
 #endif  // FORMATS_WAV_READ_H_

@@ -1,0 +1,206 @@
+// SSE2 where the compiler offers it, the portable loops elsewhere (and for
+// the ends of blocks that do not fill a vector).
+#include "formats/sample_blocks.h"
+
+#if defined(__SSE2__) && !defined(MCCONV_PORTABLE_ONLY)
+#include <emmintrin.h>
+#define MCCONV_SSE2 1
+#endif
+
+void means_of_portable(const std::int16_t* in, unsigned factor, std::int16_t* out, std::size_t count) {
+  const unsigned shift = factor >> 1;  // 1, 2, 4 -> 0, 1, 2
+  for (std::size_t g = 0; g < count; ++g) {
+    std::int32_t sum = 0;
+    for (unsigned k = 0; k < factor; ++k) sum += in[g * factor + k];
+    out[g] = static_cast<std::int16_t>(sum >> shift);
+  }
+}
+
+BlockStats block_stats_portable(const std::int16_t* samples, std::size_t count) {
+  BlockStats s{0, samples[0], samples[0]};
+  for (std::size_t k = 0; k < count; ++k) {
+    s.sum += samples[k];
+    if (samples[k] < s.lowest) s.lowest = samples[k];
+    if (samples[k] > s.highest) s.highest = samples[k];
+  }
+  return s;
+}
+
+EdgeMasks edge_masks_portable(const std::int16_t* samples, std::size_t count, std::int16_t high, std::int16_t low,
+                              std::int16_t zero) {
+  EdgeMasks m{0, 0, 0};
+  for (std::size_t k = 0; k < count; ++k) {
+    m.high |= static_cast<std::uint64_t>(samples[k] > high) << k;
+    m.low |= static_cast<std::uint64_t>(samples[k] < low) << k;
+    m.positive |= static_cast<std::uint64_t>(samples[k] > zero) << k;
+  }
+  return m;
+}
+
+void crossing_points_portable(const std::int32_t* sample, const std::int32_t* before, const std::int32_t* after,
+                              std::size_t count, float* at) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto from = static_cast<float>(before[i]), to = static_cast<float>(after[i]);
+    at[i] = static_cast<float>(sample[i]) + from / (from - to);
+  }
+}
+
+void pulse_flags_portable(const float* edges, std::size_t count, const PulseLimits& limits, std::uint64_t* shorts,
+                          std::uint64_t* longs) {
+  for (std::size_t w = 0; w < (count + 63) / 64; ++w) shorts[w] = longs[w] = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const float first = edges[k + 1] - edges[k], second = edges[k + 2] - edges[k + 1], sum = edges[k + 2] - edges[k];
+    const bool halves =
+        first >= limits.half_min && first < limits.half_max && second >= limits.half_min && second < limits.half_max;
+    const std::uint64_t bit = std::uint64_t{1} << (k % 64);
+    if (halves && sum >= limits.sum_min && sum <= limits.short_max) shorts[k / 64] |= bit;
+    if (halves && sum >= limits.long_min && sum < limits.sum_max) longs[k / 64] |= bit;
+  }
+}
+
+#if MCCONV_SSE2
+
+namespace {
+
+__m128i load(const std::int16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+// 16 comparisons' results (two vectors of 8) as 16 bits.
+std::uint64_t bits_of(__m128i first, __m128i second) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(first, second))));
+}
+
+}  // namespace
+
+void means_of(const std::int16_t* in, unsigned factor, std::int16_t* out, std::size_t count) {
+  const __m128i ones = _mm_set1_epi16(1);
+  std::size_t g = 0;
+  if (factor == 4) {
+    // Pairs added by a multiply-add, then pairs of pairs: 8 means of 32.
+    for (; g + 8 <= count; g += 8, in += 32) {
+      const __m128 a = _mm_castsi128_ps(_mm_madd_epi16(load(in), ones));
+      const __m128 b = _mm_castsi128_ps(_mm_madd_epi16(load(in + 8), ones));
+      const __m128 c = _mm_castsi128_ps(_mm_madd_epi16(load(in + 16), ones));
+      const __m128 d = _mm_castsi128_ps(_mm_madd_epi16(load(in + 24), ones));
+      const __m128i low = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                                        _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+      const __m128i high = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(c, d, _MM_SHUFFLE(2, 0, 2, 0))),
+                                         _mm_castps_si128(_mm_shuffle_ps(c, d, _MM_SHUFFLE(3, 1, 3, 1))));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g),
+                       _mm_packs_epi32(_mm_srai_epi32(low, 2), _mm_srai_epi32(high, 2)));
+    }
+  } else if (factor == 2) {
+    for (; g + 8 <= count; g += 8, in += 16) {
+      const __m128i low = _mm_srai_epi32(_mm_madd_epi16(load(in), ones), 1);
+      const __m128i high = _mm_srai_epi32(_mm_madd_epi16(load(in + 8), ones), 1);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g), _mm_packs_epi32(low, high));
+    }
+  }
+  means_of_portable(in, factor, out + g, count - g);
+}
+
+BlockStats block_stats(const std::int16_t* samples, std::size_t count) {
+  if (count < 8) return block_stats_portable(samples, count);
+  const __m128i ones = _mm_set1_epi16(1);
+  __m128i sum = _mm_setzero_si128(), lowest = load(samples), highest = lowest;
+  std::size_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m128i v = load(samples + k);
+    sum = _mm_add_epi32(sum, _mm_madd_epi16(v, ones));
+    lowest = _mm_min_epi16(lowest, v);
+    highest = _mm_max_epi16(highest, v);
+  }
+  alignas(16) std::int32_t sums[4];
+  alignas(16) std::int16_t lows[8], highs[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(sums), sum);
+  _mm_store_si128(reinterpret_cast<__m128i*>(lows), lowest);
+  _mm_store_si128(reinterpret_cast<__m128i*>(highs), highest);
+  BlockStats s{sums[0] + sums[1] + sums[2] + sums[3], lows[0], highs[0]};
+  for (int lane = 1; lane < 8; ++lane) {
+    if (lows[lane] < s.lowest) s.lowest = lows[lane];
+    if (highs[lane] > s.highest) s.highest = highs[lane];
+  }
+  if (k < count) {
+    const BlockStats rest = block_stats_portable(samples + k, count - k);
+    s.sum += rest.sum;
+    if (rest.lowest < s.lowest) s.lowest = rest.lowest;
+    if (rest.highest > s.highest) s.highest = rest.highest;
+  }
+  return s;
+}
+
+EdgeMasks edge_masks(const std::int16_t* samples, std::size_t count, std::int16_t high, std::int16_t low,
+                     std::int16_t zero) {
+  if (count != kMaskWidth) return edge_masks_portable(samples, count, high, low, zero);
+  const __m128i highs = _mm_set1_epi16(high), lows = _mm_set1_epi16(low), zeros = _mm_set1_epi16(zero);
+  EdgeMasks m{0, 0, 0};
+  for (std::size_t k = 0; k < kMaskWidth; k += 16) {
+    const __m128i a = load(samples + k), b = load(samples + k + 8);
+    m.high |= bits_of(_mm_cmpgt_epi16(a, highs), _mm_cmpgt_epi16(b, highs)) << k;
+    m.low |= bits_of(_mm_cmplt_epi16(a, lows), _mm_cmplt_epi16(b, lows)) << k;
+    m.positive |= bits_of(_mm_cmpgt_epi16(a, zeros), _mm_cmpgt_epi16(b, zeros)) << k;
+  }
+  return m;
+}
+
+void crossing_points(const std::int32_t* sample, const std::int32_t* before, const std::int32_t* after,
+                     std::size_t count, float* at) {
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const auto in = [&](const std::int32_t* values) {
+      return _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)));
+    };
+    const __m128 from = in(before), to = in(after);
+    _mm_storeu_ps(at + i, _mm_add_ps(in(sample), _mm_div_ps(from, _mm_sub_ps(from, to))));
+  }
+  crossing_points_portable(sample + i, before + i, after + i, count - i, at + i);
+}
+
+void pulse_flags(const float* edges, std::size_t count, const PulseLimits& limits, std::uint64_t* shorts,
+                 std::uint64_t* longs) {
+  const __m128 half_min = _mm_set1_ps(limits.half_min), half_max = _mm_set1_ps(limits.half_max);
+  const __m128 sum_min = _mm_set1_ps(limits.sum_min), short_max = _mm_set1_ps(limits.short_max);
+  const __m128 long_min = _mm_set1_ps(limits.long_min), sum_max = _mm_set1_ps(limits.sum_max);
+  const std::size_t whole = count / 4 * 4;
+  for (std::size_t w = 0; w < (count + 63) / 64; ++w) shorts[w] = longs[w] = 0;
+  for (std::size_t k = 0; k < whole; k += 4) {
+    const __m128 a = _mm_loadu_ps(edges + k), b = _mm_loadu_ps(edges + k + 1), c = _mm_loadu_ps(edges + k + 2);
+    const __m128 first = _mm_sub_ps(b, a), second = _mm_sub_ps(c, b), sum = _mm_sub_ps(c, a);
+    const __m128 halves = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(first, half_min), _mm_cmplt_ps(first, half_max)),
+                                     _mm_and_ps(_mm_cmpge_ps(second, half_min), _mm_cmplt_ps(second, half_max)));
+    const __m128 is_short = _mm_and_ps(halves, _mm_and_ps(_mm_cmpge_ps(sum, sum_min), _mm_cmple_ps(sum, short_max)));
+    const __m128 is_long = _mm_and_ps(halves, _mm_and_ps(_mm_cmpge_ps(sum, long_min), _mm_cmplt_ps(sum, sum_max)));
+    shorts[k / 64] |= static_cast<std::uint64_t>(_mm_movemask_ps(is_short)) << (k % 64);
+    longs[k / 64] |= static_cast<std::uint64_t>(_mm_movemask_ps(is_long)) << (k % 64);
+  }
+  if (whole < count) {
+    std::uint64_t rest_shorts[1], rest_longs[1];
+    pulse_flags_portable(edges + whole, count - whole, limits, rest_shorts, rest_longs);
+    shorts[whole / 64] |= rest_shorts[0] << (whole % 64);
+    longs[whole / 64] |= rest_longs[0] << (whole % 64);
+  }
+}
+
+#else
+
+void crossing_points(const std::int32_t* sample, const std::int32_t* before, const std::int32_t* after,
+                     std::size_t count, float* at) {
+  crossing_points_portable(sample, before, after, count, at);
+}
+
+void means_of(const std::int16_t* in, unsigned factor, std::int16_t* out, std::size_t count) {
+  means_of_portable(in, factor, out, count);
+}
+
+BlockStats block_stats(const std::int16_t* samples, std::size_t count) { return block_stats_portable(samples, count); }
+
+EdgeMasks edge_masks(const std::int16_t* samples, std::size_t count, std::int16_t high, std::int16_t low,
+                     std::int16_t zero) {
+  return edge_masks_portable(samples, count, high, low, zero);
+}
+
+void pulse_flags(const float* edges, std::size_t count, const PulseLimits& limits, std::uint64_t* shorts,
+                 std::uint64_t* longs) {
+  pulse_flags_portable(edges, count, limits, shorts, longs);
+}
+
+#endif
