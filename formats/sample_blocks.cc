@@ -53,8 +53,8 @@ void pulse_flags_portable(const float* edges, std::size_t count, const PulseLimi
     const bool halves =
         first >= limits.half_min && first < limits.half_max && second >= limits.half_min && second < limits.half_max;
     const std::uint64_t bit = std::uint64_t{1} << (k % 64);
-    if (halves && sum >= limits.sum_min && sum <= limits.short_max) shorts[k / 64] |= bit;
-    if (halves && sum >= limits.long_min && sum < limits.sum_max) longs[k / 64] |= bit;
+    if (halves && sum <= limits.short_max) shorts[k / 64] |= bit;
+    if (halves && sum >= limits.long_min) longs[k / 64] |= bit;
   }
 }
 
@@ -99,21 +99,26 @@ void means_of(const std::int16_t* in, unsigned factor, std::int16_t* out, std::s
 }
 
 BlockStats block_stats(const std::int16_t* samples, std::size_t count) {
-  if (count < 8) return block_stats_portable(samples, count);
+  if (count < 16) return block_stats_portable(samples, count);
+  // Two of each, 16 samples a turn, so that no result waits for the last.
   const __m128i ones = _mm_set1_epi16(1);
-  __m128i sum = _mm_setzero_si128(), lowest = load(samples), highest = lowest;
+  __m128i sum = _mm_setzero_si128(), sum2 = sum, lowest = load(samples), highest = lowest, lowest2 = lowest,
+          highest2 = lowest;
   std::size_t k = 0;
-  for (; k + 8 <= count; k += 8) {
-    const __m128i v = load(samples + k);
+  for (; k + 16 <= count; k += 16) {
+    const __m128i v = load(samples + k), w = load(samples + k + 8);
     sum = _mm_add_epi32(sum, _mm_madd_epi16(v, ones));
+    sum2 = _mm_add_epi32(sum2, _mm_madd_epi16(w, ones));
     lowest = _mm_min_epi16(lowest, v);
+    lowest2 = _mm_min_epi16(lowest2, w);
     highest = _mm_max_epi16(highest, v);
+    highest2 = _mm_max_epi16(highest2, w);
   }
   alignas(16) std::int32_t sums[4];
   alignas(16) std::int16_t lows[8], highs[8];
-  _mm_store_si128(reinterpret_cast<__m128i*>(sums), sum);
-  _mm_store_si128(reinterpret_cast<__m128i*>(lows), lowest);
-  _mm_store_si128(reinterpret_cast<__m128i*>(highs), highest);
+  _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_add_epi32(sum, sum2));
+  _mm_store_si128(reinterpret_cast<__m128i*>(lows), _mm_min_epi16(lowest, lowest2));
+  _mm_store_si128(reinterpret_cast<__m128i*>(highs), _mm_max_epi16(highest, highest2));
   BlockStats s{sums[0] + sums[1] + sums[2] + sums[3], lows[0], highs[0]};
   for (int lane = 1; lane < 8; ++lane) {
     if (lows[lane] < s.lowest) s.lowest = lows[lane];
@@ -157,26 +162,36 @@ void crossing_points(const std::int32_t* sample, const std::int32_t* before, con
 
 void pulse_flags(const float* edges, std::size_t count, const PulseLimits& limits, std::uint64_t* shorts,
                  std::uint64_t* longs) {
+  // Which halves are in range, 64 at a time; a pulse is its two halves.
   const __m128 half_min = _mm_set1_ps(limits.half_min), half_max = _mm_set1_ps(limits.half_max);
-  const __m128 sum_min = _mm_set1_ps(limits.sum_min), short_max = _mm_set1_ps(limits.short_max);
-  const __m128 long_min = _mm_set1_ps(limits.long_min), sum_max = _mm_set1_ps(limits.sum_max);
-  const std::size_t whole = count / 4 * 4;
-  for (std::size_t w = 0; w < (count + 63) / 64; ++w) shorts[w] = longs[w] = 0;
-  for (std::size_t k = 0; k < whole; k += 4) {
-    const __m128 a = _mm_loadu_ps(edges + k), b = _mm_loadu_ps(edges + k + 1), c = _mm_loadu_ps(edges + k + 2);
-    const __m128 first = _mm_sub_ps(b, a), second = _mm_sub_ps(c, b), sum = _mm_sub_ps(c, a);
-    const __m128 halves = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(first, half_min), _mm_cmplt_ps(first, half_max)),
-                                     _mm_and_ps(_mm_cmpge_ps(second, half_min), _mm_cmplt_ps(second, half_max)));
-    const __m128 is_short = _mm_and_ps(halves, _mm_and_ps(_mm_cmpge_ps(sum, sum_min), _mm_cmple_ps(sum, short_max)));
-    const __m128 is_long = _mm_and_ps(halves, _mm_and_ps(_mm_cmpge_ps(sum, long_min), _mm_cmplt_ps(sum, sum_max)));
-    shorts[k / 64] |= static_cast<std::uint64_t>(_mm_movemask_ps(is_short)) << (k % 64);
-    longs[k / 64] |= static_cast<std::uint64_t>(_mm_movemask_ps(is_long)) << (k % 64);
-  }
-  if (whole < count) {
-    std::uint64_t rest_shorts[1], rest_longs[1];
-    pulse_flags_portable(edges + whole, count - whole, limits, rest_shorts, rest_longs);
-    shorts[whole / 64] |= rest_shorts[0] << (whole % 64);
-    longs[whole / 64] |= rest_longs[0] << (whole % 64);
+  const __m128 short_max = _mm_set1_ps(limits.short_max), long_min = _mm_set1_ps(limits.long_min);
+  for (std::size_t w = 0; w * 64 < count; ++w) {
+    const std::size_t from = w * 64, to = count - from < 64 ? count : from + 64;
+    std::uint64_t halves = 0, short_sums = 0, long_sums = 0;
+    std::size_t k = from;
+    for (; k + 4 <= to; k += 4) {
+      const __m128 a = _mm_loadu_ps(edges + k), b = _mm_loadu_ps(edges + k + 1), c = _mm_loadu_ps(edges + k + 2);
+      const __m128 half = _mm_sub_ps(b, a), sum = _mm_sub_ps(c, a);
+      const unsigned shift = static_cast<unsigned>(k - from);
+      halves |= static_cast<std::uint64_t>(
+                    _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(half, half_min), _mm_cmplt_ps(half, half_max))))
+                << shift;
+      short_sums |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmple_ps(sum, short_max))) << shift;
+      long_sums |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmpge_ps(sum, long_min))) << shift;
+    }
+    for (; k < to; ++k) {
+      const float half = edges[k + 1] - edges[k], sum = edges[k + 2] - edges[k];
+      const std::uint64_t bit = std::uint64_t{1} << (k - from);
+      if (half >= limits.half_min && half < limits.half_max) halves |= bit;
+      if (sum <= limits.short_max) short_sums |= bit;
+      if (sum >= limits.long_min) long_sums |= bit;
+    }
+    // The word's last pulse's second half is the next word's first.
+    const float last = edges[to + 1] - edges[to];
+    const std::uint64_t last_half = last >= limits.half_min && last < limits.half_max;
+    const std::uint64_t both = halves & (halves >> 1 | last_half << (to - from - 1));
+    shorts[w] = both & short_sums;
+    longs[w] = both & long_sums;
   }
 }
 

@@ -45,10 +45,10 @@ void crossing_points_portable(const std::int32_t* sample, const std::int32_t* be
                               std::size_t count, float* at);
 
 // What makes a pulse plainly short or plainly long, in samples: both
-// halves at least half_min and below half_max, and the whole at least
-// sum_min and at most short_max, or at least long_min and below sum_max.
+// halves at least half_min and below half_max, and the whole at most
+// short_max, or at least long_min.
 struct PulseLimits {
-  float half_min, half_max, sum_min, short_max, long_min, sum_max;
+  float half_min, half_max, short_max, long_min;
 };
 
 // For each k below `count`, the pulse whose edges are at edges[k],

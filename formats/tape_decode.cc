@@ -94,13 +94,18 @@ struct Decoder {
   Programs programs;
   std::size_t body1_length = 0, body2_length = 0;
   std::size_t queued = 0, taken = 0;
+  std::uint64_t events = 0;      // chunks and runs of shorts ended: the state may have changed
+  std::uint64_t skip_edges = 0;  // of a second copy not needed
+  std::uint64_t skip_short_halves = 0;
 };
 
 // The decoder's buffers, apart from its state, in a struct with no
 // initialisers: static and zeroed, they need no code run before main.
 struct Buffers {
   // Three pulse buffers: the chunk being read, and the two copies of a block.
-  unsigned char chunk[kChunkCapacity];
+  // As Pulse, not as bytes: a store to a byte could be to anything, and
+  // would make the compiler read the decoder's state again after each.
+  Pulse chunk[kChunkCapacity];
   unsigned char body1[kChunkCapacity], body2[kChunkCapacity];
   unsigned char block[65535 + 2], second[65535 + 2];
   bool known[65535 + 2], second_known[65535 + 2];
@@ -272,6 +277,27 @@ bool read_block(const unsigned char* first, std::size_t first_length, const unsi
   return rebuild(size);
 }
 
+std::size_t data_size() {
+  const unsigned char* header = g_decoder.programs.header;
+  return static_cast<std::size_t>(header[18] | header[19] << 8);
+}
+
+// The program whose header was read, with its data block in b.block
+// unless `problem` says otherwise.
+void deliver_program(TapeProblem problem, CopyUsed data_copy) {
+  Programs& p = g_decoder.programs;
+  p.have_header = false;
+  DecodedProgram* program = new_program(problem, p.program_start_us);
+  if (program == nullptr) return;
+  std::memcpy(program->header, p.header, kTapeHeaderSize);
+  program->header_copy = p.header_copy;
+  program->size = data_size();
+  if (problem == TapeProblem::none) {
+    std::memcpy(program->data, g_buffers.block, program->size);
+    program->data_copy = data_copy;
+  }
+}
+
 // Reads the block whose copies were gathered. `at_end`: the recording ended
 // during them, so a block that cannot be read was cut short.
 void finish_block(bool at_end = false) {
@@ -295,20 +321,25 @@ void finish_block(bool at_end = false) {
     return;
   }
   if (!p.have_header) return;  // a data block without its header: the recording began late
-  p.have_header = false;
-  const std::size_t size = static_cast<std::size_t>(p.header[18] | p.header[19] << 8);
   CopyUsed used;
-  const bool good = read_block(b.body1, d.body1_length, copy, copy_length, size, used);
-  const TapeProblem problem = good ? TapeProblem::none : at_end ? TapeProblem::cut_short : TapeProblem::data_damaged;
-  DecodedProgram* program = new_program(problem, p.program_start_us);
-  if (program == nullptr) return;
-  std::memcpy(program->header, p.header, kTapeHeaderSize);
-  program->header_copy = p.header_copy;
-  program->size = size;
-  if (good) {
-    std::memcpy(program->data, b.block, size);
-    program->data_copy = used;
-  }
+  const bool good = read_block(b.body1, d.body1_length, copy, copy_length, data_size(), used);
+  deliver_program(good ? TapeProblem::none : at_end ? TapeProblem::cut_short : TapeProblem::data_damaged, used);
+}
+
+// A data block's first copy, read as soon as it ends: whole and with its
+// checksum, it is the block, and the program is ready.
+bool data_block_from_first_copy() {
+  Buffers& b = g_buffers;
+  Decoder& d = g_decoder;
+  Programs& p = d.programs;
+  if (p.long_mark || !p.have_header) return false;
+  const std::size_t size = data_size();
+  read_copy(b.body1, d.body1_length, true, size + 2, b.block, b.known);
+  if (!whole(b.known, size + 2) || !checksum_matches(b.block, size)) return false;
+  p.expect = Expect::hunt;
+  p.gap_shorts = 0;
+  deliver_program(TapeProblem::none, CopyUsed::first);
+  return true;
 }
 
 // Appends `length` pulses to a copy being gathered.
@@ -349,6 +380,21 @@ void count_gap(std::uint64_t count, double start_us) {
   if (p.gap_shorts >= kGapMin) p.expect = Expect::gap;
 }
 
+// A second copy that is not needed is skipped: its edges are counted, not
+// read (a machine waits for it to pass, too). All but its last thousand
+// pulses, unless the signal stops or turns into a run of shorts on the way:
+// a dropout, or the next program recorded over it.
+constexpr std::size_t kSkipFrom = 4096;         // pulses in a copy worth the trouble
+constexpr std::size_t kSkipMargin = 1024;       // pulses of it read after all
+constexpr std::uint64_t kSkipShortHalves = 64;  // short halves in a row: a gap (a block has up to 16)
+
+void skip_second_copy() {
+  Decoder& d = g_decoder;
+  const std::size_t pulses = d.programs.expected_pulses;
+  d.skip_edges = pulses > kSkipFrom ? 2 * (pulses - kSkipMargin) : 0;
+  d.skip_short_halves = 0;
+}
+
 // Inside a copy, a run of shorts no copy holds (more than 8) but far fewer
 // than a separator is noise that turned longs into shorts: the copy goes on.
 constexpr std::uint64_t kSeparatorMin = 128;
@@ -371,7 +417,11 @@ void on_short_run(std::uint64_t count, double start_us) {
         gather_shorts(b.body1, d.body1_length, count);
         copy_grew();
       } else if (count < kGapMin) {
-        p.expect = Expect::body2;
+        if (data_block_from_first_copy()) {
+          skip_second_copy();
+        } else {
+          p.expect = Expect::body2;
+        }
       } else {
         finish_block();  // no copy: the first alone
         count_gap(count, start_us);
@@ -462,9 +512,10 @@ void on_chunk(const unsigned char* pulses, std::size_t length) {
 
 void end_chunk() {
   Chunker& c = g_decoder.chunker;
+  ++g_decoder.events;
   if (!c.in_chunk) return;
   c.in_chunk = false;
-  if (!c.overflow && c.length > 0) on_chunk(g_buffers.chunk, c.length);
+  if (!c.overflow && c.length > 0) on_chunk(reinterpret_cast<const unsigned char*>(g_buffers.chunk), c.length);
   c.length = 0;
   c.overflow = false;
 }
@@ -477,6 +528,7 @@ constexpr std::uint64_t kCalibrationShorts = 256;
 // when the recording ended).
 void end_short_run(double end) {
   Chunker& c = g_decoder.chunker;
+  ++g_decoder.events;
   const double us_per_sample = g_decoder.edges.us_per_sample;
   if (c.shorts >= kCalibrationShorts && end > c.shorts_start) {
     const double measured = (end - c.shorts_start) / static_cast<double>(c.shorts);
@@ -546,20 +598,25 @@ void emit_pending_alone() {
   on_pulse(h.pending_class, h.pending_start);
 }
 
+// How many pulses the chunk may hold for the speed to be followed: up to
+// the end of the copy being read, if one is.
+std::size_t tracking_limit() {
+  const Decoder& d = g_decoder;
+  const Expect expect = d.programs.expect;
+  if (expect != Expect::body1 && expect != Expect::body2) return 0;
+  const std::size_t body = expect == Expect::body1 ? d.body1_length : d.body2_length;
+  return d.programs.expected_pulses > body ? d.programs.expected_pulses - body : 0;
+}
+
 // Follow the tape's speed as it wanders: inside a block, each pulse (of
 // `sum` samples) says how long a short pulse is now. Elsewhere noise would
 // lead it astray; the gaps calibrate it afresh.
 inline void follow_speed(Pulse pulse, double sum) {
-  const Decoder& d = g_decoder;
   HalfSorter& h = g_decoder.halves;
-  const Expect expect = d.programs.expect;
-  if (expect != Expect::body1 && expect != Expect::body2) return;
-  const std::size_t gathered = (expect == Expect::body1 ? d.body1_length : d.body2_length) + d.chunker.length;
+  if (g_decoder.chunker.length >= tracking_limit()) return;
   const double unit = h.short_pulse;
   const double estimate = pulse == kShort ? sum : sum * kShortPulseUs / kLongPulseUs;
-  if (gathered < d.programs.expected_pulses && estimate > 0.8 * unit && estimate < 1.2 * unit) {
-    h.short_pulse += (estimate - unit) / 64;
-  }
+  if (estimate > 0.8 * unit && estimate < 1.2 * unit) h.short_pulse += (estimate - unit) / 64;
 }
 
 // Halfway between a short pulse and a long, in short pulses.
@@ -623,6 +680,7 @@ void start_decoding(double rate) {
   d.programs = Programs();
   d.body1_length = d.body2_length = 0;
   d.queued = d.taken = 0;
+  d.skip_edges = d.skip_short_halves = 0;
 }
 
 namespace {
@@ -672,47 +730,122 @@ std::int16_t clamped(std::int32_t value) {
 // whole block at once, and taken two halves at a time. Where a pulse is
 // not (a glitch, a dropout, the halves paired the wrong way, the noise
 // between programs), or the speed has moved, the halves go one by one.
-void halves_from_edges(std::size_t count, double first) {
+void halves_from_edges(std::size_t from, std::size_t count, double first) {
   Decoder& d = g_decoder;
   Buffers& b = g_buffers;
   HalfSorter& h = d.halves;
-  const float* at = b.edge_at + 1;  // from the block's start, at[-1] for the edge before it
+  const float* at = b.edge_at + 1 + from;  // from the block's start, at[-1] for the edge before it
+  count -= from;
   double last = d.edges.last_edge;
   std::size_t k = 0;
   if (last < 0 && count > 0) last = first + at[k++];  // the recording's first edge
-  b.edge_at[0] = static_cast<float>(last - first);
+  b.edge_at[from] = static_cast<float>(last - first);
   // Plain for every speed within kSpread of the block's first: the
   // decisions of on_half for these pulses are then the same.
   constexpr double kSpread = 0.03, kTaken = 0.02;
   const double unit = h.short_pulse;
-  const PulseLimits limits{static_cast<float>(0.2 * unit * (1 + kSpread)),
-                           static_cast<float>(1.6 * unit * (1 - kSpread)),
-                           static_cast<float>(0.5 * unit * (1 + kSpread)),
+  // Halves of 0.25 to 1.3 short pulses make a whole of 0.5 to 2.6, which
+  // is then never a glitch.
+  const PulseLimits limits{static_cast<float>(0.25 * unit * (1 + kSpread)),
+                           static_cast<float>(1.3 * unit * (1 - kSpread)),
                            static_cast<float>(0.88 * kMiddle * unit * (1 - kSpread)),
-                           static_cast<float>(1.12 * kMiddle * unit * (1 + kSpread)),
-                           static_cast<float>(2.6 * unit * (1 - kSpread))};
+                           static_cast<float>(1.12 * kMiddle * unit * (1 + kSpread))};
   const double slowest = unit * (1 - kTaken), fastest = unit * (1 + kTaken);
   // Flag f: the pulse from edge k - 1 to k + 1, where k is f on from here.
   const std::size_t base = k, pulses = count - k >= 2 ? count - k - 1 : 0;
   pulse_flags(at + k - 1, pulses, limits, b.plain_short, b.plain_long);
   while (k < count) {
-    const std::size_t flag = k - base;
-    const std::uint64_t bit = std::uint64_t{1} << (flag % 64);
-    const bool plain_short = (b.plain_short[flag / 64] & bit) != 0, plain_long = (b.plain_long[flag / 64] & bit) != 0;
-    if (!h.pending && flag < pulses && (plain_short || plain_long) && h.short_pulse >= slowest &&
-        h.short_pulse <= fastest) {
-      const Pulse pulse = plain_long ? kLong : kShort;
-      follow_speed(pulse, static_cast<double>(at[k + 1] - at[k - 1]));
-      on_pulse(pulse, last);
-      last = first + static_cast<double>(at[k + 1]);
-      k += 2;
-      continue;
+    if (!h.pending) {
+      // A run of plain pulses, each short or long as its flag says, and
+      // followed for the speed as on_half would. The state each changes
+      // is held here; what the rarer steps change (at the end of a chunk
+      // or of a run of shorts: the calibration, the programs' reader) is
+      // read again after them.
+      double unit = h.short_pulse;
+      std::uint64_t events = d.events;
+      std::size_t track_until = tracking_limit();
+      while (k + 1 < count) {
+        const std::size_t flag = k - base;
+        const std::uint64_t bit = std::uint64_t{1} << (flag % 64);
+        const std::uint64_t is_long = b.plain_long[flag / 64] & bit;
+        if (((b.plain_short[flag / 64] | is_long) & bit) == 0 || unit < slowest || unit > fastest) break;
+        if (d.chunker.length < track_until) {
+          const auto sum = static_cast<double>(at[k + 1] - at[k - 1]);
+          const double estimate = is_long != 0 ? sum * (static_cast<double>(kShortPulseUs) / kLongPulseUs) : sum;
+          if (estimate > 0.8 * unit && estimate < 1.2 * unit) h.short_pulse = unit += (estimate - unit) * (1.0 / 64);
+        }
+        on_pulse(is_long != 0 ? kLong : kShort, last);
+        last = first + static_cast<double>(at[k + 1]);
+        k += 2;
+        if (d.events != events) {
+          events = d.events;
+          unit = h.short_pulse;
+          track_until = tracking_limit();
+        }
+      }
+      if (k == count) break;
     }
     const double now = first + static_cast<double>(at[k++]);
     on_half(now - last, last);
     last = now;
   }
   d.edges.last_edge = last;
+}
+
+// Counts the block's edges (`count`, at b.edge_at + 1) off a second copy
+// being skipped. Returns how many it took: all, or up to where the copy's
+// last pulses, a silence or a run of shorts begin, which are read again.
+std::size_t skip_edges(std::size_t count, double first) {
+  Decoder& d = g_decoder;
+  const float* at = g_buffers.edge_at + 1;
+  const double unit = d.halves.short_pulse;
+  const auto short_half = static_cast<float>(0.725 * unit), silence = static_cast<float>(1.6 * unit);
+  auto previous = static_cast<float>(d.edges.last_edge - first);
+  std::uint64_t left = d.skip_edges, short_halves = d.skip_short_halves;
+  std::size_t i = 0;
+  for (; i < count && left > 0; ++i, --left) {
+    const float half = at[i] - previous;
+    if (half >= silence) break;
+    short_halves = half < short_half ? short_halves + 1 : 0;
+    if (short_halves >= kSkipShortHalves) break;
+    previous = at[i];
+  }
+  d.skip_short_halves = short_halves;
+  d.skip_edges = i < count ? 0 : left;
+  if (i == 0) return 0;
+  d.edges.last_edge = first + static_cast<double>(at[i - 1]);
+  if (d.skip_edges == 0) {
+    // Read on from here as between programs: a pulse starts at the next edge.
+    d.halves.pending = false;
+    Chunker& c = d.chunker;
+    c.shorts = 0;
+    c.length = 0;
+    c.in_chunk = c.overflow = false;
+  }
+  return i;
+}
+
+// An edge whose crossing is after block[after].
+inline void add_edge(const std::int16_t* block, std::int32_t after, std::int32_t zero, std::size_t& edges) {
+  Buffers& b = g_buffers;
+  b.crossing_after[edges] = after;
+  b.value_before[edges] = block[after] - zero;
+  b.value_after[edges] = block[after + 1] - zero;
+  ++edges;
+}
+
+// An edge at samples[at] whose crossing is in an earlier word: searched
+// for sample by sample, and put in after the others are computed.
+void add_odd_edge(const std::int16_t* samples, std::size_t at, std::size_t start, std::int32_t zero, std::size_t& edges,
+                  std::size_t& odd_edges) {
+  Buffers& b = g_buffers;
+  b.crossing_after[edges] = 0;
+  b.value_before[edges] = 0;
+  b.value_after[edges] = -1;
+  b.odd_edge[odd_edges] = edges;
+  b.odd_edge_at[odd_edges++] =
+      static_cast<float>(crossing_before(samples, at, zero, g_decoder.edges.last_sample) - static_cast<double>(start));
+  ++edges;
 }
 
 // Finds the edges in samples[start, end), all of one block, and passes
@@ -729,53 +862,53 @@ void find_edges(const std::int16_t* samples, std::size_t start, std::size_t end,
   for (std::size_t word = start; word < end; word += kMaskWidth) {
     const std::size_t count = end - word < kMaskWidth ? end - word : kMaskWidth;
     const EdgeMasks m = edge_masks(samples + word, count, high, low, middle);
-    std::uint64_t ahead = ~std::uint64_t{0};
-    if (e.level == 0) {  // the recording's first threshold passed sets the level, no edge
-      const std::uint64_t any = m.high | m.low;
-      if (any == 0) continue;
-      const int bit = lowest_bit(any);
-      e.level = m.high >> bit & 1 ? 1 : -1;
-      ahead = ~((std::uint64_t{2} << bit) - 1);  // 0 for bit 63
-    }
-    // Hysteresis: from high, the next edge is the next sample below low,
-    // and the other way round. A falling edge crossed zero after the last
-    // positive sample before it; a rising one after the last one not.
-    bool falling = e.level > 0;
-    std::uint64_t next = falling ? m.low : m.high, then = falling ? m.high : m.low;
-    std::uint64_t side = falling ? m.positive : ~m.positive, other_side = ~side;
-    for (;;) {
-      const std::uint64_t found = next & ahead;
-      if (found == 0) break;
-      const int bit = lowest_bit(found);
-      ahead = ~((std::uint64_t{2} << bit) - 1);
-      const std::uint64_t crossed = side & ((std::uint64_t{1} << bit) - 1);
-      if (crossed != 0) {
-        const std::int32_t after = static_cast<std::int32_t>(word - start) + highest_bit(crossed);
-        b.crossing_after[edges] = after;
-        b.value_before[edges] = block[after] - zero;
-        b.value_after[edges] = block[after + 1] - zero;
-      } else {  // in an earlier word: searched for sample by sample, and put in below
-        b.crossing_after[edges] = 0;
-        b.value_before[edges] = 0;
-        b.value_after[edges] = -1;
-        b.odd_edge[odd_edges] = edges;
-        b.odd_edge_at[odd_edges++] =
-            static_cast<float>(crossing_before(samples, word + static_cast<std::size_t>(bit), zero, e.last_sample) -
-                               static_cast<double>(start));
+    // Hysteresis: an edge is a sample past one threshold whose last sample
+    // past either was past the other. A carry from each high sample runs
+    // through the samples between the thresholds and stops at the next
+    // sample past one: that one falls if it is low. Into the word comes
+    // the level it began at; the recording's first threshold passed sets
+    // the level only.
+    const std::uint64_t between = ~(m.high | m.low);
+    const std::uint64_t falling = ((m.high << 1 | std::uint64_t{e.level > 0}) + between) & m.low;
+    const std::uint64_t rising = ((m.low << 1 | std::uint64_t{e.level < 0}) + between) & m.high;
+    if (~between != 0) e.level = m.high >> highest_bit(~between) & 1 ? 1 : -1;
+    // Falling and rising edges take turns. A falling edge crossed zero
+    // after the last positive sample before it; a rising one after the
+    // last one not.
+    const std::uint64_t any = falling | rising;
+    if (any == 0) continue;
+    const bool falls_first = (falling & any & (0 - any)) != 0;
+    std::uint64_t first_edges = falls_first ? falling : rising, second_edges = falls_first ? rising : falling;
+    const std::uint64_t first_side = falls_first ? m.positive : ~m.positive, second_side = ~first_side;
+    const auto offset = static_cast<std::int32_t>(word - start);
+    while (first_edges != 0) {
+      const int bit = lowest_bit(first_edges);
+      const std::uint64_t crossed = first_side & ((std::uint64_t{1} << bit) - 1);
+      if (crossed == 0) {
+        add_odd_edge(samples, word + static_cast<std::size_t>(bit), start, zero, edges, odd_edges);
+      } else {
+        add_edge(block, offset + highest_bit(crossed), zero, edges);
       }
-      ++edges;
-      std::swap(next, then);
-      std::swap(side, other_side);
-      falling = !falling;
+      first_edges &= first_edges - 1;
+      if (second_edges == 0) break;
+      const int second = lowest_bit(second_edges);
+      const std::uint64_t second_crossed = second_side & ((std::uint64_t{1} << second) - 1);
+      if (second_crossed == 0) {
+        add_odd_edge(samples, word + static_cast<std::size_t>(second), start, zero, edges, odd_edges);
+      } else {
+        add_edge(block, offset + highest_bit(second_crossed), zero, edges);
+      }
+      second_edges &= second_edges - 1;
     }
-    e.level = falling ? 1 : -1;
   }
   // edge_at[0] is for the last edge before the block.
   float* at = b.edge_at + 1;
   crossing_points(b.crossing_after, b.value_before, b.value_after, edges, at);
   for (std::size_t i = 0; i < odd_edges; ++i) at[b.odd_edge[i]] = b.odd_edge_at[i];
   // e.sample is the number of samples[start] in the recording.
-  halves_from_edges(edges, static_cast<double>(e.sample));
+  const auto first = static_cast<double>(e.sample);
+  const std::size_t skipped = g_decoder.skip_edges > 0 ? skip_edges(edges, first) : 0;
+  halves_from_edges(skipped, edges, first);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kChoiceSamples = 1 << 19;
 constexpr double kChoiceSeconds = 4;
 // Then the samples go to the decoder in pieces that stay in the cache.
-constexpr std::size_t kPieceSamples = 8192;
+constexpr std::size_t kPieceSamples = 16384;
 
 struct Recording {
   WavFormat format;
