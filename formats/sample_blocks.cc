@@ -53,8 +53,8 @@ void pulse_flags_portable(const float* edges, std::size_t count, const PulseLimi
     const bool halves =
         first >= limits.half_min && first < limits.half_max && second >= limits.half_min && second < limits.half_max;
     const std::uint64_t bit = std::uint64_t{1} << (k % 64);
-    if (halves && sum <= limits.short_max) shorts[k / 64] |= bit;
-    if (halves && sum >= limits.long_min) longs[k / 64] |= bit;
+    if (halves && sum >= limits.short_min && sum < limits.short_max) shorts[k / 64] |= bit;
+    if (halves && sum >= limits.long_min && sum < limits.long_max) longs[k / 64] |= bit;
   }
 }
 
@@ -164,7 +164,8 @@ void pulse_flags(const float* edges, std::size_t count, const PulseLimits& limit
                  std::uint64_t* longs) {
   // Which halves are in range, 64 at a time; a pulse is its two halves.
   const __m128 half_min = _mm_set1_ps(limits.half_min), half_max = _mm_set1_ps(limits.half_max);
-  const __m128 short_max = _mm_set1_ps(limits.short_max), long_min = _mm_set1_ps(limits.long_min);
+  const __m128 short_min = _mm_set1_ps(limits.short_min), short_max = _mm_set1_ps(limits.short_max);
+  const __m128 long_min = _mm_set1_ps(limits.long_min), long_max = _mm_set1_ps(limits.long_max);
   for (std::size_t w = 0; w * 64 < count; ++w) {
     const std::size_t from = w * 64, to = count - from < 64 ? count : from + 64;
     std::uint64_t halves = 0, short_sums = 0, long_sums = 0;
@@ -176,15 +177,17 @@ void pulse_flags(const float* edges, std::size_t count, const PulseLimits& limit
       halves |= static_cast<std::uint64_t>(
                     _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(half, half_min), _mm_cmplt_ps(half, half_max))))
                 << shift;
-      short_sums |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmple_ps(sum, short_max))) << shift;
-      long_sums |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmpge_ps(sum, long_min))) << shift;
+      const __m128 is_short = _mm_and_ps(_mm_cmpge_ps(sum, short_min), _mm_cmplt_ps(sum, short_max));
+      const __m128 is_long = _mm_and_ps(_mm_cmpge_ps(sum, long_min), _mm_cmplt_ps(sum, long_max));
+      short_sums |= static_cast<std::uint64_t>(_mm_movemask_ps(is_short)) << shift;
+      long_sums |= static_cast<std::uint64_t>(_mm_movemask_ps(is_long)) << shift;
     }
     for (; k < to; ++k) {
       const float half = edges[k + 1] - edges[k], sum = edges[k + 2] - edges[k];
       const std::uint64_t bit = std::uint64_t{1} << (k - from);
       if (half >= limits.half_min && half < limits.half_max) halves |= bit;
-      if (sum <= limits.short_max) short_sums |= bit;
-      if (sum >= limits.long_min) long_sums |= bit;
+      if (sum >= limits.short_min && sum < limits.short_max) short_sums |= bit;
+      if (sum >= limits.long_min && sum < limits.long_max) long_sums |= bit;
     }
     // The word's last pulse's second half is the next word's first.
     const float last = edges[to + 1] - edges[to];

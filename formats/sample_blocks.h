@@ -45,10 +45,10 @@ void crossing_points_portable(const std::int32_t* sample, const std::int32_t* be
                               std::size_t count, float* at);
 
 // What makes a pulse plainly short or plainly long, in samples: both
-// halves at least half_min and below half_max, and the whole at most
-// short_max, or at least long_min.
+// halves at least half_min and below half_max, and the whole at least
+// short_min and below short_max, or at least long_min and below long_max.
 struct PulseLimits {
-  float half_min, half_max, short_max, long_min;
+  float half_min, half_max, short_min, short_max, long_min, long_max;
 };
 
 // For each k below `count`, the pulse whose edges are at edges[k],

@@ -745,11 +745,16 @@ void halves_from_edges(std::size_t from, std::size_t count, double first) {
   constexpr double kSpread = 0.03, kTaken = 0.02;
   const double unit = h.short_pulse;
   // Halves of 0.25 to 1.3 short pulses make a whole of 0.5 to 2.6, which
-  // is then never a glitch.
+  // is then never a glitch; and wholes from 0.8 to 1.2 short pulses (or
+  // their long counterparts) are not near the middle, and are what the
+  // speed follows.
+  constexpr double kLongInShorts = static_cast<double>(kLongPulseUs) / kShortPulseUs;
   const PulseLimits limits{static_cast<float>(0.25 * unit * (1 + kSpread)),
                            static_cast<float>(1.3 * unit * (1 - kSpread)),
-                           static_cast<float>(0.88 * kMiddle * unit * (1 - kSpread)),
-                           static_cast<float>(1.12 * kMiddle * unit * (1 + kSpread))};
+                           static_cast<float>(0.8 * unit * (1 + kSpread)),
+                           static_cast<float>(1.2 * unit * (1 - kSpread)),
+                           static_cast<float>(1.12 * kMiddle * unit * (1 + kSpread)),
+                           static_cast<float>(1.2 * kLongInShorts * unit * (1 - kSpread))};
   const double slowest = unit * (1 - kTaken), fastest = unit * (1 + kTaken);
   // Flag f: the pulse from edge k - 1 to k + 1, where k is f on from here.
   const std::size_t base = k, pulses = count - k >= 2 ? count - k - 1 : 0;
@@ -770,9 +775,12 @@ void halves_from_edges(std::size_t from, std::size_t count, double first) {
         const std::uint64_t is_long = b.plain_long[flag / 64] & bit;
         if (((b.plain_short[flag / 64] | is_long) & bit) == 0 || unit < slowest || unit > fastest) break;
         if (d.chunker.length < track_until) {
+          // As follow_speed: the flag says the estimate is in range. The
+          // same as unit += (estimate - unit) / 64, with one step less
+          // between one pulse's speed and the next.
           const auto sum = static_cast<double>(at[k + 1] - at[k - 1]);
           const double estimate = is_long != 0 ? sum * (static_cast<double>(kShortPulseUs) / kLongPulseUs) : sum;
-          if (estimate > 0.8 * unit && estimate < 1.2 * unit) h.short_pulse = unit += (estimate - unit) * (1.0 / 64);
+          h.short_pulse = unit = unit * (63.0 / 64) + estimate / 64;
         }
         on_pulse(is_long != 0 ? kLong : kShort, last);
         last = first + static_cast<double>(at[k + 1]);
@@ -859,6 +867,7 @@ void find_edges(const std::int16_t* samples, std::size_t start, std::size_t end,
   const std::int16_t high = clamped(zero + threshold), low = clamped(zero - threshold), middle = clamped(zero);
   const std::int16_t* block = samples + start;
   std::size_t edges = 0, odd_edges = 0;
+  std::uint64_t earlier_positive = 0;
   for (std::size_t word = start; word < end; word += kMaskWidth) {
     const std::size_t count = end - word < kMaskWidth ? end - word : kMaskWidth;
     const EdgeMasks m = edge_masks(samples + word, count, high, low, middle);
@@ -876,30 +885,37 @@ void find_edges(const std::int16_t* samples, std::size_t start, std::size_t end,
     // after the last positive sample before it; a rising one after the
     // last one not.
     const std::uint64_t any = falling | rising;
-    if (any == 0) continue;
+    if (any == 0) {
+      earlier_positive = m.positive;
+      continue;
+    }
     const bool falls_first = (falling & any & (0 - any)) != 0;
     std::uint64_t first_edges = falls_first ? falling : rising, second_edges = falls_first ? rising : falling;
     const std::uint64_t first_side = falls_first ? m.positive : ~m.positive, second_side = ~first_side;
     const auto offset = static_cast<std::int32_t>(word - start);
-    while (first_edges != 0) {
-      const int bit = lowest_bit(first_edges);
-      const std::uint64_t crossed = first_side & ((std::uint64_t{1} << bit) - 1);
-      if (crossed == 0) {
-        add_odd_edge(samples, word + static_cast<std::size_t>(bit), start, zero, edges, odd_edges);
-      } else {
+    // The word before, in the same block, is searched too: its bits are
+    // for the same zero.
+    const std::uint64_t earlier = word > start ? earlier_positive : 0, earlier_negative = word > start ? ~earlier : 0;
+    const std::uint64_t first_earlier = falls_first ? earlier : earlier_negative;
+    const std::uint64_t second_earlier = falls_first ? earlier_negative : earlier;
+    const auto place = [&](int bit, std::uint64_t side, std::uint64_t side_earlier) {
+      const std::uint64_t crossed = side & ((std::uint64_t{1} << bit) - 1);
+      if (crossed != 0) {
         add_edge(block, offset + highest_bit(crossed), zero, edges);
+      } else if (side_earlier != 0) {
+        add_edge(block, offset - static_cast<std::int32_t>(kMaskWidth) + highest_bit(side_earlier), zero, edges);
+      } else {
+        add_odd_edge(samples, word + static_cast<std::size_t>(bit), start, zero, edges, odd_edges);
       }
+    };
+    while (first_edges != 0) {
+      place(lowest_bit(first_edges), first_side, first_earlier);
       first_edges &= first_edges - 1;
       if (second_edges == 0) break;
-      const int second = lowest_bit(second_edges);
-      const std::uint64_t second_crossed = second_side & ((std::uint64_t{1} << second) - 1);
-      if (second_crossed == 0) {
-        add_odd_edge(samples, word + static_cast<std::size_t>(second), start, zero, edges, odd_edges);
-      } else {
-        add_edge(block, offset + highest_bit(second_crossed), zero, edges);
-      }
+      place(lowest_bit(second_edges), second_side, second_earlier);
       second_edges &= second_edges - 1;
     }
+    earlier_positive = m.positive;
   }
   // edge_at[0] is for the last edge before the block.
   float* at = b.edge_at + 1;

@@ -55,6 +55,29 @@ Bytes small_program() {
   return mzt_file(0x01, "SOUND TEST" + Bytes(7, '\r'), 0x1200, 0x1234, data);
 }
 
+// Where the data block's copies are in our recording of an mzt file:
+// after the long gap, mark, header block and copy, the pause, the short gap
+// and mark; each copy then lasts as long as its bytes' pulses.
+struct DataCopies {
+  long first_us, second_us, length_us;
+};
+
+DataCopies data_copies(const Bytes& mzt) {
+  auto copy_us = [](const Bytes& bytes) {
+    long ones = 0;
+    for (unsigned char c : bytes) ones += __builtin_popcount(c);
+    const Bytes with_sum = bytes + static_cast<char>((ones >> 8) & 0xFF) + static_cast<char>(ones & 0xFF);
+    long all = 0;
+    for (unsigned char c : with_sum) all += __builtin_popcount(c);
+    const long count = static_cast<long>(with_sum.size());
+    return count * 958 + all * 958 + (count * 8 - all) * 504;
+  };
+  const long header_us = copy_us(mzt.substr(0, 128)), data_us = copy_us(mzt.substr(128));
+  const long first =
+      22000 * 504 + 40 * 1462 + 958 + 2 * header_us + 958 + 256 * 504 + 958 + 1000000 + 11000 * 504 + 20 * 1462 + 958;
+  return {first, first + data_us + 958 + 256 * 504, data_us};
+}
+
 class Sound : public Frontend {
  protected:
   // Runs a tool of the host (sox, lame, castool) in the test's folder.
@@ -274,21 +297,8 @@ TEST_F(Sound, CopiesDamagedInDifferentPlacesAreRebuilt) {
   // Where the data block's copies are: after the long gap, mark, header
   // block and copy, the pause, the short gap and mark; each copy then lasts
   // as long as its bytes' pulses.
-  const Bytes program = small_program();
-  const std::size_t size = program.size() - 128;
-  auto copy_us = [](const Bytes& bytes) {
-    long ones = 0;
-    for (unsigned char c : bytes) ones += __builtin_popcount(c);
-    const Bytes with_sum = bytes + static_cast<char>((ones >> 8) & 0xFF) + static_cast<char>(ones & 0xFF);
-    long all = 0;
-    for (unsigned char c : with_sum) all += __builtin_popcount(c);
-    const long count = static_cast<long>(with_sum.size());
-    return count * 958 + all * 958 + (count * 8 - all) * 504;
-  };
-  const long header_us = copy_us(program.substr(0, 128)), data_us = copy_us(program.substr(128, size));
-  const long first =
-      22000 * 504 + 40 * 1462 + 958 + 2 * header_us + 958 + 256 * 504 + 958 + 1000000 + 11000 * 504 + 20 * 1462 + 958;
-  const long second = first + data_us + 958 + 256 * 504;
+  const DataCopies at = data_copies(small_program());
+  const long first = at.first_us, second = at.second_us, data_us = at.length_us;
   auto silenced = [&](double in_first, double in_second) {
     Bytes damaged = wav;
     for (long start_us :
@@ -308,6 +318,48 @@ TEST_F(Sound, CopiesDamagedInDifferentPlacesAreRebuilt) {
   EXPECT_EQ(1, result.status);
   EXPECT_EQ(error_line("lost.wav", "program 1 at 0:00: data checksum wrong in both copies"), result.err);
   EXPECT_FALSE(exists("lost.mzt"));
+}
+
+// The second copy of a long block is passed over once the first has been
+// read: never past the start of another program recorded over it, never
+// when the first copy is damaged, and to no harm when the recording ends
+// inside it.
+TEST_F(Sound, ASecondCopyIsNeededOnlyWhenTheFirstIsDamaged) {
+  Bytes data;
+  unsigned seed = 12345;
+  for (int i = 0; i < 16384; ++i) data += static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+  const Bytes a = mzt_file(0x01, "LONG" + Bytes(13, '\r'), 0x1200, 0x1200, data);
+  write("a.mzt", a);
+  write("b.mzt", small_program());
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "--rate", "11025", "-o", "a.wav", "a.mzt"}).status);
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "--rate", "11025", "-o", "b.wav", "b.mzt"}).status);
+  const Bytes a_samples = read("a.wav").substr(44), b_samples = read("b.wav").substr(44);
+  const DataCopies at = data_copies(a);
+  auto sample_at = [](long us) { return static_cast<std::size_t>(us * 11025 / 1000000); };
+  auto wav_of = [](const Bytes& samples) {
+    return riff(chunk("fmt ", fmt_body(1, 1, 11025, 8, 1)) + chunk("data", samples),
+                static_cast<unsigned>(samples.size() + 36));
+  };
+  const std::size_t middle_of_second = sample_at(at.second_us + at.length_us / 2);
+
+  write("over.wav", wav_of(a_samples.substr(0, middle_of_second) + b_samples));
+  const CommandResult over = mcconv({"info", "over.wav"});
+  EXPECT_EQ(0, over.status) << over.err;
+  EXPECT_NE(std::string::npos, over.out.find("name \"LONG\"\n  at 0:00, header: first copy, data: first copy"))
+      << over.out;
+  EXPECT_NE(std::string::npos, over.out.find("name \"SOUND TEST\"")) << "the program recorded over the copy";
+  ASSERT_EQ(0, mcconv({"join", "--to", "mzt", "-o", "both.mzt", "over.wav"}).status);
+  EXPECT_TRUE(same_bytes(as_mzt("a.mzt") + as_mzt("b.mzt"), read("both.mzt")));
+
+  Bytes damaged = a_samples;
+  const std::size_t in_first = sample_at(at.first_us + at.length_us / 3);
+  for (std::size_t i = in_first; i < in_first + 400; ++i) damaged[i] = '\x80';
+  write("damaged.wav", wav_of(damaged));
+  EXPECT_TRUE(same_bytes(as_mzt("a.mzt"), decoded("damaged.wav")));
+  EXPECT_NE(std::string::npos, mcconv({"info", "damaged.wav"}).out.find("data: second copy"));
+
+  write("cut.wav", wav_of(a_samples.substr(0, middle_of_second)));
+  EXPECT_TRUE(same_bytes(as_mzt("a.mzt"), decoded("cut.wav")));
 }
 
 TEST_F(Sound, ARecordingOfSeveralProgramsListsEachWithWhereItIs) {
