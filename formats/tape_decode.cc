@@ -526,17 +526,22 @@ constexpr std::uint64_t kCalibrationShorts = 256;
 
 // A run of kShortRunMin shorts or more ended at `end` (in samples, or 0
 // when the recording ended).
+// Calibrates from the run of shorts so far, which ends at `end`.
+void calibrate(double end) {
+  const Chunker& c = g_decoder.chunker;
+  const double us_per_sample = g_decoder.edges.us_per_sample;
+  if (c.shorts < kCalibrationShorts || end <= c.shorts_start) return;
+  const double measured = (end - c.shorts_start) / static_cast<double>(c.shorts);
+  if (measured * us_per_sample > 0.5 * kShortPulseUs && measured * us_per_sample < 2.0 * kShortPulseUs) {
+    g_decoder.halves.short_pulse = measured;
+  }
+}
+
 void end_short_run(double end) {
   Chunker& c = g_decoder.chunker;
   ++g_decoder.events;
-  const double us_per_sample = g_decoder.edges.us_per_sample;
-  if (c.shorts >= kCalibrationShorts && end > c.shorts_start) {
-    const double measured = (end - c.shorts_start) / static_cast<double>(c.shorts);
-    if (measured * us_per_sample > 0.5 * kShortPulseUs && measured * us_per_sample < 2.0 * kShortPulseUs) {
-      g_decoder.halves.short_pulse = measured;
-    }
-  }
-  on_short_run(c.shorts, c.shorts_start * us_per_sample);
+  calibrate(end);
+  on_short_run(c.shorts, c.shorts_start * g_decoder.edges.us_per_sample);
   c.shorts = 0;
 }
 
@@ -575,6 +580,13 @@ inline void on_pulse(Pulse pulse, double start) {
 void pulse_after_run(Pulse pulse, double start) {
   Chunker& c = g_decoder.chunker;
   if (kind(pulse) == kShort) {
+    // The gap calibrates as it goes, so that the tape mark after it is
+    // read at the tape's speed (a fast tape's long pulses are near the
+    // middle of the one it is assumed to run at).
+    if (c.shorts % kCalibrationShorts == 0) {
+      calibrate(start);
+      ++g_decoder.events;
+    }
     ++c.shorts;
     return;
   }

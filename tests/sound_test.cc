@@ -234,6 +234,8 @@ TEST_F(Sound, WornTapesAndCheapCablesAreRead) {
       {"thin (high-pass 1 kHz)", "highpass 1000"},
       {"10 % slow", "speed 0.9"},
       {"10 % fast", "speed 1.1"},
+      {"20 % slow", "speed 0.8"},
+      {"25 % fast (its long pulses where a short and a long meet at the usual speed)", "speed 1.25"},
       {"resampled to 22.05 kHz", "rate 22050"},
       {"slow, dull and quiet", "speed 0.93 lowpass 3000 vol -20dB"},
   };
