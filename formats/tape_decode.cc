@@ -96,7 +96,8 @@ struct Decoder {
   std::size_t queued = 0, taken = 0;
   std::uint64_t events = 0;      // chunks and runs of shorts ended: the state may have changed
   std::uint64_t skip_edges = 0;  // of a second copy not needed
-  std::uint64_t skip_short_halves = 0;
+  std::uint64_t skip_quiet_words = 0;
+  int skip_long_spacing = 4;
 };
 
 // The decoder's buffers, apart from its state, in a struct with no
@@ -380,19 +381,22 @@ void count_gap(std::uint64_t count, double start_us) {
   if (p.gap_shorts >= kGapMin) p.expect = Expect::gap;
 }
 
-// A second copy that is not needed is skipped: its edges are counted, not
-// read (a machine waits for it to pass, too). All but its last thousand
-// pulses, unless the signal stops or turns into a run of shorts on the way:
-// a dropout, or the next program recorded over it.
-constexpr std::size_t kSkipFrom = 4096;         // pulses in a copy worth the trouble
-constexpr std::size_t kSkipMargin = 1024;       // pulses of it read after all
-constexpr std::uint64_t kSkipShortHalves = 64;  // short halves in a row: a gap (a block has up to 16)
+// A second copy that is not needed is skipped: its edges are counted from
+// the masks, not read (a machine waits for it to pass, too). All but its
+// last thousand pulses, unless no long half pulse comes for a while on the
+// way: a silence, or a gap, of the next program recorded over it (a block
+// has a long pulse in every byte, some 7 ms apart at most).
+constexpr std::size_t kSkipFrom = 4096;       // pulses in a copy worth the trouble
+constexpr std::size_t kSkipMargin = 1024;     // pulses of it read after all
+constexpr std::uint64_t kSkipQuietWords = 8;  // words of 64 samples without a long half
 
 void skip_second_copy() {
   Decoder& d = g_decoder;
   const std::size_t pulses = d.programs.expected_pulses;
   d.skip_edges = pulses > kSkipFrom ? 2 * (pulses - kSkipMargin) : 0;
-  d.skip_short_halves = 0;
+  d.skip_quiet_words = 0;
+  // A long half is at least 0.725 short pulses from edge to edge.
+  d.skip_long_spacing = static_cast<int>(std::ceil(0.725 * d.halves.short_pulse));
 }
 
 // Inside a copy, a run of shorts no copy holds (more than 8) but far fewer
@@ -692,7 +696,7 @@ void start_decoding(double rate) {
   d.programs = Programs();
   d.body1_length = d.body2_length = 0;
   d.queued = d.taken = 0;
-  d.skip_edges = d.skip_short_halves = 0;
+  d.skip_edges = d.skip_quiet_words = 0;
 }
 
 namespace {
@@ -812,37 +816,40 @@ void halves_from_edges(std::size_t from, std::size_t count, double first) {
   d.edges.last_edge = last;
 }
 
-// Counts the block's edges (`count`, at b.edge_at + 1) off a second copy
-// being skipped. Returns how many it took: all, or up to where the copy's
-// last pulses, a silence or a run of shorts begin, which are read again.
-std::size_t skip_edges(std::size_t count, double first) {
+int bits_set(std::uint64_t bits) {
+#if defined(__GNUC__)
+  return __builtin_popcountll(bits);
+#else
+  int n = 0;
+  for (; bits != 0; bits &= bits - 1) ++n;
+  return n;
+#endif
+}
+
+// A word of `valid` samples of a second copy being skipped, with `edges`
+// at the bits set, from sample `word_at` of the recording.
+void skip_word(std::uint64_t edges, std::uint64_t valid, double word_at) {
   Decoder& d = g_decoder;
-  const float* at = g_buffers.edge_at + 1;
-  const double unit = d.halves.short_pulse;
-  const auto short_half = static_cast<float>(0.725 * unit), silence = static_cast<float>(1.6 * unit);
-  auto previous = static_cast<float>(d.edges.last_edge - first);
-  std::uint64_t left = d.skip_edges, short_halves = d.skip_short_halves;
-  std::size_t i = 0;
-  for (; i < count && left > 0; ++i, --left) {
-    const float half = at[i] - previous;
-    if (half >= silence) break;
-    short_halves = half < short_half ? short_halves + 1 : 0;
-    if (short_halves >= kSkipShortHalves) break;
-    previous = at[i];
-  }
-  d.skip_short_halves = short_halves;
-  d.skip_edges = i < count ? 0 : left;
-  if (i == 0) return 0;
-  d.edges.last_edge = first + static_cast<double>(at[i - 1]);
-  if (d.skip_edges == 0) {
-    // Read on from here as between programs: a pulse starts at the next edge.
-    d.halves.pending = false;
-    Chunker& c = d.chunker;
-    c.shorts = 0;
-    c.length = 0;
-    c.in_chunk = c.overflow = false;
-  }
-  return i;
+  const auto count = static_cast<std::uint64_t>(bits_set(edges));
+  if (edges != 0) d.edges.last_edge = word_at + highest_bit(edges);
+  bool ends = count >= d.skip_edges;
+  d.skip_edges = ends ? 0 : d.skip_edges - count;
+  // A long half: an edge, then no edge for long_spacing - 1 samples (in
+  // this word: a half that runs into the next is not counted).
+  std::uint64_t quiet = ~edges & valid;
+  for (int k = 1; k < d.skip_long_spacing - 1; ++k) quiet &= (~edges & valid) >> k;
+  const bool long_half = (quiet & edges << 1) != 0;
+  d.skip_quiet_words = long_half ? 0 : d.skip_quiet_words + 1;
+  if (d.skip_quiet_words >= kSkipQuietWords) ends = true;
+  if (!ends) return;
+  // Read on from the next word as between programs: a pulse starts at the
+  // next edge.
+  d.skip_edges = 0;
+  d.halves.pending = false;
+  Chunker& c = d.chunker;
+  c.shorts = 0;
+  c.length = 0;
+  c.in_chunk = c.overflow = false;
 }
 
 // An edge whose crossing is after block[after].
@@ -854,7 +861,7 @@ inline void add_edge(const std::int16_t* block, std::int32_t after, std::int32_t
   ++edges;
 }
 
-// An edge at samples[at] whose crossing is in an earlier word: searched
+// An edge at samples[at] whose crossing is in an earlier block: searched
 // for sample by sample, and put in after the others are computed.
 void add_odd_edge(const std::int16_t* samples, std::size_t at, std::size_t start, std::int32_t zero, std::size_t& edges,
                   std::size_t& odd_edges) {
@@ -893,6 +900,12 @@ void find_edges(const std::int16_t* samples, std::size_t start, std::size_t end,
     const std::uint64_t falling = ((m.high << 1 | std::uint64_t{e.level > 0}) + between) & m.low;
     const std::uint64_t rising = ((m.low << 1 | std::uint64_t{e.level < 0}) + between) & m.high;
     if (~between != 0) e.level = m.high >> highest_bit(~between) & 1 ? 1 : -1;
+    if (g_decoder.skip_edges > 0) {
+      const std::uint64_t valid = count == kMaskWidth ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+      skip_word(falling | rising, valid, static_cast<double>(e.sample + (word - start)));
+      earlier_positive = m.positive;
+      continue;
+    }
     // Falling and rising edges take turns. A falling edge crossed zero
     // after the last positive sample before it; a rising one after the
     // last one not.
@@ -935,8 +948,7 @@ void find_edges(const std::int16_t* samples, std::size_t start, std::size_t end,
   for (std::size_t i = 0; i < odd_edges; ++i) at[b.odd_edge[i]] = b.odd_edge_at[i];
   // e.sample is the number of samples[start] in the recording.
   const auto first = static_cast<double>(e.sample);
-  const std::size_t skipped = g_decoder.skip_edges > 0 ? skip_edges(edges, first) : 0;
-  halves_from_edges(skipped, edges, first);
+  halves_from_edges(0, edges, first);
 }
 
 }  // namespace
