@@ -816,14 +816,13 @@ void halves_from_edges(std::size_t from, std::size_t count, double first) {
   d.edges.last_edge = last;
 }
 
+// The bits set, in a few steps (x86-64's baseline has no instruction
+// for it, and a library call would cost more).
 int bits_set(std::uint64_t bits) {
-#if defined(__GNUC__)
-  return __builtin_popcountll(bits);
-#else
-  int n = 0;
-  for (; bits != 0; bits &= bits - 1) ++n;
-  return n;
-#endif
+  bits -= bits >> 1 & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + (bits >> 2 & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((bits * 0x0101010101010101u) >> 56);
 }
 
 // A word of `valid` samples of a second copy being skipped, with `edges`

@@ -3,10 +3,12 @@
 
 namespace {
 
+// The 1 bits of a byte, without a loop whose length depends on them (a
+// branch the processor would mostly guess wrong on random data).
 int ones_in(unsigned value) {
-  int count = 0;
-  for (; value != 0; value &= value - 1) ++count;
-  return count;
+  value = (value & 0x55) + (value >> 1 & 0x55);
+  value = (value & 0x33) + (value >> 2 & 0x33);
+  return static_cast<int>((value & 0x0F) + (value >> 4 & 0x0F));
 }
 
 // A block and its copy, with their checksums and separators: each byte a
