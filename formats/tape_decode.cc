@@ -787,18 +787,20 @@ void halves_from_edges(std::size_t from, std::size_t count, double first) {
       std::size_t track_until = tracking_limit();
       while (k + 1 < count) {
         const std::size_t flag = k - base;
-        const std::uint64_t bit = std::uint64_t{1} << (flag % 64);
-        const std::uint64_t is_long = b.plain_long[flag / 64] & bit;
-        if (((b.plain_short[flag / 64] | is_long) & bit) == 0 || unit < slowest || unit > fastest) break;
+        const unsigned shift = flag % 64;
+        const auto is_long = static_cast<unsigned>(b.plain_long[flag / 64] >> shift & 1);
+        if (((b.plain_short[flag / 64] >> shift & 1) | is_long) == 0 || unit < slowest || unit > fastest) break;
+        // The kind of pulse is as random as the bits: what depends on it is
+        // looked up, not branched on (a branch guessed wrong half the time).
+        static constexpr double kAsShort[2] = {1.0, static_cast<double>(kShortPulseUs) / kLongPulseUs};
         if (d.chunker.length < track_until) {
           // As follow_speed: the flag says the estimate is in range. The
           // same as unit += (estimate - unit) / 64, with one step less
           // between one pulse's speed and the next.
-          const auto sum = static_cast<double>(at[k + 1] - at[k - 1]);
-          const double estimate = is_long != 0 ? sum * (static_cast<double>(kShortPulseUs) / kLongPulseUs) : sum;
+          const double estimate = static_cast<double>(at[k + 1] - at[k - 1]) * kAsShort[is_long];
           h.short_pulse = unit = unit * (63.0 / 64) + estimate / 64;
         }
-        on_pulse(is_long != 0 ? kLong : kShort, last);
+        on_pulse(static_cast<Pulse>(is_long), last);
         last = first + static_cast<double>(at[k + 1]);
         k += 2;
         if (d.events != events) {
