@@ -35,7 +35,9 @@ constexpr float kHysteresis = 0.2f;
 // offset and slow drift go), its peak sets the hysteresis, and the search
 // for the next edge is a look at bit masks of 64 samples.
 constexpr std::size_t kBlock = 1024;
-constexpr std::int32_t kSilenceFloor = 3;  // 1e-4 of full scale: digital silence has no edges
+constexpr std::int32_t kSilenceFloor = 3;
+constexpr std::size_t kTail =
+    kBlock;  // samples kept from one call to the next  // 1e-4 of full scale: digital silence has no edges
 
 struct EdgeFinder {
   double us_per_sample = 1e6 / 44100;
@@ -44,7 +46,10 @@ struct EdgeFinder {
   double sample_decay = 0.999;
   int level = 0;  // +1 high, -1 low, 0 not yet known
   double last_edge = -1;
-  std::int32_t last_sample = 0;  // the last sample of the previous call
+  // The last samples of the earlier calls, for the crossings just before
+  // a call's first sample.
+  std::int16_t tail[kTail] = {};
+  std::size_t tail_length = 0;
   std::uint64_t sample = 0;
 };
 
@@ -705,15 +710,22 @@ namespace {
 
 // Where, before `at`, the signal (less `zero`) last crossed zero going the
 // way it goes at `at`: between two samples, by their values. The search may
-// go back past the block into the samples before it, and into the last
-// sample of the previous call (`earlier`, at -1).
-double crossing_before(const std::int16_t* samples, std::size_t at, std::int32_t zero, std::int32_t earlier) {
+// go back past the block into the samples before it, and on into the last
+// samples of the earlier calls (the tail, at -1 and before): a piece of the
+// recording ends anywhere, often inside a crossing. Where none is found,
+// the earliest sample known.
+double crossing_before(const std::int16_t* samples, std::size_t at, std::int32_t zero) {
+  const EdgeFinder& e = g_decoder.edges;
   const bool rising = samples[at] > zero;
-  std::size_t j = at;
-  while (j > 0 && (samples[j - 1] > zero) == rising) --j;
-  const double before = j > 0 ? samples[j - 1] - zero : earlier - zero;
-  const double after = samples[j] - zero;
-  if (j == 0 && (earlier > zero) == rising) return 0;
+  // Sample i of the call, or of the tail for i < 0.
+  const auto value = [&](std::ptrdiff_t i) {
+    return i >= 0 ? samples[i] : e.tail[static_cast<std::ptrdiff_t>(e.tail_length) + i];
+  };
+  auto j = static_cast<std::ptrdiff_t>(at);
+  const auto earliest = -static_cast<std::ptrdiff_t>(e.tail_length);
+  while (j > earliest && (value(j - 1) > zero) == rising) --j;
+  if (j == earliest) return static_cast<double>(earliest);
+  const double before = value(j - 1) - zero, after = value(j) - zero;
   return static_cast<double>(j) - 1 + before / (before - after);
 }
 
@@ -774,7 +786,8 @@ void halves_from_edges(std::size_t from, std::size_t count, double first) {
   const double slowest = unit * (1 - kTaken), fastest = unit * (1 + kTaken);
   // Flag f: the pulse from edge k - 1 to k + 1, where k is f on from here.
   const std::size_t base = k, pulses = count - k >= 2 ? count - k - 1 : 0;
-  pulse_flags(at + k - 1, pulses, limits, b.plain_short, b.plain_long);
+  const float* before = b.edge_at + from;  // before[k] is at[k - 1]
+  pulse_flags(before + k, pulses, limits, b.plain_short, b.plain_long);
   while (k < count) {
     if (!h.pending) {
       // A run of plain pulses, each short or long as its flag says, and
@@ -797,7 +810,7 @@ void halves_from_edges(std::size_t from, std::size_t count, double first) {
           // As follow_speed: the flag says the estimate is in range. The
           // same as unit += (estimate - unit) / 64, with one step less
           // between one pulse's speed and the next.
-          const double estimate = static_cast<double>(at[k + 1] - at[k - 1]) * kAsShort[is_long];
+          const double estimate = static_cast<double>(at[k + 1] - before[k]) * kAsShort[is_long];
           h.short_pulse = unit = unit * (63.0 / 64) + estimate / 64;
         }
         on_pulse(static_cast<Pulse>(is_long), last);
@@ -871,8 +884,7 @@ void add_odd_edge(const std::int16_t* samples, std::size_t at, std::size_t start
   b.value_before[edges] = 0;
   b.value_after[edges] = -1;
   b.odd_edge[odd_edges] = edges;
-  b.odd_edge_at[odd_edges++] =
-      static_cast<float>(crossing_before(samples, at, zero, g_decoder.edges.last_sample) - static_cast<double>(start));
+  b.odd_edge_at[odd_edges++] = static_cast<float>(crossing_before(samples, at, zero) - static_cast<double>(start));
   ++edges;
 }
 
@@ -974,7 +986,16 @@ std::size_t feed_samples(const std::int16_t* samples, std::size_t count) {
     e.sample += end - i;
     i = end;
   }
-  if (i > 0) e.last_sample = samples[i - 1];
+  // The tail: the last kTail samples fed, this call's and the earlier ones'.
+  if (i >= kTail) {
+    std::memcpy(e.tail, samples + i - kTail, sizeof e.tail);
+    e.tail_length = kTail;
+  } else if (i > 0) {
+    const std::size_t kept = e.tail_length + i > kTail ? kTail - i : e.tail_length;
+    std::memmove(e.tail, e.tail + e.tail_length - kept, kept * sizeof e.tail[0]);
+    std::memcpy(e.tail + kept, samples, i * sizeof e.tail[0]);
+    e.tail_length = kept + i;
+  }
   return i;
 }
 

@@ -40,8 +40,11 @@ struct TapeDecoder;
 // Starts decoding samples taken `rate` times a second.
 void start_decoding(double rate);
 
-// Feeds samples, 16-bit. Returns how many were used: all of them, or fewer when a
-// program (good or not) is ready.
+// Feeds samples, 16-bit, the recording's next ones. Each call's samples are
+// taken in blocks of 1,024 (their mean is the zero, their peak sets the
+// thresholds), so calls of a multiple of that, and whatever is left at the
+// end, read best; an edge may have crossed zero in an earlier call. Returns how many were used: all of them, or fewer
+// when a program (good or not) is ready.
 std::size_t feed_samples(const std::int16_t* samples, std::size_t count);
 
 // The input has ended: finishes what is pending.

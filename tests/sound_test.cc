@@ -364,6 +364,25 @@ TEST_F(Sound, ASecondCopyIsNeededOnlyWhenTheFirstIsDamaged) {
   EXPECT_TRUE(same_bytes(as_mzt("a.mzt"), decoded("cut.wav")));
 }
 
+// A thin cable makes each half pulse droop: the signal crosses zero well
+// before it reaches the threshold on the other side, and the reader's
+// pieces of the recording often end in between. A long program has many
+// such places.
+TEST_F(Sound, ACrossingBeforeTheEndOfAPieceOfTheRecordingIsFound) {
+  SKIP_WITHOUT("sox");
+  Bytes data;
+  unsigned seed = 12345;
+  for (int i = 0; i < 16384; ++i) data += static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+  write("long.mzt", mzt_file(0x01, "LONG" + Bytes(13, '\r'), 0x1200, 0x1200, data));
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-o", "long.wav", "long.mzt"}).status);
+  for (const char* cutoff : {"800", "1000"}) {
+    SCOPED_TRACE(std::string("high-pass ") + cutoff + " Hz");
+    std::remove((dir_ / "thin.wav").c_str());
+    ASSERT_EQ(0, host(std::string("sox long.wav -b 16 thin.wav highpass ") + cutoff));
+    EXPECT_TRUE(same_bytes(as_mzt("long.mzt"), decoded("thin.wav")));
+  }
+}
+
 TEST_F(Sound, ARecordingOfSeveralProgramsListsEachWithWhereItIs) {
   write("a.mzt", small_program());
   write("b.obj", obj_file("_SOS 01 3000 3003\n", kCode));
