@@ -629,6 +629,18 @@ std::size_t tracking_limit() {
   return d.programs.expected_pulses > body ? d.programs.expected_pulses - body : 0;
 }
 
+// A pulse of `sum` samples, short or long, as a short pulse's length: a
+// table, not a branch on the kind (as random as the bits, a branch would
+// be guessed wrong half the time).
+inline double as_short(Pulse pulse, double sum) {
+  static constexpr double kAsShort[2] = {1.0, static_cast<double>(kShortPulseUs) / kLongPulseUs};
+  return sum * kAsShort[kind(pulse) & 1];
+}
+
+// The speed one pulse moves it to: unit += (estimate - unit) / 64, written
+// so that each pulse waits one step less for the last one's.
+inline double followed(double unit, double estimate) { return unit * (63.0 / 64) + estimate / 64; }
+
 // Follow the tape's speed as it wanders: inside a block, each pulse (of
 // `sum` samples) says how long a short pulse is now. Elsewhere noise would
 // lead it astray; the gaps calibrate it afresh.
@@ -636,8 +648,8 @@ inline void follow_speed(Pulse pulse, double sum) {
   HalfSorter& h = g_decoder.halves;
   if (g_decoder.chunker.length >= tracking_limit()) return;
   const double unit = h.short_pulse;
-  const double estimate = pulse == kShort ? sum : sum * kShortPulseUs / kLongPulseUs;
-  if (estimate > 0.8 * unit && estimate < 1.2 * unit) h.short_pulse += (estimate - unit) / 64;
+  const double estimate = as_short(pulse, sum);
+  if (estimate > 0.8 * unit && estimate < 1.2 * unit) h.short_pulse = followed(unit, estimate);
 }
 
 // Halfway between a short pulse and a long, in short pulses.
@@ -803,17 +815,12 @@ void halves_from_edges(std::size_t from, std::size_t count, double first) {
         const unsigned shift = flag % 64;
         const auto is_long = static_cast<unsigned>(b.plain_long[flag / 64] >> shift & 1);
         if (((b.plain_short[flag / 64] >> shift & 1) | is_long) == 0 || unit < slowest || unit > fastest) break;
-        // The kind of pulse is as random as the bits: what depends on it is
-        // looked up, not branched on (a branch guessed wrong half the time).
-        static constexpr double kAsShort[2] = {1.0, static_cast<double>(kShortPulseUs) / kLongPulseUs};
+        const auto pulse = static_cast<Pulse>(is_long);
+        // As follow_speed: the flag says the estimate is in range.
         if (d.chunker.length < track_until) {
-          // As follow_speed: the flag says the estimate is in range. The
-          // same as unit += (estimate - unit) / 64, with one step less
-          // between one pulse's speed and the next.
-          const double estimate = static_cast<double>(at[k + 1] - before[k]) * kAsShort[is_long];
-          h.short_pulse = unit = unit * (63.0 / 64) + estimate / 64;
+          h.short_pulse = unit = followed(unit, as_short(pulse, static_cast<double>(at[k + 1] - before[k])));
         }
-        on_pulse(static_cast<Pulse>(is_long), last);
+        on_pulse(pulse, last);
         last = first + static_cast<double>(at[k + 1]);
         k += 2;
         if (d.events != events) {
@@ -875,8 +882,9 @@ inline void add_edge(const std::int16_t* block, std::int32_t after, std::int32_t
   ++edges;
 }
 
-// An edge at samples[at] whose crossing is in an earlier block: searched
-// for sample by sample, and put in after the others are computed.
+// An edge at samples[at] whose crossing is further back than the word
+// before, or in an earlier block: searched for sample by sample, and put
+// in after the others are computed.
 void add_odd_edge(const std::int16_t* samples, std::size_t at, std::size_t start, std::int32_t zero, std::size_t& edges,
                   std::size_t& odd_edges) {
   Buffers& b = g_buffers;

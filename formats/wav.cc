@@ -67,8 +67,7 @@ unsigned decimation_for(unsigned rate) {
 std::size_t decimate(const std::int32_t* frames, std::size_t count, unsigned channels, int channel, unsigned factor,
                      std::int16_t* out) {
   const std::size_t groups = count / factor;
-  int shift = 8;  // from the frames' scale to 16 bits
-  while ((1u << (shift - 8)) < factor) ++shift;
+  const int shift = mean_shift(factor);
   const std::int32_t* at = frames + channel;
   for (std::size_t g = 0; g < groups; ++g) {
     std::int32_t sum = 0;

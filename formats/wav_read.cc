@@ -152,10 +152,15 @@ std::size_t read_wav_frames(ByteSource& input, WavFormat& format, std::int32_t* 
   return done;
 }
 
-std::size_t read_wav_means(ByteSource& input, WavFormat& format, int channel, unsigned factor, std::int16_t* out,
-                           std::size_t count) {
+int mean_shift(unsigned factor) {
   int shift = 8;  // from the frames' scale to 16 bits
   while ((1u << (shift - 8)) < factor) ++shift;
+  return shift;
+}
+
+std::size_t read_wav_means(ByteSource& input, WavFormat& format, int channel, unsigned factor, std::int16_t* out,
+                           std::size_t count) {
+  const int shift = mean_shift(factor);
   const std::size_t frame = format.frame_bytes;
   const std::size_t group = frame * factor;
   const unsigned char* bytes = buffer_bytes();

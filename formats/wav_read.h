@@ -48,6 +48,10 @@ WavProblem read_wav_format(ByteSource& input, WavFormat& format);
 // without overflow).
 constexpr std::int32_t kFrameFullScale = 1 << 23;
 
+// How far the sum of `factor` (1, 2, 4, 8 or 16) samples at the frames'
+// scale shifts right to be their mean at 16 bits.
+int mean_shift(unsigned factor);
+
 // Reads up to `count` frames as integer samples, full scale at +-2^23, all
 // channels side by side. Returns the frames read: fewer only at the end of
 // the data.
