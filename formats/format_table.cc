@@ -12,8 +12,8 @@
 
 namespace {
 
-bool p6_follows(ByteSource& input) { return p6_recognise(input).status == ReadStatus::accepted; }
-bool mzt_follows(ByteSource& input) { return mzt_recognise(input).status == ReadStatus::accepted; }
+bool p6_follows(ByteSource& input, ReaderState&) { return p6_recognise(input).status == ReadStatus::accepted; }
+bool mzt_follows(ByteSource& input, ReaderState&) { return mzt_recognise(input).status == ReadStatus::accepted; }
 
 // The six commands' formats in the order that breaks a tie between markers
 // (obj, p6, mzt). Recognised in table order too: the sound before mzt, which
@@ -72,6 +72,6 @@ const FormatEntry* carrier_of(const FormatEntry& format) {
   return format.carried_in != nullptr ? find_format_by_name(format.carried_in) : nullptr;
 }
 
-bool record_follows(const FormatEntry& format, ByteSource& input) {
-  return format.several_records && format.follows != nullptr && format.follows(input);
+bool record_follows(const FormatEntry& format, ByteSource& input, ReaderState& state) {
+  return format.several_records && format.follows != nullptr && format.follows(input, state);
 }

@@ -9,6 +9,7 @@
 
 #include "formats/image_record.h"
 #include "formats/read_result.h"
+#include "formats/reader_state.h"
 #include "platform/byte_source.h"
 
 // A reader fills the record from its input; it leaves SIZE at 0 when the
@@ -25,11 +26,11 @@ using WriteHeaderFunction = std::size_t (*)(const ImageRecord& record, unsigned 
 using RecogniseFunction = ReadResult (*)(ByteSource& input);
 
 // A reader that keeps what it learnt between records (a recording's format
-// and where its decoder is): `first` is true for the input's first record.
-using ReadNextFunction = ReadResult (*)(ByteSource& input, ImageRecord& record, bool first);
+// and where its decoder is) in `state`, which starts empty for each input.
+using ReadNextFunction = ReadResult (*)(ByteSource& input, ImageRecord& record, ReaderState& state);
 
 // True when another record starts where the input now is.
-using FollowsFunction = bool (*)(ByteSource& input);
+using FollowsFunction = bool (*)(ByteSource& input, ReaderState& state);
 
 struct FormatEntry {
   const char* name;                  // "obj", as people write it on the command line
@@ -90,6 +91,6 @@ const FormatEntry* recognise_format(ByteSource& input, ReadStatus& why);
 
 // True when another record of `format` starts where `input` now is: only in
 // formats that hold several records, and only where the input holds one.
-bool record_follows(const FormatEntry& format, ByteSource& input);
+bool record_follows(const FormatEntry& format, ByteSource& input, ReaderState& state);
 
 #endif  // FORMATS_FORMAT_TABLE_H_

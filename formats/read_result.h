@@ -25,10 +25,14 @@ enum class ReadStatus : unsigned char {
 // How a program was read from a recording.
 enum class BlockRead : unsigned char { first_copy, second_copy, rebuilt };
 
+struct TapeSignal;
+
 struct TapeNotes {
   bool present = false;     // the record came from a recording
   std::uint64_t at_us = 0;  // where the program starts in it
   BlockRead header = BlockRead::first_copy, data = BlockRead::first_copy;
+  const TapeSignal* signal = nullptr;  // the signal it was in, when its tape mark was read
+  double speed = 0;                    // against the signal's nominal: 1.02 is 2 % fast
 };
 
 struct ReadResult {

@@ -1,114 +1,49 @@
 // Programs from a recording: the WAV's samples through the decoder, one
-// program at a time, so memory does not grow with the recording.
+// program at a time, so memory does not grow with the recording. The
+// reader's state (the samples, the decoder, a program as an mzt file) is
+// made at the first program and belongs to the caller's ReaderState.
 #include "formats/wav.h"
 
+#include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "formats/mzt.h"
-#include "formats/tape_decode.h"
-#include "formats/wav_read.h"
+#include "tape/decoder.h"
+#include "tape/riff.h"
+#include "tape/samples.h"
 
-namespace {
-
-// A channel is chosen from the first seconds: the one that varies most
-// carries the signal.
-constexpr std::size_t kChoiceSamples = 1 << 19;
-constexpr double kChoiceSeconds = 4;
-// Then the samples go to the decoder in pieces that stay in the cache.
+// The samples go to the decoder in pieces that stay in the cache.
 constexpr std::size_t kPieceSamples = 16384;
 
-struct Recording {
-  WavFormat format;
-  int channel = 0;
+struct RecordingReader {
+  SampleReader samples;
+  TapeDecoder decoder;
   bool ended = false;              // every sample has been read
   bool finished = false;           // and the decoder told so
-  unsigned decimation = 1;         // samples added up into one for the decoder
   std::size_t at = 0, length = 0;  // of the samples read but not yet fed to the decoder
-};
-
-// Apart from the state, with no initialisers: static and zeroed, they need
-// no code run before main.
-struct RecordingBuffers {
-  std::int32_t frames[kChoiceSamples];          // every channel's, to choose one
-  std::int16_t samples[kChoiceSamples];         // the decoder's
+  std::int16_t piece[kPieceSamples];
   unsigned char file[kTapeHeaderSize + 65536];  // a program as an mzt file, for mzt_read
 };
 
-Recording g_recording;
-RecordingBuffers g_buffers;
-
-int loudest_channel(const std::int32_t* frames, std::size_t count, unsigned channels) {
-  int best = 0;
-  double best_variance = -1;
-  for (unsigned c = 0; c < channels; ++c) {
-    double sum = 0, squares = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      const double x = static_cast<double>(frames[i * channels + c]) / kFrameFullScale;
-      sum += x;
-      squares += x * x;
-    }
-    const double variance = count > 0 ? squares / count - (sum / count) * (sum / count) : 0;
-    if (variance > best_variance) best = static_cast<int>(c), best_variance = variance;
-  }
-  return best;
-}
-
-// Above 22 kHz the decoder gets the mean of 2 to 16 samples, 11 to 22 kHz:
-// pulses of hundreds of microseconds need no more (edges are placed between
-// samples), and it is a quarter of the work at 44.1 kHz.
-unsigned decimation_for(unsigned rate) {
-  unsigned factor = 1;
-  while (rate / (2 * factor) >= 11025) factor *= 2;
-  return factor;
-}
-
-// Writes the means of each `factor` of channel `channel`'s samples in
-// `count` frames, as 16 bits; returns how many.
-std::size_t decimate(const std::int32_t* frames, std::size_t count, unsigned channels, int channel, unsigned factor,
-                     std::int16_t* out) {
-  const std::size_t groups = count / factor;
-  const int shift = mean_shift(factor);
-  const std::int32_t* at = frames + channel;
-  for (std::size_t g = 0; g < groups; ++g) {
-    std::int32_t sum = 0;
-    for (unsigned k = 0; k < factor; ++k, at += channels) sum += *at;
-    out[g] = static_cast<std::int16_t>(sum >> shift);
-  }
-  return groups;
-}
-
-// Reads the first seconds of every channel, keeps the loudest one's.
-void choose_channel(ByteSource& input) {
-  Recording& r = g_recording;
-  const unsigned channels = r.format.channels;
-  std::size_t frames = kChoiceSamples / channels;
-  const auto seconds = static_cast<std::size_t>(kChoiceSeconds * r.format.rate);
-  if (frames > seconds) frames = seconds;
-  const std::size_t got = read_wav_frames(input, r.format, g_buffers.frames, frames);
-  r.channel = loudest_channel(g_buffers.frames, got, channels);
-  r.at = 0;
-  r.length = decimate(g_buffers.frames, got, channels, r.channel, r.decimation, g_buffers.samples);
-  if (got < frames) r.ended = true;
-}
+namespace {
 
 // Feeds the decoder until a program is ready or the recording ends.
-void decode_on(ByteSource& input) {
-  Recording& r = g_recording;
-  while (ready_program() == nullptr) {
+void decode_on(RecordingReader& r, ByteSource& input) {
+  while (ready_program(r.decoder) == nullptr) {
     if (r.at == r.length) {
       if (r.ended) {
-        if (!r.finished) finish_decoding();
+        if (!r.finished) finish_decoding(r.decoder);
         r.finished = true;
         return;
       }
-      const std::size_t got =
-          read_wav_means(input, r.format, r.channel, r.decimation, g_buffers.samples, kPieceSamples);
+      const std::size_t got = read_samples(r.samples, input, r.piece, kPieceSamples);
       r.at = 0;
       if (got < kPieceSamples) r.ended = true;
       r.length = got;
       continue;
     }
-    r.at += feed_samples(g_buffers.samples + r.at, r.length - r.at);
+    r.at += feed_samples(r.decoder, r.piece + r.at, r.length - r.at);
   }
 }
 
@@ -130,56 +65,76 @@ BlockRead block_read(CopyUsed used) {
                                     : BlockRead::rebuilt;
 }
 
+// Reads the WAV header and starts the samples and the decoder.
+ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
+  state.recording = new (std::nothrow) RecordingReader;
+  if (state.recording == nullptr) {
+    input.error = ENOMEM;
+    return {ReadStatus::no_tape_signal, 0};
+  }
+  RecordingReader& r = *state.recording;
+  WavFormat format;
+  const WavProblem problem = read_wav_format(input, format);
+  if (problem != WavProblem::none) {
+    r.finished = r.ended = true;
+    return {ReadStatus::bad_recording, static_cast<std::size_t>(problem)};
+  }
+  const SampleKernels& kernels = decoder_kernels();
+  start_samples(r.samples, input, format, kernels);
+  start_decoding(r.decoder, decoder_rate(r.samples), kernels);
+  return {ReadStatus::accepted, 0};
+}
+
 }  // namespace
+
+void end_reading(ReaderState& state) {
+  delete state.recording;
+  state.recording = nullptr;
+}
 
 ReadResult wav_recognise(ByteSource& input) {
   return {starts_like_wav(input) ? ReadStatus::accepted : ReadStatus::bad_recording,
           static_cast<std::size_t>(WavProblem::not_riff)};
 }
 
-ReadResult wav_read_next(ByteSource& input, ImageRecord& record, bool first) {
-  Recording& r = g_recording;
+ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& state) {
   record.SIZE = 0;
-  if (first) {
-    r.format = WavFormat();
-    r.ended = r.finished = false;
-    r.at = r.length = 0;
-    const WavProblem problem = read_wav_format(input, r.format);
-    if (problem != WavProblem::none) return {ReadStatus::bad_recording, static_cast<std::size_t>(problem)};
-    r.decimation = decimation_for(r.format.rate);
-    start_decoding(static_cast<double>(r.format.rate) / r.decimation);
-    if (r.format.channels > 1) {
-      choose_channel(input);
-    } else {
-      r.channel = 0;
-    }
+  if (state.recording == nullptr) {
+    const ReadResult started = start_recording_reader(input, state);
+    if (started.status != ReadStatus::accepted) return started;
   }
-  decode_on(input);
-  const DecodedProgram* program = ready_program();
+  RecordingReader& r = *state.recording;
+  decode_on(r, input);
+  const DecodedProgram* program = ready_program(r.decoder);
   if (program == nullptr) return {ReadStatus::no_tape_signal, 0};
   ReadResult result{status_of(program->problem), 0};
   result.tape.present = program->problem != TapeProblem::no_signal;
   result.tape.at_us = program->at_us;
   result.tape.header = block_read(program->header_copy);
   result.tape.data = block_read(program->data_copy);
+  if (program->short_pulse_us > 0) {
+    result.tape.signal = &signal_read(program->short_pulse_us, program->header_once, state.family, result.tape.speed);
+  }
   result.goes_on = program->problem == TapeProblem::header_damaged || program->problem == TapeProblem::data_damaged ||
                    program->problem == TapeProblem::no_data_block;
   if (result.status == ReadStatus::accepted) {
     // The program is an mzt file: header block, then data block.
-    std::memcpy(g_buffers.file, program->header, kTapeHeaderSize);
-    std::memcpy(g_buffers.file + kTapeHeaderSize, program->data, program->size);
+    std::memcpy(r.file, program->header, kTapeHeaderSize);
+    std::memcpy(r.file + kTapeHeaderSize, program->data, program->size);
     ByteSource file;
-    source_from_memory(file, g_buffers.file, kTapeHeaderSize + program->size);
+    source_from_memory(file, r.file, kTapeHeaderSize + program->size);
     const ReadResult read = mzt_read(file, record);
     result.length = read.length;
-    result.own_header = g_buffers.file;
+    result.own_header = r.file;
   }
-  drop_program();
+  drop_program(r.decoder);
   return result;
 }
 
-bool wav_program_follows(ByteSource& input) {
-  decode_on(input);
-  const DecodedProgram* program = ready_program();
+bool wav_program_follows(ByteSource& input, ReaderState& state) {
+  if (state.recording == nullptr) return false;
+  RecordingReader& r = *state.recording;
+  decode_on(r, input);
+  const DecodedProgram* program = ready_program(r.decoder);
   return program != nullptr && program->problem != TapeProblem::no_signal;
 }

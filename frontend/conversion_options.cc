@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "formats/wav_write.h"
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
 #include "frontend/named_input.h"
 #include "frontend/report.h"
+#include "tape/signal_writer.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "formats/format_table.h"
 #include "frontend/header_edits.h"
 #include "frontend/options.h"
+#include "tape/signal_table.h"
 
 struct ConversionOptions {
   const FormatEntry* to = nullptr;
@@ -17,6 +18,11 @@ struct ConversionOptions {
   bool all_records = false;
   int record = 0;     // --record N; 0 when not given (the first)
   unsigned rate = 0;  // --rate HZ of the sound; 0 when not given
+  // The sound's signal: --machine's, --fast's, --pulses'; the standard one
+  // when none is given.
+  TapeSignal signal = kStandardSignal;
+  // --machine when reading: the family a recording's signal is named after.
+  const TapeSignal* family = nullptr;
   HeaderOverrides overrides;
   char** files = nullptr;
   int file_count = 0;

@@ -24,7 +24,28 @@ void report_write_error(const OutputFile&, int error, void* path) {
   report_error(static_cast<const char*>(path), kCannotWrite, error);
 }
 
+bool write_to_sink(const unsigned char* bytes, std::size_t length, void* context) {
+  auto* sink = static_cast<OutputSink*>(context);
+  if (write_output(*sink->file, bytes, length, nullptr, 0)) return true;
+  sink->error = errno;
+  return false;
+}
+
 }  // namespace
+
+void start_conversion_records(RecordOutput& records, const ConversionOptions& options, OutputSink& sink) {
+  start_output(records, *options.to, options.signal, options.rate, write_to_sink, &sink);
+}
+
+bool step_succeeded(OutputStep step, const char* path) {
+  switch (step) {
+    case OutputStep::done: return true;
+    case OutputStep::write_failed: return false;
+    case OutputStep::out_of_memory: report_problem(output_name(path), kOutOfMemory); return false;
+    case OutputStep::too_long: report_problem(output_name(path), kTooLongForWav); return false;
+  }
+  return false;
+}
 
 bool open_conversion_output(const char* path, const ConversionOptions& options, const FileIdentity* input,
                             OutputFile& output) {

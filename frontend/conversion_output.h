@@ -7,6 +7,7 @@
 #include "formats/image_record.h"
 #include "frontend/conversion_options.h"
 #include "frontend/image_reader.h"
+#include "frontend/record_output.h"
 #include "frontend/report.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
@@ -22,6 +23,21 @@ bool open_conversion_output(const char* path, const ConversionOptions& options, 
 // is not 0. A held interrupt ends the run here, after the removal. Returns
 // true when the output is complete and in place.
 bool finish_conversion_output(OutputFile& output, bool good, int write_error, const char* path);
+
+// Where an output's bytes go: the file, with the errno of a write that
+// failed.
+struct OutputSink {
+  OutputFile* file;
+  int error;
+};
+
+// Starts `records` of options.to, the sound in the options' signal and rate,
+// into `sink`.
+void start_conversion_records(RecordOutput& records, const ConversionOptions& options, OutputSink& sink);
+
+// True when `step` is done; otherwise false, and what went wrong reported
+// against `path` (a failed write is reported as the output is finished).
+bool step_succeeded(OutputStep step, const char* path);
 
 // "warning: short data block ..." when the record's block was short.
 void warn_of_short_block(const char* input, const RecordReport& report, const ImageRecord& record, Outcome& outcome);

@@ -11,9 +11,9 @@
 #include "frontend/messages.h"
 #include "frontend/named_input.h"
 #include "frontend/output_name.h"
+#include "frontend/record_output.h"
 #include "frontend/refusal_text.h"
 #include "frontend/report.h"
-#include "frontend/sound_output.h"
 #include "frontend/written_paths.h"
 #include "platform/interrupts.h"
 #include "platform/output_file.h"
@@ -31,7 +31,7 @@ const OptionId kConvertOptions[] = {
 ImageRecord g_record, g_scratch;
 ByteSource g_input;
 OutputFile g_output;
-RecordBytes g_bytes;
+RecordOutput g_records;
 
 constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
 
@@ -40,19 +40,12 @@ constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
 bool write_record(const char* input, const char* path, const ConversionOptions& options, const FileIdentity& identity,
                   const RecordReport& report, ImageRecord& record) {
   if (!open_conversion_output(path, options, &identity, g_output)) return false;
-  const FormatEntry& target = *options.to;
-  bool good = false;
-  int error = 0;
-  if (carrier_of(target) != nullptr) {  // the sound of the record's mzt bytes
-    edited_record_bytes(*report.format, written_as(target), input, report.kept, options.overrides, record, g_bytes);
-    const TapeProgram program = {g_bytes.header, g_bytes.data, g_bytes.size};
-    good = write_sound(g_output, &program, 1, options.rate, error);
-  } else {
-    edited_record_bytes(*report.format, target, input, report.kept, options.overrides, record, g_bytes);
-    good = write_output(g_output, g_bytes.header, g_bytes.header_length, g_bytes.data, g_bytes.size);
-    error = errno;
-  }
-  if (!finish_conversion_output(g_output, good, error, path)) return false;
+  OutputSink sink{&g_output, 0};
+  start_conversion_records(g_records, options, sink);
+  OutputStep step = add_to_output(g_records, *report.format, input, report.kept, options.overrides, record);
+  const OutputStep finished = finish_output(g_records, step == OutputStep::done);
+  if (step == OutputStep::done) step = finished;
+  if (!finish_conversion_output(g_output, step_succeeded(step, path), sink.error, path)) return false;
   tell_written(input, path, options, record);
   return true;
 }

@@ -39,7 +39,9 @@ void take_machine_name(const FormatEntry& format, const unsigned char* header, I
 
 }  // namespace
 
-void start_image(ImageReader& reader, ByteSource& input, const FormatEntry* format) {
+void start_image(ImageReader& reader, ByteSource& input, const FormatEntry* format, const TapeSignal* family) {
+  end_reading(reader.state);
+  reader.state.family = family;
   reader.input = &input;
   reader.format = format;
   reader.records = 0;
@@ -76,7 +78,7 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
   if (whole_header) std::memcpy(header, input.next, fixed);
   const FormatEntry& format = *reader.format;
   const ReadResult result =
-      format.read_next != nullptr ? format.read_next(input, record, reader.records == 1) : format.read(input, record);
+      format.read_next != nullptr ? format.read_next(input, record, reader.state) : format.read(input, record);
   report.refusal = refusal_of(result.status);
   report.present = result.length;
   report.tape = result.tape;
@@ -88,7 +90,7 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
   }
   if (report.refusal != Refusal::none) {
     // A recording goes on after a damaged program.
-    if (result.goes_on && record_follows(format, input)) {
+    if (result.goes_on && record_follows(format, input, reader.state)) {
       report.more = true;
       reader.done = false;
     }
@@ -110,7 +112,7 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
   }
 
   // A short block used up the input: nothing can follow it.
-  if (report.present == static_cast<std::size_t>(record.SIZE) && record_follows(format, input)) {
+  if (report.present == static_cast<std::size_t>(record.SIZE) && record_follows(format, input, reader.state)) {
     report.more = true;
     reader.done = false;
   } else if (format.read_next == nullptr) {  // after a recording's last program, only its sound

@@ -54,15 +54,22 @@ struct RecordReport {
 };
 
 struct ImageReader {
+  ImageReader() = default;
+  ImageReader(const ImageReader&) = delete;
+  ImageReader& operator=(const ImageReader&) = delete;
+  ~ImageReader() { end_reading(state); }
+
   ByteSource* input = nullptr;
   const FormatEntry* format = nullptr;  // given, or detected at the first record
   int records = 0;                      // records read so far
   bool done = false;
+  ReaderState state;  // what the format's reader keeps between records
 };
 
 // Starts reading `input` as `format`, or as what it looks like when `format`
-// is null.
-void start_image(ImageReader& reader, ByteSource& input, const FormatEntry* format);
+// is null; a recording's signal named after `family`, or after what its
+// pulses say when that is null.
+void start_image(ImageReader& reader, ByteSource& input, const FormatEntry* format, const TapeSignal* family = nullptr);
 
 // Reads the next record into `record`, reduced to the header widths, and
 // describes it in `report`. Returns false when the image has no more records.

@@ -12,7 +12,6 @@
 #include "frontend/named_input.h"
 #include "frontend/refusal_text.h"
 #include "frontend/report.h"
-#include "frontend/sound_output.h"
 #include "platform/interrupts.h"
 #include "platform/output_file.h"
 
@@ -26,14 +25,13 @@ const OptionId kJoinOptions[] = {
 ImageRecord g_record;
 ByteSource g_input;
 OutputFile g_output;
-RecordBytes g_bytes;
-ProgramList g_programs;  // a recording's programs, gathered before it is written
+RecordOutput g_records;
 
 constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
 
 // Appends every record of `input` to the image. Returns false when one
 // cannot be read (reported) or written (its errno left in `error`).
-bool append_file(const char* input, const ConversionOptions& options, Outcome& outcome, int& error) {
+bool append_file(const char* input, const ConversionOptions& options, Outcome& outcome) {
   FileIdentity identity;
   char reason[kReasonCapacity];
   if (!open_named_input(input, g_input, identity, reason, sizeof reason)) return false;
@@ -48,17 +46,10 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
       good = false;
       break;
     }
-    const FormatEntry& target = *options.to;
-    const FormatEntry& carrier = written_as(target);
-    edited_record_bytes(*report.format, carrier, input, report.kept, options.overrides, g_record, g_bytes);
-    if (carrier_of(target) != nullptr) {
-      if (!add_program(g_programs, g_bytes)) {
-        report_problem(input_name(input), kOutOfMemory);
-        good = false;
-        break;
-      }
-    } else if (!write_output(g_output, g_bytes.header, g_bytes.header_length, g_bytes.data, g_bytes.size)) {
-      error = errno;  // reported as the image is finished
+    const OutputStep step = add_to_output(g_records, *report.format, input, report.kept, options.overrides, g_record);
+    if (step != OutputStep::done) {
+      // A failed write is reported as the image is finished.
+      if (step == OutputStep::out_of_memory) report_problem(input_name(input), kOutOfMemory);
       good = false;
       break;
     }
@@ -67,17 +58,6 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
   }
   close_input(g_input);
   return good;
-}
-
-// The gathered programs, as one recording.
-bool write_recording(const ConversionOptions& options, int& error) {
-  if (!settle_programs(g_programs)) {
-    report_problem(output_name(options.output), kOutOfMemory);
-    return false;
-  }
-  if (write_sound(g_output, g_programs.programs, g_programs.count, options.rate, error)) return true;
-  if (error == 0) report_problem(output_name(options.output), kTooLongForWav);
-  return false;
 }
 
 }  // namespace
@@ -95,11 +75,11 @@ int run_join(int argc, char* argv[]) {
   // while an input is a pipe, one waits until that input ends.
   if (!open_conversion_output(options.output, options, nullptr, g_output)) return 1;
   Outcome outcome;
+  OutputSink sink{&g_output, 0};
+  start_conversion_records(g_records, options, sink);
   bool good = true;
-  int error = 0;
-  for (int i = 0; good && i < options.file_count; ++i) good = append_file(options.files[i], options, outcome, error);
-  if (good && carrier_of(*options.to) != nullptr) good = write_recording(options, error);
-  free_programs(g_programs);
-  if (!finish_conversion_output(g_output, good, error, options.output) || !good) outcome.failed();
+  for (int i = 0; good && i < options.file_count; ++i) good = append_file(options.files[i], options, outcome);
+  good = step_succeeded(finish_output(g_records, good), options.output) && good;
+  if (!finish_conversion_output(g_output, good, sink.error, options.output) || !good) outcome.failed();
   return outcome.status;
 }

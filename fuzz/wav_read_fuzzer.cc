@@ -11,8 +11,8 @@
 
 #include "formats/format_table.h"
 #include "formats/wav.h"
-#include "formats/wav_write.h"
 #include "fuzz_support.h"
+#include "tape/signal_writer.h"
 
 namespace {
 
@@ -35,8 +35,9 @@ const Bytes& clean_recording(unsigned char header[128], unsigned char data[40]) 
   for (int i = 0; i < 40; ++i) data[i] = static_cast<unsigned char>(i * 37 + 11);
   static SignalWriter writer;
   const TapeProgram program = {header, data, 40};
-  start_recording(writer, 8000, recording_samples(&program, 1, 8000), append, &g_recording);
-  write_program(writer, program);
+  start_recording(writer, kStandardSignal, 8000, recording_samples(kStandardSignal, &program, 1, 8000), append,
+                  &g_recording);
+  write_program(writer, program, true);
   require(finish_recording(writer), "the recording was not written");
   return g_recording;
 }
@@ -47,8 +48,9 @@ int read_all(const Bytes& bytes, const unsigned char* header, const unsigned cha
   ByteSource source;
   source_from_memory(source, bytes.data(), bytes.size());
   int read = 0;
-  for (bool first = true;; first = false) {
-    const ReadResult result = wav_read_next(source, g_record, first);
+  ReaderState state;
+  for (;;) {
+    const ReadResult result = wav_read_next(source, g_record, state);
     require(source.taken <= bytes.size(), "read past the input");
     if (result.status == ReadStatus::accepted) {
       ++read;
@@ -63,9 +65,10 @@ int read_all(const Bytes& bytes, const unsigned char* header, const unsigned cha
       require(g_record.SIZE == 0, "a refused program left a size");
       if (!result.goes_on) break;
     }
-    if (!wav_program_follows(source)) break;
+    if (!wav_program_follows(source, state)) break;
     require(read < 1000, "more programs than the input can hold");
   }
+  end_reading(state);
   return read;
 }
 

@@ -13,9 +13,9 @@
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
 #include "frontend/output_name.h"
+#include "frontend/record_output.h"
 #include "frontend/refusal_text.h"
 #include "frontend/show_image.h"
-#include "frontend/sound_output.h"
 #include "platform/byte_source.h"
 #include "platform/output_file.h"
 
@@ -27,8 +27,7 @@ unsigned char* g_output = nullptr;  // one record, or a tape image being joined
 std::size_t g_output_length = 0, g_output_room = 0;
 const FormatEntry* g_join_format = nullptr;
 unsigned g_rate = kDefaultSampleRate;  // of the sound being made
-ProgramList g_programs;                // a recording's programs, gathered until it is made
-SignalWriter g_writer;
+RecordOutput g_records;                // the records of the output being made
 // A recording read program by program (in the page's worker).
 ImageShow g_show;
 ByteSource g_recording;
@@ -96,7 +95,7 @@ bool append_output(const unsigned char* bytes, std::size_t length) {
 // Converts record `number` (from 1) of these bytes to `to` and appends it
 // to the output. False, with the error set, when it cannot be.
 bool append_record(const unsigned char* bytes, int length, const char* path, const char* from, int number,
-                   const FormatEntry& target, const char* load, const char* exec, const char* attr, const char* name) {
+                   const char* load, const char* exec, const char* attr, const char* name) {
   const FormatEntry* format = nullptr;
   HeaderOverrides overrides;
   if (!read_options(from, load, exec, attr, name, format, overrides)) return false;
@@ -111,13 +110,9 @@ bool append_record(const unsigned char* bytes, int length, const char* path, con
       return false;
     }
     if (report.number != number) continue;
-    edited_record_bytes(*report.format, written_as(target), path, report.kept, overrides, g_record, g_bytes);
-    if (carrier_of(target) != nullptr) {  // the sound: gathered, made when all are there
-      if (add_program(g_programs, g_bytes)) return true;
-      set_error("%s", kOutOfMemory);
-      return false;
-    }
-    return append_output(g_bytes.header, g_bytes.header_length) && append_output(g_bytes.data, g_bytes.size);
+    const OutputStep step = add_to_output(g_records, *report.format, path, report.kept, overrides, g_record);
+    if (step == OutputStep::out_of_memory) set_error("%s", kOutOfMemory);
+    return step == OutputStep::done;
   }
   std::snprintf(g_error, sizeof g_error, kNoSuchRecord, number, reader.records);
   return false;
@@ -125,16 +120,19 @@ bool append_record(const unsigned char* bytes, int length, const char* path, con
 
 bool append_to_output(const unsigned char* bytes, std::size_t length, void*) { return append_output(bytes, length); }
 
-// The recording of the programs gathered, as the output; false (the error
-// set) when it cannot be made.
-bool make_recording() {
-  const Recorded recorded =
-      settle_programs(g_programs)
-          ? write_recording(g_writer, g_programs.programs, g_programs.count, g_rate, append_to_output, nullptr)
-          : Recorded::write_failed;
-  free_programs(g_programs);
-  if (recorded != Recorded::whole) set_error("%s", recorded == Recorded::too_long ? kTooLongForWav : kOutOfMemory);
-  return recorded == Recorded::whole;
+// Starts an output of `target` records.
+void start_records(const FormatEntry& target) {
+  g_output_length = 0;
+  start_output(g_records, target, kStandardSignal, g_rate, append_to_output, nullptr);
+}
+
+// Ends the output (the sound is made now); false (the error set) when it
+// cannot be.
+bool finish_records() {
+  const OutputStep step = finish_output(g_records, true);
+  if (step == OutputStep::too_long) set_error("%s", kTooLongForWav);
+  if (step == OutputStep::out_of_memory) set_error("%s", kOutOfMemory);
+  return step == OutputStep::done;
 }
 
 bool take_rate(int rate) {
@@ -189,10 +187,10 @@ EMSCRIPTEN_KEEPALIVE int mcconv_convert(const unsigned char* bytes, int length, 
                                         const char* attr, const char* name, int several, int rate) {
   const FormatEntry* target = target_named(to);
   if (target == nullptr || !take_rate(rate)) return -1;
-  g_output_length = 0;
-  free_programs(g_programs);
-  if (!append_record(bytes, length, path, from, number, *target, load, exec, attr, name)) return -1;
-  if (carrier_of(*target) != nullptr && !make_recording()) return -1;
+  start_records(*target);
+  const bool added = append_record(bytes, length, path, from, number, load, exec, attr, name);
+  if (!added) finish_output(g_records, false);
+  if (!added || !finish_records()) return -1;
   char suffix[16] = "";
   if (several != 0) std::snprintf(suffix, sizeof suffix, "-%d", number);
   default_output_path(path, nullptr, suffix, target->extension, g_output_name, sizeof g_output_name);
@@ -204,10 +202,13 @@ EMSCRIPTEN_KEEPALIVE int mcconv_convert(const unsigned char* bytes, int length, 
 // holds one record only.
 EMSCRIPTEN_KEEPALIVE int mcconv_join_start(const char* to, int rate) {
   g_output_length = 0;
-  free_programs(g_programs);
+  finish_output(g_records, false);
   g_join_format = target_named(to);
   if (g_join_format == nullptr || !take_rate(rate)) return -1;
-  if (g_join_format->several_records) return 0;
+  if (g_join_format->several_records) {
+    start_records(*g_join_format);
+    return 0;
+  }
   set_error(kJoinTargets);
   g_join_format = nullptr;
   return -1;
@@ -219,7 +220,7 @@ EMSCRIPTEN_KEEPALIVE int mcconv_join_add(const unsigned char* bytes, int length,
                                          int number, const char* load, const char* exec, const char* attr,
                                          const char* name) {
   if (g_join_format == nullptr) return -1;
-  if (!append_record(bytes, length, path, from, number, *g_join_format, load, exec, attr, name)) return -1;
+  if (!append_record(bytes, length, path, from, number, load, exec, attr, name)) return -1;
   return static_cast<int>(g_output_length);
 }
 
@@ -227,7 +228,7 @@ EMSCRIPTEN_KEEPALIVE int mcconv_join_add(const unsigned char* bytes, int length,
 // with mcconv_error() set.
 EMSCRIPTEN_KEEPALIVE int mcconv_join_finish() {
   if (g_join_format == nullptr) return -1;
-  if (carrier_of(*g_join_format) != nullptr && !make_recording()) return -1;
+  if (!finish_records()) return -1;
   return static_cast<int>(g_output_length);
 }
 

@@ -1,11 +1,14 @@
-// SSE2 where the compiler offers it, the portable loops elsewhere (and for
-// the ends of blocks that do not fill a vector).
-#include "formats/sample_blocks.h"
+// The two rows: SSE2 where the compiler offers it, and the portable loops
+// (which the SSE2 row also runs for the ends of blocks that do not fill a
+// vector).
+#include "tape/sample_kernels.h"
 
-#if defined(__SSE2__) && !defined(MCCONV_PORTABLE_ONLY)
+#if defined(__SSE2__) && !defined(MCCONV_PORTABLE_KERNELS)
 #include <emmintrin.h>
 #define MCCONV_SSE2 1
 #endif
+
+namespace {
 
 void means_of_portable(const std::int16_t* in, unsigned factor, std::int16_t* out, std::size_t count) {
   const unsigned shift = factor >> 1;  // 1, 2, 4 -> 0, 1, 2
@@ -60,8 +63,6 @@ void pulse_flags_portable(const float* edges, std::size_t count, const PulseLimi
 
 #if MCCONV_SSE2
 
-namespace {
-
 __m128i load(const std::int16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
 // 16 comparisons' results (two vectors of 8) as 16 bits.
@@ -69,9 +70,7 @@ std::uint64_t bits_of(__m128i first, __m128i second) {
   return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(first, second))));
 }
 
-}  // namespace
-
-void means_of(const std::int16_t* in, unsigned factor, std::int16_t* out, std::size_t count) {
+void means_of_sse2(const std::int16_t* in, unsigned factor, std::int16_t* out, std::size_t count) {
   const __m128i ones = _mm_set1_epi16(1);
   std::size_t g = 0;
   if (factor == 4) {
@@ -98,7 +97,7 @@ void means_of(const std::int16_t* in, unsigned factor, std::int16_t* out, std::s
   means_of_portable(in, factor, out + g, count - g);
 }
 
-BlockStats block_stats(const std::int16_t* samples, std::size_t count) {
+BlockStats block_stats_sse2(const std::int16_t* samples, std::size_t count) {
   if (count < 16) return block_stats_portable(samples, count);
   // Two of each, 16 samples a turn, so that no result waits for the last.
   const __m128i ones = _mm_set1_epi16(1);
@@ -133,8 +132,8 @@ BlockStats block_stats(const std::int16_t* samples, std::size_t count) {
   return s;
 }
 
-EdgeMasks edge_masks(const std::int16_t* samples, std::size_t count, std::int16_t high, std::int16_t low,
-                     std::int16_t zero) {
+EdgeMasks edge_masks_sse2(const std::int16_t* samples, std::size_t count, std::int16_t high, std::int16_t low,
+                          std::int16_t zero) {
   if (count != kMaskWidth) return edge_masks_portable(samples, count, high, low, zero);
   const __m128i highs = _mm_set1_epi16(high), lows = _mm_set1_epi16(low), zeros = _mm_set1_epi16(zero);
   EdgeMasks m{0, 0, 0};
@@ -147,8 +146,8 @@ EdgeMasks edge_masks(const std::int16_t* samples, std::size_t count, std::int16_
   return m;
 }
 
-void crossing_points(const std::int32_t* sample, const std::int32_t* before, const std::int32_t* after,
-                     std::size_t count, float* at) {
+void crossing_points_sse2(const std::int32_t* sample, const std::int32_t* before, const std::int32_t* after,
+                          std::size_t count, float* at) {
   std::size_t i = 0;
   for (; i + 4 <= count; i += 4) {
     const auto in = [&](const std::int32_t* values) {
@@ -160,8 +159,8 @@ void crossing_points(const std::int32_t* sample, const std::int32_t* before, con
   crossing_points_portable(sample + i, before + i, after + i, count - i, at + i);
 }
 
-void pulse_flags(const float* edges, std::size_t count, const PulseLimits& limits, std::uint64_t* shorts,
-                 std::uint64_t* longs) {
+void pulse_flags_sse2(const float* edges, std::size_t count, const PulseLimits& limits, std::uint64_t* shorts,
+                      std::uint64_t* longs) {
   // Which halves are in range, 64 at a time; a pulse is its two halves.
   const __m128 half_min = _mm_set1_ps(limits.half_min), half_max = _mm_set1_ps(limits.half_max);
   const __m128 short_min = _mm_set1_ps(limits.short_min), short_max = _mm_set1_ps(limits.short_max);
@@ -198,27 +197,23 @@ void pulse_flags(const float* edges, std::size_t count, const PulseLimits& limit
   }
 }
 
-#else
-
-void crossing_points(const std::int32_t* sample, const std::int32_t* before, const std::int32_t* after,
-                     std::size_t count, float* at) {
-  crossing_points_portable(sample, before, after, count, at);
-}
-
-void means_of(const std::int16_t* in, unsigned factor, std::int16_t* out, std::size_t count) {
-  means_of_portable(in, factor, out, count);
-}
-
-BlockStats block_stats(const std::int16_t* samples, std::size_t count) { return block_stats_portable(samples, count); }
-
-EdgeMasks edge_masks(const std::int16_t* samples, std::size_t count, std::int16_t high, std::int16_t low,
-                     std::int16_t zero) {
-  return edge_masks_portable(samples, count, high, low, zero);
-}
-
-void pulse_flags(const float* edges, std::size_t count, const PulseLimits& limits, std::uint64_t* shorts,
-                 std::uint64_t* longs) {
-  pulse_flags_portable(edges, count, limits, shorts, longs);
-}
-
 #endif
+
+const SampleKernels kPortableRow = {"portable",          means_of_portable,        block_stats_portable,
+                                    edge_masks_portable, crossing_points_portable, pulse_flags_portable};
+#if MCCONV_SSE2
+const SampleKernels kSse2Row = {"sse2",          means_of_sse2,        block_stats_sse2,
+                                edge_masks_sse2, crossing_points_sse2, pulse_flags_sse2};
+const SampleKernels* const kRows[] = {&kSse2Row, &kPortableRow};
+#else
+const SampleKernels* const kRows[] = {&kPortableRow};
+#endif
+
+}  // namespace
+
+const SampleKernels* const* kernel_rows(std::size_t& count) {
+  count = sizeof kRows / sizeof kRows[0];
+  return kRows;
+}
+
+const SampleKernels& decoder_kernels() { return *kRows[0]; }

@@ -1,20 +1,11 @@
-// RIFF chunks and sample conversion.
-#include "formats/wav_read.h"
+// The RIFF chunks of a WAV file, read and written, and one sample's value.
+#include "tape/riff.h"
 
 #include <cstring>
-
-#include "formats/sample_blocks.h"
 
 namespace {
 
 constexpr unsigned kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
-
-// Large reads (few system calls), into a static buffer off the stack. It
-// is 16-bit samples, the common case, read in place; other formats are
-// taken from its bytes.
-std::int16_t g_values[131072];
-unsigned char* buffer_bytes() { return reinterpret_cast<unsigned char*>(g_values); }
-constexpr std::size_t kBufferBytes = sizeof g_values;
 
 std::uint32_t le32(const unsigned char* in) {
   return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
@@ -56,7 +47,17 @@ WavProblem take_format(const unsigned char* chunk, std::uint32_t size, WavFormat
   return WavProblem::none;
 }
 
-// One sample as an integer, full scale at +-2^23.
+void put32(unsigned char* out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+void put16(unsigned char* out, unsigned value) {
+  out[0] = static_cast<unsigned char>(value);
+  out[1] = static_cast<unsigned char>(value >> 8);
+}
+
+}  // namespace
+
 std::int32_t sample_value(const unsigned char* in, const WavFormat& format) {
   switch (format.bits) {
     case 8: return (static_cast<std::int32_t>(in[0]) - 128) * 65536;
@@ -82,8 +83,6 @@ std::int32_t sample_value(const unsigned char* in, const WavFormat& format) {
     }
   }
 }
-
-}  // namespace
 
 bool starts_like_wav(ByteSource& input) {
   return source_ensure(input, 12) >= 12 && std::memcmp(input.next, "RIFF", 4) == 0 &&
@@ -122,66 +121,20 @@ WavProblem read_wav_format(ByteSource& input, WavFormat& format) {
   }
 }
 
-namespace {
-
-// Reads up to `wanted` whole groups of `group` bytes of the data chunk into
-// the buffer, at most as many as it holds. Returns how many arrived.
-std::size_t read_groups(ByteSource& input, WavFormat& format, std::size_t group, std::size_t wanted) {
-  std::size_t groups = wanted < kBufferBytes / group ? wanted : kBufferBytes / group;
-  if (!format.to_end && groups * group > format.data_left) groups = static_cast<std::size_t>(format.data_left / group);
-  if (groups == 0) return 0;
-  const std::size_t got = source_read(input, buffer_bytes(), groups * group) / group;
-  if (!format.to_end) format.data_left -= got * group;
-  return got;
+void put_wav_header(unsigned char* header, unsigned rate, std::uint64_t samples) {
+  const auto data = static_cast<std::uint32_t>(samples);
+  std::memcpy(header, "RIFF", 4);
+  put32(header + 4, data + static_cast<std::uint32_t>(kWavHeaderSize - 8));
+  std::memcpy(header + 8, "WAVEfmt ", 8);
+  put32(header + 16, 16);
+  put16(header + 20, 1);  // PCM
+  put16(header + 22, 1);  // mono
+  put32(header + 24, rate);
+  put32(header + 28, rate);  // bytes a second
+  put16(header + 32, 1);     // bytes a frame
+  put16(header + 34, 8);     // bits a sample
+  std::memcpy(header + 36, "data", 4);
+  put32(header + 40, data);
 }
 
-}  // namespace
-
-std::size_t read_wav_frames(ByteSource& input, WavFormat& format, std::int32_t* out, std::size_t count) {
-  const std::size_t frame = format.frame_bytes;
-  const std::size_t sample_bytes = format.bits / 8;
-  std::size_t done = 0;
-  while (done < count) {
-    const std::size_t got = read_groups(input, format, frame, count - done);
-    std::int32_t* to = out + done * format.channels;
-    for (std::size_t i = 0; i < got * format.channels; ++i)
-      to[i] = sample_value(buffer_bytes() + i * sample_bytes, format);
-    done += got;
-    if (got == 0) break;
-  }
-  return done;
-}
-
-int mean_shift(unsigned factor) {
-  int shift = 8;  // from the frames' scale to 16 bits
-  while ((1u << (shift - 8)) < factor) ++shift;
-  return shift;
-}
-
-std::size_t read_wav_means(ByteSource& input, WavFormat& format, int channel, unsigned factor, std::int16_t* out,
-                           std::size_t count) {
-  const int shift = mean_shift(factor);
-  const std::size_t frame = format.frame_bytes;
-  const std::size_t group = frame * factor;
-  const unsigned char* bytes = buffer_bytes();
-  std::size_t done = 0;
-  while (done < count) {
-    const std::size_t got = read_groups(input, format, group, count - done);
-    if (got == 0) break;
-    std::int16_t* to = out + done;
-    if (format.bits == 16 && format.channels == 1 && factor <= 4) {
-      // The common cases: 16-bit mono at 44.1 or 48 kHz, or 22.05, or
-      // below. Little-endian, as the hosts this runs on.
-      means_of(g_values, factor, to, got);
-    } else {
-      const unsigned char* at = bytes + static_cast<std::size_t>(channel) * (format.bits / 8);
-      for (std::size_t g = 0; g < got; ++g) {
-        std::int32_t sum = 0;  // of at most 16 samples of 24 bits
-        for (unsigned k = 0; k < factor; ++k, at += frame) sum += sample_value(at, format);
-        to[g] = static_cast<std::int16_t>(sum >> shift);
-      }
-    }
-    done += got;
-  }
-  return done;
-}
+bool fits_in_wav(std::uint64_t samples) { return samples <= 0xFFFFFFFFu - (kWavHeaderSize - 8); }

@@ -1,24 +1,16 @@
-// The signal as samples.
-#include "formats/wav_write.h"
+// A signal's row as samples.
+#include "tape/signal_writer.h"
 
 #include <cstring>
 
-#include "formats/tape_signal.h"
+#include "tape/bits.h"
+#include "tape/riff.h"
 
 namespace {
 
 // Levels of 8-bit unsigned PCM: a square wave at three quarters of full
 // scale, so that a player's resampling does not clip it; silence in between.
 constexpr unsigned char kHigh = 0xE0, kLow = 0x20, kSilence = 0x80;
-
-void put32(unsigned char* out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-void put16(unsigned char* out, unsigned value) {
-  out[0] = static_cast<unsigned char>(value);
-  out[1] = static_cast<unsigned char>(value >> 8);
-}
 
 void flush(SignalWriter& writer) {
   if (writer.used > 0 && !writer.failed && !writer.sink(writer.buffer, writer.used, writer.context)) {
@@ -53,11 +45,20 @@ void hold(SignalWriter& writer, unsigned char level, std::uint64_t us) {
   }
 }
 
-void pulse(SignalWriter& writer, bool one) {
+void pulse_of(SignalWriter& writer, unsigned high_us, unsigned low_us) {
   const std::uint64_t start = writer.time_us;
-  hold(writer, kHigh, start + (one ? kLongHighUs : kShortHighUs));
-  writer.time_us = start + (one ? kLongPulseUs : kShortPulseUs);
+  hold(writer, kHigh, start + high_us);
+  writer.time_us = start + high_us + low_us;
   hold(writer, kLow, writer.time_us);
+}
+
+void pulse(SignalWriter& writer, bool one) {
+  const PulseWidths& p = writer.signal->pulses;
+  if (one) {
+    pulse_of(writer, p.long_high_us, p.long_low_us);
+  } else {
+    pulse_of(writer, p.short_high_us, p.short_low_us);
+  }
 }
 
 void pulses(SignalWriter& writer, bool one, unsigned count) {
@@ -80,72 +81,61 @@ void copy(SignalWriter& writer, const unsigned char* bytes, std::size_t length, 
   byte(writer, checksum & 0xFF);
 }
 
-void block(SignalWriter& writer, const unsigned char* bytes, std::size_t length) {
+// A block's lead-in, the block and its copy if the signal has one, each
+// copy followed by a long.
+void block(SignalWriter& writer, const BlockLeadIn& lead, const unsigned char* bytes, std::size_t length) {
+  pulses(writer, false, lead.gap_shorts);
+  pulses(writer, true, lead.mark_longs);
+  pulses(writer, false, lead.mark_shorts);
+  if (lead.long_before_block) pulse(writer, true);
   const std::uint16_t checksum = tape_checksum(bytes, length);
   copy(writer, bytes, length, checksum);
   pulse(writer, true);
-  pulses(writer, false, kCopySeparatorShorts);
+  if (!writer.signal->copies) return;
+  pulses(writer, false, writer.signal->copy_separator_shorts);
   copy(writer, bytes, length, checksum);
   pulse(writer, true);
 }
 
-void ones_of(const unsigned char* bytes, std::size_t length, std::uint64_t& ones) {
-  ones = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    for (unsigned value = bytes[i]; value != 0; value &= value - 1) ++ones;
-  }
+std::uint64_t ones_of(const unsigned char* bytes, std::size_t length) {
+  std::uint64_t ones = 0;
+  for (std::size_t i = 0; i < length; ++i) ones += static_cast<std::uint64_t>(ones_in_byte(bytes[i]));
+  return ones;
 }
 
 }  // namespace
 
-std::uint64_t recording_samples(const TapeProgram* programs, std::size_t count, unsigned rate) {
+std::uint64_t recording_samples(const TapeSignal& signal, const TapeProgram* programs, std::size_t count,
+                                unsigned rate) {
   std::uint64_t us = kTrailingSilenceUs;
   for (std::size_t i = 0; i < count; ++i) {
-    std::uint64_t header_ones = 0, data_ones = 0;
-    ones_of(programs[i].header, kTapeHeaderSize, header_ones);
-    ones_of(programs[i].data, programs[i].size, data_ones);
-    us += program_duration_us(header_ones, data_ones, programs[i].size);
+    const std::uint64_t header_ones = ones_of(programs[i].header, kTapeHeaderSize);
+    const std::uint64_t data_ones = ones_of(programs[i].data, programs[i].size);
+    us += program_duration_us(signal, header_ones, data_ones, programs[i].size);
+    if (i > 0) us += signal.program_pause_us;
   }
   return (us * rate + 500000) / 1000000;
 }
 
-bool fits_in_wav(std::uint64_t samples) { return samples <= 0xFFFFFFFFu - (kWavHeaderSize - 8); }
-
-void start_recording(SignalWriter& writer, unsigned rate, std::uint64_t samples, ByteSink sink, void* context) {
+void start_recording(SignalWriter& writer, const TapeSignal& signal, unsigned rate, std::uint64_t samples,
+                     ByteSink sink, void* context) {
+  writer.signal = &signal;
   writer.rate = rate;
   writer.time_us = writer.sample = 0;
   writer.sink = sink;
   writer.context = context;
   writer.failed = false;
   writer.used = kWavHeaderSize;
-  unsigned char* header = writer.buffer;
-  const auto data = static_cast<std::uint32_t>(samples);
-  std::memcpy(header, "RIFF", 4);
-  put32(header + 4, data + static_cast<std::uint32_t>(kWavHeaderSize - 8));
-  std::memcpy(header + 8, "WAVEfmt ", 8);
-  put32(header + 16, 16);
-  put16(header + 20, 1);  // PCM
-  put16(header + 22, 1);  // mono
-  put32(header + 24, rate);
-  put32(header + 28, rate);  // bytes a second
-  put16(header + 32, 1);     // bytes a frame
-  put16(header + 34, 8);     // bits a sample
-  std::memcpy(header + 36, "data", 4);
-  put32(header + 40, data);
+  put_wav_header(writer.buffer, rate, samples);
 }
 
-void write_program(SignalWriter& writer, const TapeProgram& program) {
-  pulses(writer, false, kLongGapShorts);
-  pulses(writer, true, kLongMarkPulses);
-  pulses(writer, false, kLongMarkPulses);
-  pulse(writer, true);
-  block(writer, program.header, kTapeHeaderSize);
-  silence(writer, kMotorPauseUs);
-  pulses(writer, false, kShortGapShorts);
-  pulses(writer, true, kShortMarkPulses);
-  pulses(writer, false, kShortMarkPulses);
-  pulse(writer, true);
-  block(writer, program.data, program.size);
+void write_program(SignalWriter& writer, const TapeProgram& program, bool first) {
+  const TapeSignal& signal = *writer.signal;
+  if (!first && signal.program_pause_us > 0) silence(writer, signal.program_pause_us);
+  block(writer, signal.header, program.header, kTapeHeaderSize);
+  if (signal.header_end_pulse_us > 0) pulse_of(writer, signal.header_end_pulse_us, signal.header_end_pulse_us);
+  silence(writer, signal.header_pause_us);
+  block(writer, signal.data, program.data, program.size);
 }
 
 bool finish_recording(SignalWriter& writer) {
@@ -154,11 +144,11 @@ bool finish_recording(SignalWriter& writer) {
   return !writer.failed;
 }
 
-Recorded write_recording(SignalWriter& writer, const TapeProgram* programs, std::size_t count, unsigned rate,
-                         ByteSink sink, void* context) {
-  const std::uint64_t samples = recording_samples(programs, count, rate);
+Recorded write_recording(SignalWriter& writer, const TapeSignal& signal, const TapeProgram* programs, std::size_t count,
+                         unsigned rate, ByteSink sink, void* context) {
+  const std::uint64_t samples = recording_samples(signal, programs, count, rate);
   if (!fits_in_wav(samples)) return Recorded::too_long;
-  start_recording(writer, rate, samples, sink, context);
-  for (std::size_t i = 0; i < count && !writer.failed; ++i) write_program(writer, programs[i]);
+  start_recording(writer, signal, rate, samples, sink, context);
+  for (std::size_t i = 0; i < count && !writer.failed; ++i) write_program(writer, programs[i], i == 0);
   return finish_recording(writer) ? Recorded::whole : Recorded::write_failed;
 }

@@ -1,10 +1,10 @@
-// Reading a WAV file's samples as a stream: the RIFF chunks in any order
+// The RIFF chunks of a WAV file. Reading: the chunks in any order
 // (unknown ones passed over), PCM of 8, 16, 24 or 32 bits, 32- or 64-bit
 // float, WAVE_FORMAT_EXTENSIBLE, 1 to 8 channels, 4,000 to 192,000 samples
 // a second (an emulator's tool writes 4,400: two samples to a short pulse). A RIFF or data size of 0 or past the end
 // (as streaming writers leave them) is read as far as the data goes.
-#ifndef FORMATS_WAV_READ_H_
-#define FORMATS_WAV_READ_H_
+#ifndef TAPE_RIFF_H_
+#define TAPE_RIFF_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -48,19 +48,16 @@ WavProblem read_wav_format(ByteSource& input, WavFormat& format);
 // without overflow).
 constexpr std::int32_t kFrameFullScale = 1 << 23;
 
-// How far the sum of `factor` (1, 2, 4, 8 or 16) samples at the frames'
-// scale shifts right to be their mean at 16 bits.
-int mean_shift(unsigned factor);
+// One sample at `in` as an integer at the frames' scale.
+std::int32_t sample_value(const unsigned char* in, const WavFormat& format);
 
-// Reads up to `count` frames as integer samples, full scale at +-2^23, all
-// channels side by side. Returns the frames read: fewer only at the end of
-// the data.
-std::size_t read_wav_frames(ByteSource& input, WavFormat& format, std::int32_t* out, std::size_t count);
+// What the writer makes: PCM, mono, 8 bits, after a 44-byte header.
+constexpr std::size_t kWavHeaderSize = 44;
 
-// Reads up to `count` samples of channel `channel`, each the mean of
-// `factor` (1, 2, 4, 8 or 16) frames' samples, as 16 bits. Returns the
-// samples read: fewer only at the end of the data.
-std::size_t read_wav_means(ByteSource& input, WavFormat& format, int channel, unsigned factor, std::int16_t* out,
-                           std::size_t count);
+// Puts the 44-byte header of a recording of `samples` samples at `rate`.
+void put_wav_header(unsigned char* header, unsigned rate, std::uint64_t samples);
 
-#endif  // FORMATS_WAV_READ_H_
+// True when a recording of `samples` fits in a WAV file (4 GiB).
+bool fits_in_wav(std::uint64_t samples);
+
+#endif  // TAPE_RIFF_H_

@@ -1,0 +1,97 @@
+// Writing records through a sink, and the sound of those gathered.
+#include "frontend/record_output.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool grow(void*& block, std::size_t& room, std::size_t needed, std::size_t unit) {
+  if (needed <= room) return true;
+  const std::size_t wanted = needed * 2;
+  void* grown = std::realloc(block, wanted * unit);
+  if (grown == nullptr) return false;
+  block = grown;
+  room = wanted;
+  return true;
+}
+
+// Adds a record's mzt bytes (128-byte header) to the list.
+bool add_program(ProgramList& list, const RecordBytes& bytes) {
+  const std::size_t length = bytes.header_length + bytes.size;
+  void* block = list.bytes;
+  void* sizes = list.sizes;
+  if (!grow(block, list.room, list.length + length, 1)) return false;
+  list.bytes = static_cast<unsigned char*>(block);
+  if (!grow(sizes, list.size_room, list.count + 1, sizeof(std::size_t))) return false;
+  list.sizes = static_cast<std::size_t*>(sizes);
+  std::memcpy(list.bytes + list.length, bytes.header, bytes.header_length);
+  std::memcpy(list.bytes + list.length + bytes.header_length, bytes.data, bytes.size);
+  list.sizes[list.count++] = bytes.size;
+  list.length += length;
+  return true;
+}
+
+// Points list.programs at their bytes, once all are added.
+bool settle_programs(ProgramList& list) {
+  std::free(list.programs);
+  list.programs = static_cast<TapeProgram*>(std::malloc((list.count + 1) * sizeof(TapeProgram)));
+  if (list.programs == nullptr) return false;
+  const unsigned char* at = list.bytes;
+  for (std::size_t i = 0; i < list.count; ++i) {
+    list.programs[i] = {at, at + kTapeHeaderSize, list.sizes[i]};
+    at += kTapeHeaderSize + list.sizes[i];
+  }
+  return true;
+}
+
+void free_programs(ProgramList& list) {
+  std::free(list.bytes);
+  std::free(list.sizes);
+  std::free(list.programs);
+  list = ProgramList();
+}
+
+bool is_sound(const RecordOutput& output) { return carrier_of(*output.target) != nullptr; }
+
+// The writer is 64 KiB: static, not on the stack; one recording is made at a time.
+SignalWriter g_writer;
+
+}  // namespace
+
+void start_output(RecordOutput& output, const FormatEntry& target, const TapeSignal& signal, unsigned rate,
+                  ByteSink sink, void* context) {
+  free_programs(output.programs);
+  output.target = &target;
+  output.signal = &signal;
+  output.rate = rate;
+  output.sink = sink;
+  output.context = context;
+}
+
+OutputStep add_to_output(RecordOutput& output, const FormatEntry& source, const char* input, const KeptHeader& kept,
+                         const HeaderOverrides& overrides, ImageRecord& record) {
+  RecordBytes& bytes = output.bytes;
+  edited_record_bytes(source, written_as(*output.target), input, kept, overrides, record, bytes);
+  if (is_sound(output)) return add_program(output.programs, bytes) ? OutputStep::done : OutputStep::out_of_memory;
+  if (!output.sink(bytes.header, bytes.header_length, output.context)) return OutputStep::write_failed;
+  return output.sink(bytes.data, bytes.size, output.context) ? OutputStep::done : OutputStep::write_failed;
+}
+
+OutputStep finish_output(RecordOutput& output, bool write) {
+  OutputStep step = OutputStep::done;
+  if (write && is_sound(output)) {
+    ProgramList& list = output.programs;
+    if (!settle_programs(list)) {
+      step = OutputStep::out_of_memory;
+    } else {
+      const Recorded recorded = write_recording(g_writer, *output.signal, list.programs, list.count, output.rate,
+                                                output.sink, output.context);
+      step = recorded == Recorded::whole      ? OutputStep::done
+             : recorded == Recorded::too_long ? OutputStep::too_long
+                                              : OutputStep::write_failed;
+    }
+  }
+  free_programs(output.programs);
+  return step;
+}

@@ -1,0 +1,52 @@
+// Records out, in any target: start, add a record, finish. One interface for
+// every target, so that whether it is the sound is asked here alone: a file
+// format's records are written as they come; the sound's are gathered, since
+// a WAV header gives the recording's length before the first sample, and
+// made whole at the finish.
+#ifndef FRONTEND_RECORD_OUTPUT_H_
+#define FRONTEND_RECORD_OUTPUT_H_
+
+#include <cstddef>
+
+#include "formats/format_table.h"
+#include "formats/image_record.h"
+#include "formats/record_bytes.h"
+#include "frontend/header_edits.h"
+#include "tape/signal_writer.h"
+
+// The programs of a recording, in memory.
+struct ProgramList {
+  unsigned char* bytes = nullptr;  // each program's header block and data block, back to back
+  std::size_t length = 0, room = 0;
+  std::size_t* sizes = nullptr;  // each program's data block
+  std::size_t count = 0, size_room = 0;
+  TapeProgram* programs = nullptr;  // made as the recording is
+};
+
+struct RecordOutput {
+  const FormatEntry* target = nullptr;
+  const TapeSignal* signal = nullptr;  // of the sound
+  unsigned rate = kDefaultSampleRate;
+  ByteSink sink = nullptr;
+  void* context = nullptr;
+  ProgramList programs;
+  RecordBytes bytes = {};
+};
+
+enum class OutputStep : unsigned char { done, write_failed, out_of_memory, too_long };
+
+// Starts an output of `target` records through `sink`; the sound in
+// `signal` at `rate`.
+void start_output(RecordOutput& output, const FormatEntry& target, const TapeSignal& signal, unsigned rate,
+                  ByteSink sink, void* context);
+
+// Adds `record`, read as `source` from `input` with its header `kept`, as
+// `overrides` edit it (the record takes the edited values).
+OutputStep add_to_output(RecordOutput& output, const FormatEntry& source, const char* input, const KeptHeader& kept,
+                         const HeaderOverrides& overrides, ImageRecord& record);
+
+// Ends the output: the sound is made now. Lets go of what was gathered,
+// whatever the result (call it also when giving up).
+OutputStep finish_output(RecordOutput& output, bool write);
+
+#endif  // FRONTEND_RECORD_OUTPUT_H_

@@ -1,0 +1,160 @@
+// A copy's pulses to bytes, and two copies to a block.
+#include "tape/blocks.h"
+
+#include <cstring>
+
+#include "tape/signal_table.h"
+
+namespace {
+
+// A block of 65,535 bytes and its checksum, with the long before and after.
+constexpr std::size_t kChunkCapacity = 1 + 9 * (65535 + 2) + 1 + 64;
+
+// The byte whose 9 pulses start at `at`, if they frame as one: a long, then
+// 8 bits none of which is unreadable.
+bool byte_at(const unsigned char* pulses, std::size_t length, std::size_t at, unsigned char& value) {
+  if (at + 9 > length || kind(pulses[at]) != kLong) return false;
+  unsigned bits = 0;
+  for (std::size_t bit = 1; bit <= 8; ++bit) {
+    if (kind(pulses[at + bit]) >= kBad) return false;
+    bits = bits << 1 | kind(pulses[at + bit]);
+  }
+  value = static_cast<unsigned char>(bits);
+  return true;
+}
+
+// True when the bytes from `at` frame, 8 in a row (or up to the end): the
+// reading is in step. Fewer would let shifted bits pass for bytes.
+bool in_step(const unsigned char* pulses, std::size_t length, std::size_t at) {
+  unsigned char value;
+  for (std::size_t byte = 0; byte < 8 && at + 9 * byte + 9 <= length; ++byte) {
+    if (!byte_at(pulses, length, at + 9 * byte, value)) return false;
+  }
+  return at + 9 <= length;
+}
+
+}  // namespace
+
+// Reads one copy's bytes from its pulses. From the start: where a byte does
+// not frame (a pulse misread, lost or added), it is left unknown and the
+// reading steps back in where the next bytes frame again, a few pulses on.
+// Then from the end back, for what a longer dropout left behind.
+void read_copy(const unsigned char* pulses, std::size_t length, bool lead, std::size_t count, unsigned char* bytes,
+               bool* known) {
+  std::memset(known, 0, count);
+  // The long before the first byte, where the signal has one: its bytes
+  // frame after it, and not from it.
+  std::size_t at = lead && length > 0 && kind(pulses[0]) == kLong ? 1 : 0;
+  if (at == 1 && !in_step(pulses, length, 1) && in_step(pulses, length, 0)) at = 0;
+  std::size_t index = 0, last_known_end = at;
+  while (index < count && at + 9 <= length) {
+    if (byte_at(pulses, length, at, bytes[index])) {
+      known[index++] = true;
+      at += 9;
+      last_known_end = at;
+      continue;
+    }
+    // The next byte is 9 pulses on, give or take the pulses gone wrong; but
+    // after a dropout, how many bytes it took is not known.
+    static const int kSteps[] = {9, 8, 10, 7, 11, 6, 12};
+    bool found = false, dropout = false;
+    for (std::size_t k = at; k < at + 12 && k < length; ++k) dropout = dropout || kind(pulses[k]) == kGone;
+    for (int step : kSteps) {
+      if (dropout) break;
+      if (in_step(pulses, length, at + static_cast<std::size_t>(step))) {
+        at += static_cast<std::size_t>(step);
+        found = true;
+        break;
+      }
+    }
+    if (!found) break;
+    ++index;  // this byte stays unknown
+  }
+  if (index == count) return;
+  // From the end: the trailing long (and silence after it) is no byte.
+  std::size_t end = length;
+  while (end > last_known_end && kind(pulses[end - 1]) >= kBad) --end;
+  if (end > last_known_end && kind(pulses[end - 1]) == kLong) --end;
+  for (std::size_t back = count; back > index && end >= last_known_end + 9; --back, end -= 9) {
+    if (!byte_at(pulses, length, end - 9, bytes[back - 1])) break;
+    known[back - 1] = true;
+  }
+}
+
+bool whole(const bool* known, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!known[i]) return false;
+  }
+  return true;
+}
+
+bool checksum_matches(const unsigned char* bytes, std::size_t size) {
+  const std::uint16_t sum = tape_checksum(bytes, size);
+  return bytes[size] == (sum >> 8) && bytes[size + 1] == (sum & 0xFF);
+}
+
+namespace {
+
+// How far each byte is from the nearest byte its copy could not read.
+void distances_to_holes(const bool* known, std::size_t count, std::uint32_t* distance) {
+  std::uint32_t run = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < count; ++i) {
+    run = known[i] ? (run == 0xFFFFFFFFu ? run : run + 1) : 0;
+    distance[i] = run;
+  }
+  run = 0xFFFFFFFFu;
+  for (std::size_t i = count; i-- > 0;) {
+    run = known[i] ? (run == 0xFFFFFFFFu ? run : run + 1) : 0;
+    if (run < distance[i]) distance[i] = run;
+  }
+}
+
+// Both copies damaged: each byte from a copy that read it. Where both read a
+// byte and disagree, the one read right beside its copy's damage (the edge
+// of a dropout) gives way to the other; anywhere else one copy misread a
+// byte and the checksum (a count of 1 bits) cannot tell which: the block is
+// not taken, for a guess is no rescue.
+bool rebuild(TapeDecoder& d, std::size_t size) {
+  DecoderBuffers& b = d.buffers;
+  const std::size_t count = size + 2;
+  distances_to_holes(b.known, count, b.first_distance);
+  distances_to_holes(b.second_known, count, b.second_distance);
+  constexpr std::uint32_t kBeside = 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!b.known[i]) {
+      if (!b.second_known[i]) return false;
+      b.block[i] = b.second[i];
+    } else if (b.second_known[i] && b.second[i] != b.block[i]) {
+      const std::uint32_t first = b.first_distance[i], second = b.second_distance[i];
+      if (first <= kBeside && second > kBeside) {
+        b.block[i] = b.second[i];
+      } else if (!(second <= kBeside && first > kBeside)) {
+        return false;
+      }
+    }
+  }
+  return checksum_matches(b.block, size);
+}
+
+}  // namespace
+
+// The block of `size` bytes from the two copies' pulses, into b.block.
+// Returns false when no copy, nor both together, give a matching checksum.
+bool read_block(TapeDecoder& d, const unsigned char* first, std::size_t first_length, const unsigned char* copy,
+                std::size_t copy_length, std::size_t size, CopyUsed& used) {
+  DecoderBuffers& b = d.buffers;
+  const std::size_t count = size + 2;
+  read_copy(first, first_length, true, count, b.block, b.known);
+  if (whole(b.known, count) && checksum_matches(b.block, size)) {
+    used = CopyUsed::first;
+    return true;
+  }
+  read_copy(copy, copy_length, false, count, b.second, b.second_known);
+  if (whole(b.second_known, count) && checksum_matches(b.second, size)) {
+    std::memcpy(b.block, b.second, count);
+    used = CopyUsed::second;
+    return true;
+  }
+  used = CopyUsed::rebuilt;
+  return rebuild(d, size);
+}

@@ -1,0 +1,29 @@
+// A copy's pulses in, its bytes out (each unknown where it did not frame);
+// the two copies of a block in, the block out.
+#ifndef TAPE_BLOCKS_H_
+#define TAPE_BLOCKS_H_
+
+#include <cstddef>
+
+#include "tape/decoder.h"
+
+// Reads `count` bytes of one copy from its pulses into `bytes`, setting
+// `known` where a byte framed. `lead`: the copy may start with one long
+// before its first byte; that long is passed over where the bytes frame
+// after it.
+void read_copy(const unsigned char* pulses, std::size_t length, bool lead, std::size_t count, unsigned char* bytes,
+               bool* known);
+
+// True when every one of `count` bytes is known.
+bool whole(const bool* known, std::size_t count);
+
+// True when the two bytes after `size` bytes are their checksum.
+bool checksum_matches(const unsigned char* bytes, std::size_t size);
+
+// The block of `size` bytes from the two copies' pulses, into the decoder's
+// block buffer. Returns false when no copy, nor both together, give a
+// matching checksum; `used` says which gave it.
+bool read_block(TapeDecoder& d, const unsigned char* first, std::size_t first_length, const unsigned char* copy,
+                std::size_t copy_length, std::size_t size, CopyUsed& used);
+
+#endif  // TAPE_BLOCKS_H_

@@ -1,0 +1,128 @@
+// The decoder's entry points: samples gathered into blocks for the stages,
+// programs out.
+#include "tape/decoder.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "tape/edges.h"
+#include "tape/programs.h"
+#include "tape/pulses.h"
+#include "tape/runs.h"
+
+namespace {
+
+// An edge is where the signal crosses zero, once it has gone this far (of
+// its recent peak) to the other side: noise near zero makes no edges.
+constexpr float kHysteresis = 0.2f;
+// 1e-4 of full scale: digital silence has no edges.
+constexpr std::int32_t kSilenceFloor = 3;
+
+// The block samples[start, end): its zero and thresholds, then its edges.
+void read_block_of_samples(TapeDecoder& d, const std::int16_t* samples, std::size_t start, std::size_t end) {
+  EdgeFinder& e = d.edges;
+  const std::size_t count = end - start;
+  const BlockStats s = d.kernels->block_stats(samples + start, count);
+  const std::int32_t zero = s.sum / static_cast<std::int32_t>(count);
+  const double peak = static_cast<double>(s.highest - zero > zero - s.lowest ? s.highest - zero : zero - s.lowest);
+  const double decay = count == kSampleBlock ? e.block_decay : std::pow(e.sample_decay, static_cast<double>(count));
+  e.envelope = peak > e.envelope * decay ? peak : e.envelope * decay;
+  const auto threshold = static_cast<std::int32_t>(kHysteresis * e.envelope);
+  find_edges(d, samples, start, end, zero, threshold > kSilenceFloor ? threshold : kSilenceFloor);
+  // Sample numbers count from the recording's start: the next block's
+  // edges are placed from here.
+  e.sample += count;
+}
+
+// The tail becomes the last kTail samples read: the old tail's, then the
+// `count` at `samples`.
+void keep_tail(TapeDecoder& d, const std::int16_t* samples, std::size_t count) {
+  std::int16_t* const end = d.buffers.window + kTail;
+  EdgeFinder& e = d.edges;
+  if (count >= kTail) {
+    std::memcpy(d.buffers.window, samples + count - kTail, kTail * sizeof *samples);
+    e.tail_length = kTail;
+    return;
+  }
+  const std::size_t kept = e.tail_length < kTail - count ? e.tail_length : kTail - count;
+  std::memmove(end - count - kept, end - kept, kept * sizeof *samples);
+  std::memcpy(end - count, samples, count * sizeof *samples);
+  e.tail_length = kept + count;
+}
+
+bool program_waits(const TapeDecoder& d) { return d.taken != d.queued; }
+
+}  // namespace
+
+void start_decoding(TapeDecoder& d, double rate, const SampleKernels& kernels) {
+  d.kernels = &kernels;
+  d.edges = EdgeFinder();
+  d.edges.us_per_sample = 1e6 / rate;
+  d.edges.sample_decay = std::exp(-1.0 / (0.02 * rate));  // 20 ms
+  d.edges.block_decay = std::pow(d.edges.sample_decay, static_cast<double>(kSampleBlock));
+  d.halves = HalfSorter();
+  d.halves.short_pulse = short_pulse_us(kStandardSignal.pulses) / d.edges.us_per_sample;
+  d.chunker = Chunker();
+  d.programs = Programs();
+  d.body1_length = d.body2_length = 0;
+  d.queued = d.taken = 0;
+  d.events = 0;
+  d.follow_speed_until = 0;
+  d.skip_edges = d.skip_quiet_words = 0;
+}
+
+// Blocks are always 1,024 samples from the recording's start, whatever the
+// pieces it comes in: a block not yet whole waits in the window. A program
+// made ready by an edge is taken before the next block: no block holds two
+// (they are seconds apart).
+std::size_t feed_samples(TapeDecoder& d, const std::int16_t* samples, std::size_t count) {
+  EdgeFinder& e = d.edges;
+  std::int16_t* const block = d.buffers.window + kTail;
+  std::size_t used = 0;
+  if (e.staged > 0 && !program_waits(d)) {
+    used = kSampleBlock - e.staged < count ? kSampleBlock - e.staged : count;
+    std::memcpy(block + e.staged, samples, used * sizeof *samples);
+    e.staged += used;
+    if (e.staged < kSampleBlock) return used;
+    read_block_of_samples(d, block, 0, kSampleBlock);
+    keep_tail(d, block, kSampleBlock);
+    e.staged = 0;
+  }
+  // Whole blocks where they are, numbered from `rest`.
+  const std::int16_t* const rest = samples + used;
+  const std::size_t left = count - used;
+  std::size_t i = 0;
+  while (left - i >= kSampleBlock && !program_waits(d)) {
+    read_block_of_samples(d, rest, i, i + kSampleBlock);
+    i += kSampleBlock;
+  }
+  keep_tail(d, rest, i);
+  if (program_waits(d)) return used + i;
+  std::memcpy(block, rest + i, (left - i) * sizeof *samples);
+  e.staged = left - i;
+  return count;
+}
+
+void finish_decoding(TapeDecoder& d) {
+  EdgeFinder& e = d.edges;
+  if (e.staged > 0) {
+    read_block_of_samples(d, d.buffers.window + kTail, 0, e.staged);
+    e.staged = 0;
+  }
+  emit_pending_alone(d);
+  if (d.chunker.shorts >= kShortRunMin) end_short_run(d, 0);
+  end_chunk(d);
+  // A recording that stops in the middle of the signal was cut short; one
+  // whose signal had ended (silence, as after the last program) was not.
+  const double quiet_us = (static_cast<double>(e.sample) - e.last_edge) * e.us_per_sample;
+  const bool signal_to_the_end = e.last_edge < 0 || quiet_us < 3 * d.halves.short_pulse * e.us_per_sample;
+  finish_programs(d, signal_to_the_end);
+}
+
+const DecodedProgram* ready_program(const TapeDecoder& d) {
+  return d.taken < d.queued ? &d.buffers.queue[d.taken % kProgramQueue] : nullptr;
+}
+
+void drop_program(TapeDecoder& d) {
+  if (d.taken < d.queued) ++d.taken;
+}

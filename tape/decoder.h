@@ -1,0 +1,193 @@
+// Samples in, programs out: the decoder of the tape signal, and its whole
+// state, one object its caller owns. A recording of a cassette, as worn,
+// noisy, fast, slow or filtered as real ones are, goes through the stages
+// in data order, a file each: edges (edges.cc), pulses and the speed
+// (pulses.cc), runs of shorts, tape marks and the calibration (runs.cc),
+// a copy's bytes and a block from its copies (blocks.cc), programs
+// (programs.cc). Pulses are told apart by their timing alone, calibrated
+// from the gaps, so the level, a DC offset, the polarity and which signal
+// of the family it is do not matter. Where a block is on tape twice, the
+// first copy whose checksum matches is taken; where both are damaged in
+// different places, the block is rebuilt from the intact parts of each.
+#ifndef TAPE_DECODER_H_
+#define TAPE_DECODER_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tape/sample_kernels.h"
+#include "tape/signal_table.h"
+
+enum class CopyUsed : unsigned char { first, second, rebuilt };
+
+enum class TapeProblem : unsigned char {
+  none,
+  no_signal,       // no program anywhere in the recording
+  cut_short,       // the recording ends inside a program
+  header_damaged,  // header checksum wrong in every copy
+  data_damaged,    // data checksum wrong in every copy
+  no_data_block,   // a header, then the next program or the end
+};
+
+struct DecodedProgram {
+  TapeProblem problem;
+  std::uint64_t at_us;  // where its long gap starts
+  CopyUsed header_copy, data_copy;
+  double short_pulse_us;  // a short pulse's length in its long gap, as calibrated there
+  bool header_once;       // the header block came without a copy
+  std::size_t size;       // data bytes, as the header declares
+  unsigned char header[kTapeHeaderSize];
+  unsigned char data[65536];
+};
+
+// ---- the stages' state ----
+
+// kBad: a pulse of no length a tape has (a glitch); kGone: no edge for far
+// longer than a pulse (silence, a dropout), where any number of pulses may
+// have been lost.
+enum Pulse : unsigned char { kShort = 0, kLong = 1, kBad = 2, kGone = 3 };
+
+// A pulse kept in a buffer of bytes.
+inline unsigned char kind(unsigned char pulse) { return pulse; }
+
+// A block of 65,535 bytes and its checksum, with the long before and after.
+constexpr std::size_t kChunkCapacity = 1 + 9 * (65535 + 2) + 1 + 64;
+constexpr std::size_t kProgramQueue = 2;
+
+// Edges are found block by block: each block's mean is its zero (a DC
+// offset and slow drift go), its peak sets the hysteresis, and the search
+// for the next edge is a look at bit masks of 64 samples.
+constexpr std::size_t kSampleBlock = 1024;
+constexpr std::size_t kTail = kSampleBlock;  // samples kept from one call to the next
+
+struct EdgeFinder {
+  double us_per_sample = 1e6 / 44100;
+  double envelope = 0;       // recent peak, decaying over some 20 ms
+  double block_decay = 0.3;  // the decay over one whole block
+  double sample_decay = 0.999;
+  int level = 0;  // +1 high, -1 low, 0 not yet known
+  double last_edge = -1;
+  // The last samples before those being read, for the crossings just
+  // before a block's first sample (at the end of the window's first half),
+  // and the samples of a block not yet whole (in its second half).
+  std::size_t tail_length = 0, staged = 0;
+  std::uint64_t sample = 0;
+};
+
+// Times here are in samples: a short pulse's length is calibrated from
+// the recording, and every threshold is a multiple of it.
+struct HalfSorter {
+  double short_pulse = 0;
+  bool pending = false;  // the first half of a pulse is at hand
+  Pulse pending_class = kShort;
+  double pending_length = 0, pending_start = 0;
+};
+
+// Pulses go into the chunk as they come; the shorts at its end, once they
+// are kShortRunMin, are taken back out: a run of shorts, not bits.
+struct Chunker {
+  std::uint64_t shorts = 0;  // the current run of shorts
+  double shorts_start = 0;   // where it began, in samples, once it is a run
+  double starts[16] = {};    // where the last pulses began, by their count
+  std::uint64_t count = 0;
+  bool in_chunk = false;
+  std::size_t length = 0;
+  bool overflow = false;
+};
+
+// What the programs' reader waits for: a gap, the tape mark after it, the
+// end of the mark, then the block's two copies.
+enum class Expect : unsigned char { hunt, gap, mark_end, body1, body2 };
+
+struct Programs {
+  Expect expect = Expect::hunt;
+  double gap_start_us = 0;      // of the gap being read
+  double program_start_us = 0;  // of the program whose header was read
+  bool long_mark = false;       // the block being read is a header
+  bool have_header = false;
+  std::size_t expected_pulses = 0;  // in the first copy of the block being read, if whole
+  std::uint64_t gap_shorts = 0;     // shorts of the gap so far, noise between them passed over
+  bool seen_signal = false;
+  bool found_any = false;
+  double mark_short_pulse = 0;  // the calibration at the last long tape mark, in samples
+  double header_short_pulse = 0;
+  bool header_once = false;
+  CopyUsed header_copy = CopyUsed::first;
+  unsigned char header[kTapeHeaderSize] = {};
+};
+
+// The buffers, apart from the state above: about 2 MB.
+struct DecoderBuffers {
+  // Three pulse buffers: the chunk being read, and the two copies of a block.
+  // As Pulse, not as bytes: a store to a byte could be to anything, and
+  // would make the compiler read the decoder's state again after each.
+  Pulse chunk[kChunkCapacity];
+  unsigned char body1[kChunkCapacity], body2[kChunkCapacity];
+  unsigned char block[65535 + 2], second[65535 + 2];
+  bool known[65535 + 2], second_known[65535 + 2];
+  std::uint32_t first_distance[65535 + 2], second_distance[65535 + 2];
+  DecodedProgram queue[kProgramQueue];
+  // The edges of one block of samples.
+  std::int32_t crossing_after[kSampleBlock];                           // the sample before the crossing
+  std::int32_t value_before[kSampleBlock], value_after[kSampleBlock];  // there and at the next, less the zero
+  std::size_t odd_edge[kSampleBlock];  // edges whose crossing is found otherwise, and where
+  float odd_edge_at[kSampleBlock];
+  float edge_at[kSampleBlock + 1];  // where each crossed, from the block's start, after the last edge before it
+  std::uint64_t plain_short[kSampleBlock / 64], plain_long[kSampleBlock / 64];
+  // The tail, then a block being gathered from pieces of the recording.
+  std::int16_t window[kTail + kSampleBlock];
+};
+
+// A second copy being skipped ends early where this many words of 64
+// samples pass without a long half pulse: a silence, or a gap, of the next
+// program recorded over it (a block has a long pulse in every byte, some
+// 7 ms apart at most).
+constexpr std::uint64_t kSkipQuietWords = 8;
+
+// The whole decoder. Each stage keeps its part; three signals run back
+// against the data, from a later stage to an earlier one, and are fields
+// of their own:
+//   events: a later stage (runs, programs) acted; the pulses stage reads
+//     the speed and follow_speed_until again after it changes.
+//   follow_speed_until: the programs stage, inside a copy, lets the
+//     pulses stage follow the tape's speed up to this many pulses of the
+//     chunk (the copy's end); 0 elsewhere, where noise would lead it astray.
+//   skip_edges: the programs stage has what it needs of a block, and the
+//     edges stage counts this many edges of its second copy from the masks
+//     instead of reading them.
+struct TapeDecoder {
+  const SampleKernels* kernels = nullptr;
+  EdgeFinder edges;
+  HalfSorter halves;
+  Chunker chunker;
+  Programs programs;
+  std::size_t body1_length = 0, body2_length = 0;
+  std::size_t queued = 0, taken = 0;
+  std::uint64_t events = 0;
+  std::size_t follow_speed_until = 0;
+  std::uint64_t skip_edges = 0;
+  std::uint64_t skip_quiet_words = 0;
+  int skip_long_spacing = 4;
+  DecoderBuffers buffers;
+};
+
+// Starts decoding samples taken `rate` times a second, with `kernels`.
+void start_decoding(TapeDecoder& decoder, double rate, const SampleKernels& kernels);
+
+// Feeds samples, 16-bit, the recording's next ones, in pieces of any
+// length. Each piece's samples are taken in blocks of 1,024 (their mean is
+// the zero, their peak sets the thresholds); an edge may have crossed zero
+// in an earlier piece. Returns how many were used: all of them, or fewer
+// when a program (good or not) is ready.
+std::size_t feed_samples(TapeDecoder& decoder, const std::int16_t* samples, std::size_t count);
+
+// The input has ended: finishes what is pending.
+void finish_decoding(TapeDecoder& decoder);
+
+// The next program found, or null when none is ready yet.
+const DecodedProgram* ready_program(const TapeDecoder& decoder);
+
+// Lets the program ready_program() gave go.
+void drop_program(TapeDecoder& decoder);
+
+#endif  // TAPE_DECODER_H_

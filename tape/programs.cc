@@ -1,0 +1,290 @@
+// Runs of shorts and the chunks between them to programs.
+#include "tape/programs.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "tape/blocks.h"
+#include "tape/runs.h"
+#include "tape/signal_table.h"
+
+namespace {
+
+constexpr unsigned kGapMin = 1000;  // a gap: half a second of shorts at least
+// A header's tape mark has 40 longs, a data block's 20, in every signal.
+constexpr std::size_t kLongMarkMin = 30;
+
+DecodedProgram* new_program(TapeDecoder& d, TapeProblem problem, double at_us) {
+  DecoderBuffers& b = d.buffers;
+  if (d.queued - d.taken >= kProgramQueue) return nullptr;  // cannot happen: feeding stops when one is ready
+  DecodedProgram& program = b.queue[d.queued++ % kProgramQueue];
+  program.problem = problem;
+  program.at_us = static_cast<std::uint64_t>(at_us);
+  program.size = 0;
+  program.short_pulse_us = d.programs.header_short_pulse * d.edges.us_per_sample;
+  program.header_once = d.programs.header_once;
+  d.programs.found_any = true;
+  return &program;
+}
+
+std::size_t data_size(TapeDecoder& d) {
+  const unsigned char* header = d.programs.header;
+  return static_cast<std::size_t>(header[18] | header[19] << 8);
+}
+
+// The program whose header was read, with its data block in b.block
+// unless `problem` says otherwise.
+void deliver_program(TapeDecoder& d, TapeProblem problem, CopyUsed data_copy) {
+  Programs& p = d.programs;
+  p.have_header = false;
+  DecodedProgram* program = new_program(d, problem, p.program_start_us);
+  if (program == nullptr) return;
+  std::memcpy(program->header, p.header, kTapeHeaderSize);
+  program->header_copy = p.header_copy;
+  program->size = data_size(d);
+  if (problem == TapeProblem::none) {
+    std::memcpy(program->data, d.buffers.block, program->size);
+    program->data_copy = data_copy;
+  }
+}
+
+// Reads the block whose copies were gathered. `at_end`: the recording ended
+// during them, so a block that cannot be read was cut short.
+void finish_block(TapeDecoder& d, bool at_end = false) {
+  DecoderBuffers& b = d.buffers;
+  Programs& p = d.programs;
+  const unsigned char* copy = b.body2;
+  const std::size_t copy_length = d.body2_length;
+  p.expect = Expect::hunt;
+  p.gap_shorts = 0;
+  if (p.long_mark) {
+    p.header_short_pulse = p.mark_short_pulse;
+    p.header_once = copy_length == 0;
+    CopyUsed used;
+    if (read_block(d, b.body1, d.body1_length, copy, copy_length, kTapeHeaderSize, used)) {
+      std::memcpy(p.header, b.block, kTapeHeaderSize);
+      p.header_copy = used;
+      p.have_header = true;
+      p.program_start_us = p.gap_start_us;
+    } else {
+      new_program(d, at_end ? TapeProblem::cut_short : TapeProblem::header_damaged, p.gap_start_us);
+    }
+    return;
+  }
+  if (!p.have_header) return;  // a data block without its header: the recording began late
+  CopyUsed used;
+  const bool good = read_block(d, b.body1, d.body1_length, copy, copy_length, data_size(d), used);
+  deliver_program(d, good ? TapeProblem::none : at_end ? TapeProblem::cut_short : TapeProblem::data_damaged, used);
+}
+
+// A data block's first copy, read as soon as it ends: whole and with its
+// checksum, it is the block, and the program is ready.
+bool data_block_from_first_copy(TapeDecoder& d) {
+  DecoderBuffers& b = d.buffers;
+  Programs& p = d.programs;
+  if (p.long_mark || !p.have_header) return false;
+  const std::size_t size = data_size(d);
+  read_copy(b.body1, d.body1_length, true, size + 2, b.block, b.known);
+  if (!whole(b.known, size + 2) || !checksum_matches(b.block, size)) return false;
+  p.expect = Expect::hunt;
+  p.gap_shorts = 0;
+  deliver_program(d, TapeProblem::none, CopyUsed::first);
+  return true;
+}
+
+// Appends `length` pulses to a copy being gathered.
+void gather(unsigned char* body, std::size_t& body_length, const unsigned char* pulses, std::size_t length) {
+  const std::size_t room = kChunkCapacity - body_length;
+  const std::size_t taken = length < room ? length : room;
+  std::memcpy(body + body_length, pulses, taken);
+  body_length += taken;
+}
+
+void gather_shorts(unsigned char* body, std::size_t& body_length, std::uint64_t count) {
+  const std::size_t room = kChunkCapacity - body_length;
+  const std::size_t taken = count < room ? static_cast<std::size_t>(count) : room;
+  std::memset(body + body_length, kShort, taken);
+  body_length += taken;
+}
+
+// A copy that has grown well past its length has ended, whatever follows
+// (noise in a pause or a gap would otherwise keep it growing).
+void copy_grew(TapeDecoder& d) {
+  Programs& p = d.programs;
+  const std::size_t limit = p.expected_pulses + 32;
+  if (p.expect == Expect::body1 && d.body1_length >= limit) {
+    d.body1_length = limit;
+    p.expect = Expect::body2;
+  } else if (p.expect == Expect::body2 && d.body2_length >= limit) {
+    d.body2_length = limit;
+    finish_block(d);
+  }
+}
+
+// A gap begins (or goes on): shorts, with at most a little noise between.
+void count_gap(TapeDecoder& d, std::uint64_t count, double start_us) {
+  Programs& p = d.programs;
+  if (p.gap_shorts == 0) p.gap_start_us = start_us;
+  p.gap_shorts += count;
+  if (p.gap_shorts >= kGapMin) p.expect = Expect::gap;
+}
+
+// A second copy that is not needed is skipped: its edges are counted from
+// the masks, not read (a machine waits for it to pass, too). All but its
+// last thousand pulses, unless no long half pulse comes for a while on the
+// way (kSkipQuietWords).
+constexpr std::size_t kSkipFrom = 4096;    // pulses in a copy worth the trouble
+constexpr std::size_t kSkipMargin = 1024;  // pulses of it read after all
+
+void skip_second_copy(TapeDecoder& d) {
+  const std::size_t pulses = d.programs.expected_pulses;
+  d.skip_edges = pulses > kSkipFrom ? 2 * (pulses - kSkipMargin) : 0;
+  d.skip_quiet_words = 0;
+  // A long half is at least 0.725 short pulses from edge to edge.
+  d.skip_long_spacing = static_cast<int>(std::ceil(0.725 * d.halves.short_pulse));
+}
+
+// Inside a copy, a run of shorts no copy holds (more than 8) but far fewer
+// than a separator is noise that turned longs into shorts: the copy goes on.
+constexpr std::uint64_t kSeparatorMin = 128;
+
+bool is_tape_mark(const unsigned char* pulses, std::size_t length, std::size_t& longs) {
+  longs = 0;
+  for (std::size_t i = 0; i < length; ++i) longs += kind(pulses[i]) == kLong;
+  return length >= 8 && length <= 80 && longs * 5 >= length * 4;
+}
+
+void runs_to_programs(TapeDecoder& d, std::uint64_t count, double start_us) {
+  DecoderBuffers& b = d.buffers;
+  Programs& p = d.programs;
+  switch (p.expect) {
+    case Expect::hunt:
+    case Expect::gap: count_gap(d, count, start_us); return;
+    case Expect::mark_end:
+      p.gap_shorts = 0;
+      p.expect = count >= kGapMin ? Expect::hunt : Expect::body1;
+      if (p.expect == Expect::hunt) count_gap(d, count, start_us);
+      return;
+    case Expect::body1:
+      if (d.body1_length == 0) return;
+      if (count < kSeparatorMin) {
+        gather_shorts(b.body1, d.body1_length, count);
+        copy_grew(d);
+      } else if (count < kGapMin) {
+        if (data_block_from_first_copy(d)) {
+          skip_second_copy(d);
+        } else {
+          p.expect = Expect::body2;
+        }
+      } else {
+        finish_block(d);  // no copy: the first alone
+        count_gap(d, count, start_us);
+      }
+      return;
+    case Expect::body2:
+      if (d.body2_length == 0) {
+        if (count >= kGapMin) {
+          finish_block(d);
+          count_gap(d, count, start_us);
+        }
+        return;
+      }
+      if (count < kSeparatorMin) {
+        gather_shorts(b.body2, d.body2_length, count);
+        copy_grew(d);
+        return;
+      }
+      finish_block(d);
+      if (count >= kGapMin) count_gap(d, count, start_us);
+      return;
+  }
+}
+
+void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t length) {
+  DecoderBuffers& b = d.buffers;
+  Programs& p = d.programs;
+  // Inside a copy, the chunk is the copy's (most of it: a copy's chunks
+  // are seldom broken by runs of shorts).
+  if (p.expect == Expect::body1) {
+    gather(b.body1, d.body1_length, pulses, length);
+    copy_grew(d);
+    return;
+  }
+  if (p.expect == Expect::body2) {
+    gather(b.body2, d.body2_length, pulses, length);
+    copy_grew(d);
+    return;
+  }
+  const bool noise = length < 9;  // between runs of shorts
+  std::size_t longs = 0;
+  const bool mark = is_tape_mark(pulses, length, longs);
+  // Noise in a gap turns some of its shorts into longs or nothing: what is
+  // not a mark, and mostly shorts or short, leaves the gap going on.
+  const bool gap_noise = !mark && (length < 24 || longs * 10 <= length * 4);
+  switch (p.expect) {
+    case Expect::hunt:
+      if (!gap_noise) p.gap_shorts = 0;
+      return;
+    case Expect::gap: {
+      if (noise || gap_noise) return;
+      p.gap_shorts = 0;
+      if (!mark) {
+        p.expect = Expect::hunt;
+        return;
+      }
+      p.seen_signal = true;
+      p.long_mark = longs >= kLongMarkMin;
+      if (p.long_mark) p.mark_short_pulse = d.halves.short_pulse;
+      if (p.long_mark && p.have_header) {  // a new program: the last one had no data
+        p.have_header = false;
+        new_program(d, TapeProblem::no_data_block, p.program_start_us);
+      }
+      p.expect = Expect::mark_end;
+      d.body1_length = d.body2_length = 0;
+      // A copy: a long before it (in most signals), each byte a long and 8
+      // bits, the checksum, a long after it.
+      p.expected_pulses = p.long_mark     ? 9 * (kTapeHeaderSize + 2) + 2
+                          : p.have_header ? 9 * (static_cast<std::size_t>(p.header[18] | p.header[19] << 8) + 2) + 2
+                                          : kChunkCapacity;
+      return;
+    }
+    case Expect::mark_end:
+      if (!noise) p.expect = Expect::hunt;
+      return;
+    case Expect::body1:
+    case Expect::body2: return;
+  }
+}
+
+// How many pulses the chunk may hold for the speed to be followed: up to
+// the end of the copy being read, if one is.
+void set_speed_following(TapeDecoder& d) {
+  const Expect expect = d.programs.expect;
+  const std::size_t body = expect == Expect::body1 ? d.body1_length : d.body2_length;
+  const bool in_copy = expect == Expect::body1 || expect == Expect::body2;
+  d.follow_speed_until = in_copy && d.programs.expected_pulses > body ? d.programs.expected_pulses - body : 0;
+}
+
+}  // namespace
+
+void on_short_run(TapeDecoder& d, std::uint64_t count, double start_us) {
+  runs_to_programs(d, count, start_us);
+  set_speed_following(d);
+}
+
+void on_chunk(TapeDecoder& d, const unsigned char* pulses, std::size_t length) {
+  chunk_to_programs(d, pulses, length);
+  set_speed_following(d);
+}
+
+void finish_programs(TapeDecoder& d, bool signal_to_the_end) {
+  Programs& p = d.programs;
+  if ((p.expect == Expect::body1 && d.body1_length > 0) || p.expect == Expect::body2)
+    finish_block(d, signal_to_the_end);
+  const bool inside = p.have_header || p.expect == Expect::body1 || p.expect == Expect::mark_end;
+  if (inside) new_program(d, TapeProblem::cut_short, p.have_header ? p.program_start_us : p.gap_start_us);
+  p.have_header = false;
+  p.expect = Expect::hunt;
+  if (!p.found_any) new_program(d, TapeProblem::no_signal, 0);
+  set_speed_following(d);
+}

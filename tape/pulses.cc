@@ -1,0 +1,174 @@
+// Pulses from half pulses.
+#include "tape/pulses.h"
+
+#include <cmath>
+
+#include "tape/runs.h"
+#include "tape/signal_table.h"
+
+namespace {
+
+// A long pulse in short ones: 1.9 in the standard signal, 2 in the B
+// series'. The reader assumes the standard's; the other is well within the
+// margins around it.
+constexpr double kLongInShorts =
+    static_cast<double>(long_pulse_us(kStandardSignal.pulses)) / short_pulse_us(kStandardSignal.pulses);
+
+// A pulse of `sum` samples, short or long, as a short pulse's length: a
+// table, not a branch on the kind (as random as the bits, a branch would
+// be guessed wrong half the time).
+inline double as_short(Pulse pulse, double sum) {
+  static constexpr double kAsShort[2] = {1.0, 1 / kLongInShorts};
+  return sum * kAsShort[kind(pulse) & 1];
+}
+
+// The speed one pulse moves it to: unit += (estimate - unit) / 64, written
+// so that each pulse waits one step less for the last one's.
+inline double followed(double unit, double estimate) { return unit * (63.0 / 64) + estimate / 64; }
+
+// Follow the tape's speed as it wanders: inside a block, each pulse (of
+// `sum` samples) says how long a short pulse is now. Elsewhere noise would
+// lead it astray; the gaps calibrate it afresh.
+inline void follow_speed(TapeDecoder& d, Pulse pulse, double sum) {
+  HalfSorter& h = d.halves;
+  if (d.chunker.length >= d.follow_speed_until) return;
+  const double unit = h.short_pulse;
+  const double estimate = as_short(pulse, sum);
+  if (estimate > 0.8 * unit && estimate < 1.2 * unit) h.short_pulse = followed(unit, estimate);
+}
+
+// Halfway between a short pulse and a long, in short pulses.
+constexpr double kMiddle = (1.0 + kLongInShorts) / 2;
+
+// A half pulse of `length` samples, from `start`.
+void on_half(TapeDecoder& d, double length, double start) {
+  HalfSorter& h = d.halves;
+  const double unit = h.short_pulse;
+  if (length < 0.2 * unit || length >= 1.6 * unit) {
+    // A glitch, or no edge for a long while (silence, a dropout). A pulse
+    // whose second half ran into silence is a whole pulse.
+    const bool gone = length >= 1.6 * unit;
+    if (gone) {
+      emit_pending_alone(d);
+    } else {
+      h.pending = false;
+    }
+    on_pulse(d, gone ? kGone : kBad, start);
+    return;
+  }
+  const Pulse half_class = length < 0.725 * unit ? kShort : kLong;
+  if (!h.pending) {
+    h.pending = true;
+    h.pending_length = length;
+    h.pending_class = half_class;
+    h.pending_start = start;
+    return;
+  }
+  const double sum = h.pending_length + length;
+  const double middle = kMiddle * unit;
+  if (std::fabs(sum - middle) < 0.12 * middle) {
+    // Paired the wrong way: this half starts the next pulse.
+    h.pending_length = length;
+    h.pending_class = half_class;
+    h.pending_start = start;
+    return;
+  }
+  h.pending = false;
+  const Pulse pulse = sum < middle ? kShort : kLong;
+  if (sum < 0.5 * unit || sum >= 2.6 * unit) {
+    on_pulse(d, kBad, h.pending_start);
+    return;
+  }
+
+  follow_speed(d, pulse, sum);
+  on_pulse(d, pulse, h.pending_start);
+}
+
+}  // namespace
+
+// ---- pulses from half pulses ----
+//
+// Two halves make a pulse, which is short or long by its whole length: the
+// halves alone are less sure (a sample rate of a few kHz moves each edge by
+// up to half a sample; a worn tape makes the halves unequal), but the two
+// kinds of pulse differ by almost a factor of two. Which half comes first
+// (the polarity) is found where a short meets a long: paired the wrong way,
+// a short's low half and a long's high half make a pulse of neither length.
+
+void emit_pending_alone(TapeDecoder& d) {
+  HalfSorter& h = d.halves;
+  if (!h.pending) return;
+  h.pending = false;
+  on_pulse(d, h.pending_class, h.pending_start);
+}
+
+// The pulses of one block's edges (at, in samples from the recording's
+// start). Most pulses are plainly short or long: those are found for the
+// whole block at once, and taken two halves at a time. Where a pulse is
+// not (a glitch, a dropout, the halves paired the wrong way, the noise
+// between programs), or the speed has moved, the halves go one by one.
+void halves_from_edges(TapeDecoder& d, std::size_t from, std::size_t count, double first) {
+  DecoderBuffers& b = d.buffers;
+  HalfSorter& h = d.halves;
+  const float* at = b.edge_at + 1 + from;  // from the block's start, at[-1] for the edge before it
+  count -= from;
+  double last = d.edges.last_edge;
+  std::size_t k = 0;
+  if (last < 0 && count > 0) last = first + at[k++];  // the recording's first edge
+  b.edge_at[from] = static_cast<float>(last - first);
+  // Plain for every speed within kSpread of the block's first: the
+  // decisions of on_half for these pulses are then the same.
+  constexpr double kSpread = 0.03, kTaken = 0.02;
+  const double unit = h.short_pulse;
+  // Halves of 0.25 to 1.3 short pulses make a whole of 0.5 to 2.6, which
+  // is then never a glitch; and wholes from 0.8 to 1.2 short pulses (or
+  // their long counterparts) are not near the middle, and are what the
+  // speed follows.
+  const PulseLimits limits{static_cast<float>(0.25 * unit * (1 + kSpread)),
+                           static_cast<float>(1.3 * unit * (1 - kSpread)),
+                           static_cast<float>(0.8 * unit * (1 + kSpread)),
+                           static_cast<float>(1.2 * unit * (1 - kSpread)),
+                           static_cast<float>(1.12 * kMiddle * unit * (1 + kSpread)),
+                           static_cast<float>(1.2 * kLongInShorts * unit * (1 - kSpread))};
+  const double slowest = unit * (1 - kTaken), fastest = unit * (1 + kTaken);
+  // Flag f: the pulse from edge k - 1 to k + 1, where k is f on from here.
+  const std::size_t base = k, pulses = count - k >= 2 ? count - k - 1 : 0;
+  const float* before = b.edge_at + from;  // before[k] is at[k - 1]
+  d.kernels->pulse_flags(before + k, pulses, limits, b.plain_short, b.plain_long);
+  while (k < count) {
+    if (!h.pending) {
+      // A run of plain pulses, each short or long as its flag says, and
+      // followed for the speed as on_half would. The state each changes
+      // is held here; what the rarer steps change (at the end of a chunk
+      // or of a run of shorts: the calibration, the programs' reader) is
+      // read again after them.
+      double unit = h.short_pulse;
+      std::uint64_t events = d.events;
+      std::size_t track_until = d.follow_speed_until;
+      while (k + 1 < count) {
+        const std::size_t flag = k - base;
+        const unsigned shift = flag % 64;
+        const auto is_long = static_cast<unsigned>(b.plain_long[flag / 64] >> shift & 1);
+        if (((b.plain_short[flag / 64] >> shift & 1) | is_long) == 0 || unit < slowest || unit > fastest) break;
+        const auto pulse = static_cast<Pulse>(is_long);
+        // As follow_speed: the flag says the estimate is in range.
+        if (d.chunker.length < track_until) {
+          h.short_pulse = unit = followed(unit, as_short(pulse, static_cast<double>(at[k + 1] - before[k])));
+        }
+        on_pulse(d, pulse, last);
+        last = first + static_cast<double>(at[k + 1]);
+        k += 2;
+        if (d.events != events) {
+          events = d.events;
+          unit = h.short_pulse;
+          track_until = d.follow_speed_until;
+        }
+      }
+      if (k == count) break;
+    }
+    const double now = first + static_cast<double>(at[k++]);
+    on_half(d, now - last, last);
+    last = now;
+  }
+  d.edges.last_edge = last;
+}

@@ -1,0 +1,18 @@
+// Half pulses in (the times between edges), pulses out: two halves make a
+// pulse, short or long by its whole length; the tape's speed is followed.
+#ifndef TAPE_PULSES_H_
+#define TAPE_PULSES_H_
+
+#include <cstddef>
+
+#include "tape/decoder.h"
+
+// The pulses of the block's edges from `from` on, `count` in all, whose
+// places are in the buffers' edge_at, from `first` (in samples from the
+// recording's start).
+void halves_from_edges(TapeDecoder& d, std::size_t from, std::size_t count, double first);
+
+// The first half of a pulse is at hand and no second will come: a whole pulse.
+void emit_pending_alone(TapeDecoder& d);
+
+#endif  // TAPE_PULSES_H_

@@ -1,0 +1,79 @@
+// Runs of shorts and chunks from pulses, and the calibration from the gaps.
+#include "tape/runs.h"
+
+#include "tape/programs.h"
+#include "tape/signal_table.h"
+
+namespace {
+
+// A long run of shorts tells how long a short pulse is on this tape: the
+// gaps are there to calibrate a loader.
+constexpr std::uint64_t kCalibrationShorts = 256;
+
+// True when a short pulse of `us` is one of a signal the reader knows, at
+// a speed it allows for that signal.
+bool plausible_short_pulse(double us) {
+  std::size_t count = 0;
+  const TapeSignal* const* signals = reading_signals(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const double nominal = short_pulse_us(signals[i]->pulses);
+    if (us > nominal / signals[i]->fastest && us < nominal / signals[i]->slowest) return true;
+  }
+  return false;
+}
+
+// Calibrates from the run of shorts so far, which ends at `end` (in
+// samples).
+void calibrate(TapeDecoder& d, double end) {
+  const Chunker& c = d.chunker;
+  if (c.shorts < kCalibrationShorts || end <= c.shorts_start) return;
+  const double measured = (end - c.shorts_start) / static_cast<double>(c.shorts);
+  if (plausible_short_pulse(measured * d.edges.us_per_sample)) d.halves.short_pulse = measured;
+}
+
+}  // namespace
+
+void end_chunk(TapeDecoder& d) {
+  Chunker& c = d.chunker;
+  ++d.events;
+  if (!c.in_chunk) return;
+  c.in_chunk = false;
+  if (!c.overflow && c.length > 0) on_chunk(d, reinterpret_cast<const unsigned char*>(d.buffers.chunk), c.length);
+  c.length = 0;
+  c.overflow = false;
+}
+
+void end_short_run(TapeDecoder& d, double end) {
+  Chunker& c = d.chunker;
+  ++d.events;
+  calibrate(d, end);
+  on_short_run(d, c.shorts, c.shorts_start * d.edges.us_per_sample);
+  c.shorts = 0;
+}
+
+// The pulses before the run's kShortRunMin shorts were a chunk; the run
+// goes on from here.
+void start_run(TapeDecoder& d) {
+  Chunker& c = d.chunker;
+  c.shorts_start = c.starts[(c.count - kShortRunMin) % 16];
+  if (!c.overflow) c.length -= kShortRunMin;  // fewer shorts were bits of a byte
+  end_chunk(d);
+}
+
+// A pulse while a run of shorts goes on: one more, or its end.
+void pulse_after_run(TapeDecoder& d, Pulse pulse, double start) {
+  Chunker& c = d.chunker;
+  if (kind(pulse) == kShort) {
+    // The gap calibrates as it goes, so that the tape mark after it is
+    // read at the tape's speed (a fast tape's long pulses are near the
+    // middle of the one it is assumed to run at).
+    if (c.shorts % kCalibrationShorts == 0) {
+      calibrate(d, start);
+      ++d.events;
+    }
+    ++c.shorts;
+    return;
+  }
+  end_short_run(d, start);
+  on_pulse(d, pulse, start);
+}

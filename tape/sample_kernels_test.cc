@@ -1,0 +1,167 @@
+#include "tape/sample_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Samples that reach both ends of the 16-bit range, and noise.
+std::vector<std::int16_t> noise(std::size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> value(-32768, 32767);
+  std::vector<std::int16_t> samples(count);
+  for (std::int16_t& s : samples) s = static_cast<std::int16_t>(value(random));
+  if (count > 3) samples[1] = -32768, samples[2] = 32767;
+  return samples;
+}
+
+std::vector<const SampleKernels*> rows() {
+  std::size_t count = 0;
+  const SampleKernels* const* all = kernel_rows(count);
+  return std::vector<const SampleKernels*>(all, all + count);
+}
+
+// The portable row: the last, in every build.
+const SampleKernels& portable_row() { return *rows().back(); }
+
+TEST(SampleKernels, MeansRoundDown) {
+  for (const SampleKernels* each : rows()) {
+    const SampleKernels& row = *each;
+    SCOPED_TRACE(row.name);
+    const std::int16_t in[] = {1, 2, 3, 4, -1, -2, 32767, 32767, -32768, -32767, 5, 6};
+    std::int16_t out[6];
+    row.means_of(in, 2, out, 6);
+    EXPECT_EQ((std::vector<std::int16_t>{1, 3, -2, 32767, -32768, 5}), std::vector<std::int16_t>(out, out + 6));
+    row.means_of(in, 4, out, 3);
+    EXPECT_EQ((std::vector<std::int16_t>{2, 16382, -16381}), std::vector<std::int16_t>(out, out + 3));
+  }
+}
+
+TEST(SampleKernels, StatsOfAFewSamples) {
+  for (const SampleKernels* each : rows()) {
+    const SampleKernels& row = *each;
+    SCOPED_TRACE(row.name);
+    const std::int16_t in[] = {5, -7, 3, 32767, -32768, 0, 1};
+    const BlockStats s = row.block_stats(in, 7);
+    EXPECT_EQ(5 - 7 + 3 + 32767 - 32768 + 0 + 1, s.sum);
+    EXPECT_EQ(-32768, s.lowest);
+    EXPECT_EQ(32767, s.highest);
+  }
+}
+
+TEST(SampleKernels, MasksMarkEachSample) {
+  for (const SampleKernels* each : rows()) {
+    const SampleKernels& row = *each;
+    SCOPED_TRACE(row.name);
+    //                       0    1     2    3   4     5
+    const std::int16_t in[] = {0, 500, -500, 99, -100, 101};
+    const EdgeMasks m = row.edge_masks(in, 6, 100, -100, 0);
+    EXPECT_EQ(0b100010u, m.high);      // 500 and 101 above 100
+    EXPECT_EQ(0b000100u, m.low);       // only -500 below -100
+    EXPECT_EQ(0b101010u, m.positive);  // 500, 99, 101 above 0
+  }
+}
+
+TEST(SampleKernels, CrossingsAreBetweenTheSamples) {
+  for (const SampleKernels* each : rows()) {
+    const SampleKernels& row = *each;
+    SCOPED_TRACE(row.name);
+    const std::int32_t sample[] = {0, 7, 1022};
+    const std::int32_t before[] = {300, -100, 1};
+    const std::int32_t after[] = {-100, 300, -3};
+    float at[3];
+    row.crossing_points(sample, before, after, 3, at);
+    EXPECT_FLOAT_EQ(0.75f, at[0]);
+    EXPECT_FLOAT_EQ(7.25f, at[1]);
+    EXPECT_FLOAT_EQ(1022.25f, at[2]);
+  }
+}
+
+TEST(SampleKernels, PlainPulsesNeedBothHalvesAndTheWhole) {
+  for (const SampleKernels* each : rows()) {
+    const SampleKernels& row = *each;
+    SCOPED_TRACE(row.name);
+    const PulseLimits limits{1, 6, 4, 6, 8, 12};
+    // Pulses of 2+3 (short), 5+5 (long), 0.5+4.5 (a glitch), 3+4 (neither),
+    // 7+4 (a half too long), 3+2 (short).
+    const float edges[] = {0, 2, 5, 10, 15, 15.5f, 20, 23, 27, 34, 38, 41, 43};
+    std::uint64_t shorts = 0, longs = 0;
+    row.pulse_flags(edges, 11, limits, &shorts, &longs);
+    EXPECT_TRUE(shorts & 1 << 0);
+    EXPECT_TRUE(longs & 1 << 2);
+    EXPECT_FALSE((shorts | longs) & 1 << 4);
+    EXPECT_FALSE((shorts | longs) & 1 << 6);
+    EXPECT_FALSE((shorts | longs) & 1 << 8);
+    EXPECT_TRUE(shorts & 1 << 10);
+    EXPECT_FALSE((shorts | longs) >> 11) << "no bits past the count";
+  }
+}
+
+// The vectorised forms give exactly what the portable ones give, at every
+// length (whole vectors and the ends that do not fill one), with the
+// extremes in every lane, and on the limits themselves.
+TEST(SampleKernels, EveryRowEqualsThePortableOne) {
+  const SampleKernels& reference = portable_row();
+  for (const SampleKernels* each : rows()) {
+    const SampleKernels& row = *each;
+    SCOPED_TRACE(row.name);
+    for (const std::size_t count : {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 200, 1024}) {
+      SCOPED_TRACE("count " + std::to_string(count));
+      const std::vector<std::int16_t> in = noise(4 * count + 64, static_cast<unsigned>(count));
+      for (const unsigned factor : {1u, 2u, 4u}) {
+        std::vector<std::int16_t> fast(count + 1), portable(count + 1);
+        row.means_of(in.data(), factor, fast.data(), count);
+        reference.means_of(in.data(), factor, portable.data(), count);
+        EXPECT_EQ(portable, fast) << "factor " << factor;
+      }
+      for (std::size_t offset = 0; offset < 16 && count > 0; ++offset) {
+        const BlockStats fast = row.block_stats(in.data() + offset, count);
+        const BlockStats portable = reference.block_stats(in.data() + offset, count);
+        EXPECT_EQ(portable.sum, fast.sum) << "offset " << offset;
+        EXPECT_EQ(portable.lowest, fast.lowest) << "offset " << offset;
+        EXPECT_EQ(portable.highest, fast.highest) << "offset " << offset;
+      }
+      if (count <= kMaskWidth && count > 8) {
+        // Thresholds equal to samples there, and at the ends of the range.
+        for (const std::int16_t high : {in[5], in[6], std::int16_t{32767}, std::int16_t{-32768}}) {
+          const EdgeMasks fast = row.edge_masks(in.data(), count, high, in[7], in[8]);
+          const EdgeMasks portable = reference.edge_masks(in.data(), count, high, in[7], in[8]);
+          EXPECT_EQ(portable.high, fast.high);
+          EXPECT_EQ(portable.low, fast.low);
+          EXPECT_EQ(portable.positive, fast.positive);
+        }
+      }
+      std::mt19937 random(static_cast<unsigned>(count) + 99);
+      std::vector<std::int32_t> sample(count), before(count), after(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        sample[i] = static_cast<std::int32_t>(i);
+        before[i] = static_cast<std::int32_t>(random() % 30000) + 1;
+        after[i] = -static_cast<std::int32_t>(random() % 30000);
+        if (i % 2 == 1) std::swap(before[i], after[i]);
+      }
+      std::vector<float> fast_at(count), portable_at(count);
+      row.crossing_points(sample.data(), before.data(), after.data(), count, fast_at.data());
+      reference.crossing_points(sample.data(), before.data(), after.data(), count, portable_at.data());
+      EXPECT_EQ(portable_at, fast_at);
+      // Halves of half a sample to 8, so that halves and wholes fall on the
+      // limits as often as between them.
+      std::vector<float> edges(count + 2);
+      float position = 0;
+      for (float& edge : edges) edge = position += static_cast<float>(random() % 16 + 1) / 2;
+      const PulseLimits limits{1, 8, 4, 8, 9, 13};
+      std::vector<std::uint64_t> fast_short(count / 64 + 1), fast_long(count / 64 + 1);
+      std::vector<std::uint64_t> portable_short(count / 64 + 1), portable_long(count / 64 + 1);
+      row.pulse_flags(edges.data(), count, limits, fast_short.data(), fast_long.data());
+      reference.pulse_flags(edges.data(), count, limits, portable_short.data(), portable_long.data());
+      for (std::size_t w = 0; w < (count + 63) / 64; ++w) {
+        EXPECT_EQ(portable_short[w], fast_short[w]) << "word " << w;
+        EXPECT_EQ(portable_long[w], fast_long[w]) << "word " << w;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// One channel at the decoder's rate, from the data chunk's bytes.
+#include "tape/samples.h"
+
+namespace {
+
+// The channel is chosen from the first seconds.
+constexpr double kChoiceSeconds = 4;
+
+unsigned char* raw_bytes(SampleReader& reader) { return reinterpret_cast<unsigned char*>(reader.raw); }
+
+// Reads up to `groups` whole groups of `group` bytes of the data chunk
+// after those at hand, as many as there is room for. Returns how many
+// arrived; a group cut off at the end of the file is dropped.
+std::size_t read_ahead(SampleReader& reader, ByteSource& input, std::size_t group, std::size_t groups) {
+  WavFormat& format = reader.format;
+  const std::size_t room = (sizeof reader.raw - reader.length) / group;
+  if (groups > room) groups = room;
+  if (!format.to_end && groups * group > format.data_left) groups = static_cast<std::size_t>(format.data_left / group);
+  if (groups == 0) return 0;
+  const std::size_t got = source_read(input, raw_bytes(reader) + reader.length, groups * group) / group;
+  if (!format.to_end) format.data_left -= got * group;
+  reader.length += got * group;
+  return got;
+}
+
+// The channel whose samples in the first `frames` frames at hand vary most.
+int loudest_channel(SampleReader& reader, std::size_t frames) {
+  const WavFormat& format = reader.format;
+  const std::size_t sample_bytes = format.bits / 8;
+  int best = 0;
+  double best_variance = -1;
+  for (unsigned c = 0; c < format.channels; ++c) {
+    double sum = 0, squares = 0;
+    const unsigned char* at = raw_bytes(reader) + c * sample_bytes;
+    for (std::size_t i = 0; i < frames; ++i, at += format.frame_bytes) {
+      const double x = static_cast<double>(sample_value(at, format)) / kFrameFullScale;
+      sum += x;
+      squares += x * x;
+    }
+    const double n = static_cast<double>(frames);
+    const double variance = frames > 0 ? squares / n - (sum / n) * (sum / n) : 0;
+    if (variance > best_variance) best = static_cast<int>(c), best_variance = variance;
+  }
+  return best;
+}
+
+}  // namespace
+
+unsigned decimation_for(unsigned rate) {
+  unsigned factor = 1;
+  while (rate / (2 * factor) >= 11025) factor *= 2;
+  return factor;
+}
+
+int mean_shift(unsigned factor) {
+  int shift = 8;  // from the frames' scale to 16 bits
+  while ((1u << (shift - 8)) < factor) ++shift;
+  return shift;
+}
+
+void start_samples(SampleReader& reader, ByteSource& input, const WavFormat& format, const SampleKernels& kernels) {
+  reader.format = format;
+  reader.kernels = &kernels;
+  reader.factor = decimation_for(format.rate);
+  reader.channel = 0;
+  reader.at = reader.length = 0;
+  if (format.channels == 1) return;
+  const std::size_t group = format.frame_bytes * reader.factor;
+  const auto seconds = static_cast<std::size_t>(kChoiceSeconds * format.rate) / reader.factor;
+  const std::size_t groups = read_ahead(reader, input, group, seconds);
+  reader.channel = loudest_channel(reader, groups * reader.factor);
+}
+
+double decoder_rate(const SampleReader& reader) { return static_cast<double>(reader.format.rate) / reader.factor; }
+
+std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* out, std::size_t count) {
+  const WavFormat& format = reader.format;
+  const unsigned factor = reader.factor;
+  const int shift = mean_shift(factor);
+  const std::size_t frame = format.frame_bytes;
+  const std::size_t group = frame * factor;
+  const bool plain = format.bits == 16 && format.channels == 1 && factor <= 4;
+  std::size_t done = 0;
+  while (done < count) {
+    if (reader.at == reader.length) {
+      reader.at = reader.length = 0;
+      if (read_ahead(reader, input, group, count - done) == 0) break;
+    }
+    std::size_t groups = (reader.length - reader.at) / group;
+    if (groups > count - done) groups = count - done;
+    std::int16_t* to = out + done;
+    if (plain) {
+      // The common cases: 16-bit mono at 44.1 or 48 kHz, or 22.05, or
+      // below. Little-endian, as the hosts this runs on.
+      reader.kernels->means_of(reader.raw + reader.at / 2, factor, to, groups);
+    } else {
+      const unsigned char* at =
+          raw_bytes(reader) + reader.at + static_cast<std::size_t>(reader.channel) * (format.bits / 8);
+      for (std::size_t g = 0; g < groups; ++g) {
+        std::int32_t sum = 0;  // of at most 16 samples of 24 bits
+        for (unsigned k = 0; k < factor; ++k, at += frame) sum += sample_value(at, format);
+        to[g] = static_cast<std::int16_t>(sum >> shift);
+      }
+    }
+    reader.at += groups * group;
+    done += groups;
+  }
+  return done;
+}

@@ -1,0 +1,50 @@
+// WAV frames in, one channel's samples at the decoder's rate out: 16-bit
+// means of 1 to 16 frames of the loudest channel, from any sample format
+// riff.h reads. One decimator for every format; the common one (16-bit
+// mono) through the sample kernels.
+#ifndef TAPE_SAMPLES_H_
+#define TAPE_SAMPLES_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/byte_source.h"
+#include "tape/riff.h"
+#include "tape/sample_kernels.h"
+
+// The data chunk's bytes read ahead, 16-bit aligned: large reads, few
+// system calls. The first seconds are read at once to choose the channel.
+constexpr std::size_t kSampleReadAhead = 1 << 19;  // 16-bit samples: 1 MB
+
+struct SampleReader {
+  WavFormat format;
+  const SampleKernels* kernels = nullptr;
+  int channel = 0;                 // the one read
+  unsigned factor = 1;             // frames to one sample of the decoder's
+  std::size_t at = 0, length = 0;  // bytes of `raw` taken, and at hand
+  std::int16_t raw[kSampleReadAhead];
+};
+
+// How many frames make one of the decoder's samples at `rate`: above 22 kHz
+// the decoder gets the mean of 2 to 16, at 11 to 22 kHz. Pulses of hundreds
+// of microseconds need no more (edges are placed between samples), and it
+// is a quarter of the work at 44.1 kHz.
+unsigned decimation_for(unsigned rate);
+
+// How far the sum of `factor` (1, 2, 4, 8 or 16) samples at the frames'
+// scale shifts right to be their mean at 16 bits.
+int mean_shift(unsigned factor);
+
+// Starts reading the samples of a data chunk whose format read_wav_format
+// gave, and chooses the channel: the one that varies most in the first
+// seconds carries the signal.
+void start_samples(SampleReader& reader, ByteSource& input, const WavFormat& format, const SampleKernels& kernels);
+
+// The decoder's rate: the recording's, over the decimation.
+double decoder_rate(const SampleReader& reader);
+
+// Reads up to `count` of the decoder's samples. Returns how many: fewer
+// only at the end of the data.
+std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* out, std::size_t count);
+
+#endif  // TAPE_SAMPLES_H_

@@ -1,0 +1,96 @@
+// The rows of the signals and the machines, and what is counted from a row.
+#include "tape/signal_table.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "tape/bits.h"
+
+namespace {
+
+const TapeSignal* const kReadingSignals[] = {&kStandardSignal, &kMz80bSignal};
+
+const TapeMachine kMachines[] = {
+    {"mz80k", &kStandardSignal, &kFastSignal},  {"mz80a", &kStandardSignal, &kFastSignal},
+    {"mz700", &kStandardSignal, &kFastSignal},  {"mz800", &kStandardSignal, &kFastSignal},
+    {"mz1500", &kStandardSignal, &kFastSignal}, {"mz80b", &kMz80bSignal, nullptr},
+    {"mz2000", &kMz80bSignal, nullptr},         {"mz2200", &kMz80bSignal, nullptr},
+};
+
+// A block and its copy if there is one, with their checksums, the long
+// after each and the shorts between them: each byte a long and its bits.
+std::uint64_t block_duration_us(const TapeSignal& signal, std::uint64_t ones, std::size_t size,
+                                std::uint16_t checksum) {
+  const unsigned long_us = long_pulse_us(signal.pulses), short_us = short_pulse_us(signal.pulses);
+  const std::uint64_t all_ones =
+      ones + static_cast<std::uint64_t>(ones_in_byte(checksum >> 8) + ones_in_byte(checksum & 0xFF));
+  const std::uint64_t bytes = size + 2;
+  const std::uint64_t copy = bytes * long_us + all_ones * long_us + (bytes * 8 - all_ones) * short_us + long_us;
+  if (!signal.copies) return copy;
+  return 2 * copy + std::uint64_t{signal.copy_separator_shorts} * short_us;
+}
+
+std::uint64_t lead_in_us(const TapeSignal& signal, const BlockLeadIn& lead) {
+  const unsigned long_us = long_pulse_us(signal.pulses), short_us = short_pulse_us(signal.pulses);
+  return std::uint64_t{lead.gap_shorts + lead.mark_shorts} * short_us +
+         std::uint64_t{lead.mark_longs + (lead.long_before_block ? 1u : 0u)} * long_us;
+}
+
+}  // namespace
+
+const TapeSignal* const* reading_signals(std::size_t& count) {
+  count = sizeof kReadingSignals / sizeof kReadingSignals[0];
+  return kReadingSignals;
+}
+
+const TapeMachine* find_machine(const char* name) {
+  for (const TapeMachine& machine : kMachines) {
+    if (std::strcmp(machine.name, name) == 0) return &machine;
+  }
+  return nullptr;
+}
+
+const TapeMachine* all_machines(std::size_t& count) {
+  count = sizeof kMachines / sizeof kMachines[0];
+  return kMachines;
+}
+
+bool custom_signal(const TapeSignal& base, const PulseWidths& pulses, TapeSignal& out) {
+  for (unsigned half : {pulses.long_high_us, pulses.long_low_us, pulses.short_high_us, pulses.short_low_us}) {
+    if (half < kShortestHalfUs || half > kLongestHalfUs) return false;
+  }
+  if (long_pulse_us(pulses) <= short_pulse_us(pulses)) return false;
+  out = base;
+  out.name = "custom";
+  out.pulses = pulses;
+  return true;
+}
+
+const TapeSignal& signal_read(double measured_us, bool header_once, const TapeSignal* family, double& speed) {
+  const TapeSignal* best = family;
+  if (best == nullptr) {
+    double nearest = 0;
+    for (const TapeSignal* signal : kReadingSignals) {
+      const double distance = std::fabs(std::log(measured_us / short_pulse_us(signal->pulses)));
+      if (best == nullptr || distance < nearest) best = signal, nearest = distance;
+    }
+  }
+  if (best->copies && header_once) best = &kFastSignal;
+  speed = measured_us > 0 ? short_pulse_us(best->pulses) / measured_us : 0;
+  return *best;
+}
+
+std::uint16_t tape_checksum(const unsigned char* bytes, std::size_t length) {
+  std::uint32_t ones = 0;
+  for (std::size_t i = 0; i < length; ++i) ones += static_cast<std::uint32_t>(ones_in_byte(bytes[i]));
+  return static_cast<std::uint16_t>(ones & 0xFFFF);
+}
+
+std::uint64_t program_duration_us(const TapeSignal& signal, std::uint64_t header_ones, std::uint64_t data_ones,
+                                  std::size_t size) {
+  return lead_in_us(signal, signal.header) +
+         block_duration_us(signal, header_ones, kTapeHeaderSize, static_cast<std::uint16_t>(header_ones)) +
+         2 * std::uint64_t{signal.header_end_pulse_us} + signal.header_pause_us + lead_in_us(signal, signal.data) +
+         block_duration_us(signal, data_ones, size, static_cast<std::uint16_t>(data_ones));
+}

@@ -1,0 +1,142 @@
+// The cassette signals of the family, one row each: every timing and layout
+// that differs between them. The bytes, the byte form (a long pulse, then 8
+// bits, most significant first; a 1 is a long pulse, a 0 a short one) and
+// the checksum (the block's 1 bits, high byte first) are the same in all.
+// The writer and the reader take a row; adding a signal is one row here.
+#ifndef TAPE_SIGNAL_TABLE_H_
+#define TAPE_SIGNAL_TABLE_H_
+
+#include <cstddef>
+#include <cstdint>
+
+// Pulse halves in microseconds: each bit is one pulse, high, then low.
+struct PulseWidths {
+  unsigned long_high_us, long_low_us;    // a 1, and the start of every byte
+  unsigned short_high_us, short_low_us;  // a 0
+};
+
+constexpr unsigned long_pulse_us(const PulseWidths& p) { return p.long_high_us + p.long_low_us; }
+constexpr unsigned short_pulse_us(const PulseWidths& p) { return p.short_high_us + p.short_low_us; }
+
+// The lead-in of one block: a gap of shorts, a tape mark of longs, then
+// shorts, and on some signals one long before the block's first byte.
+struct BlockLeadIn {
+  unsigned gap_shorts;
+  unsigned mark_longs, mark_shorts;
+  bool long_before_block;
+};
+
+// A program, in order: the header's lead-in, the header block (and its copy),
+// the end of the header, a pause where a machine stops its motor, the data's
+// lead-in, the data block (and its copy). Every copy ends with one long; a
+// second copy follows the first after copy_separator_shorts shorts.
+struct TapeSignal {
+  const char* name;      // "standard", as info and --help say it
+  const char* machines;  // the machines whose loaders take it
+  PulseWidths pulses;
+  BlockLeadIn header, data;
+  bool copies;  // each block sent twice
+  unsigned copy_separator_shorts;
+  unsigned header_end_pulse_us;  // 0, or a high and a low of this long after the header's last long
+  unsigned header_pause_us;      // silence between the header and the data
+  unsigned program_pause_us;     // silence between programs
+  double slowest, fastest;       // the speeds the reader takes for it, against nominal
+};
+
+constexpr std::size_t kTapeHeaderSize = 128;     // the header block: an mzt header
+constexpr unsigned kTrailingSilenceUs = 500000;  // after the last program, so players do not cut it
+
+// The standard signal of the MZ-80K, 80A, 700, 800 and 1500: long gap and
+// long tape mark of 40 and 40, one long, the header twice; a second's pause;
+// the short gap and tape mark of 20 and 20, one long, the data twice.
+inline constexpr TapeSignal kStandardSignal = {
+    "standard",
+    "MZ-80K, MZ-80A, MZ-700, MZ-800, MZ-1500",
+    {464, 494, 240, 264},
+    {22000, 40, 40, true},
+    {11000, 20, 20, true},
+    true,
+    256,
+    0,
+    1000000,
+    0,
+    0.5,
+    2.0,
+};
+
+// The MZ-80B, 2000 and 2200: shorter pulses, one more short in each tape
+// mark, no long before a block, each block once; a pulse of 1 ms high and
+// 1 ms low after the header. Their deck finds programs by the silence
+// between them, so that is longer than the second before a data block.
+inline constexpr TapeSignal kMz80bSignal = {
+    "mz80b",
+    "MZ-80B, MZ-2000, MZ-2200",
+    {340, 340, 170, 170},
+    {22000, 40, 41, false},
+    {11000, 20, 21, false},
+    false,
+    0,
+    1000,
+    1000000,
+    3000000,
+    0.74,
+    1.5,
+};
+
+// The standard machines' own loaders take the first copy whose checksum
+// matches, so each block once and short gaps load in about half the time.
+inline constexpr TapeSignal kFastSignal = {
+    "fast",
+    "MZ-80K, MZ-80A, MZ-700, MZ-800, MZ-1500",
+    {464, 494, 240, 264},
+    {4000, 40, 40, true},
+    {5000, 20, 20, true},
+    false,
+    0,
+    0,
+    1000000,
+    0,
+    0.5,
+    2.0,
+};
+
+// Every row a reader can tell a recording's signal by, fastest pulses last.
+const TapeSignal* const* reading_signals(std::size_t& count);
+
+// The machines, by the names the command line takes, and the signal their
+// loaders take; `fast` is the fast layout of that family, or null.
+struct TapeMachine {
+  const char* name;  // "mz700"
+  const TapeSignal* signal;
+  const TapeSignal* fast;
+};
+
+// Returns the machine called `name`, or null.
+const TapeMachine* find_machine(const char* name);
+
+// Every machine, in table order: `count` of them.
+const TapeMachine* all_machines(std::size_t& count);
+
+// The limits of a custom pulse half, in microseconds.
+constexpr unsigned kShortestHalfUs = 20, kLongestHalfUs = 2000;
+
+// `base` with other pulse widths: "custom". False, leaving `out` alone, when
+// a half is outside the limits or a long pulse is not longer than a short.
+bool custom_signal(const TapeSignal& base, const PulseWidths& pulses, TapeSignal& out);
+
+// The signal a program was read in, from a short pulse's length in its long
+// gap (`measured_us`): of the family whose short pulse is nearest, or of `family` where
+// given; the fast layout where a standard header came without a copy.
+// `speed` is against that signal's nominal: 1.02 is 2 % fast.
+const TapeSignal& signal_read(double measured_us, bool header_once, const TapeSignal* family, double& speed);
+
+// A block's checksum: its 1 bits, modulo 65536.
+std::uint16_t tape_checksum(const unsigned char* bytes, std::size_t length);
+
+// How long one program sounds in `signal`, in microseconds: a header block
+// of 128 bytes and a data block of `size` bytes, whose 1 bits number
+// `header_ones` and `data_ones`. Pauses between programs are not counted.
+std::uint64_t program_duration_us(const TapeSignal& signal, std::uint64_t header_ones, std::uint64_t data_ones,
+                                  std::size_t size);
+
+#endif  // TAPE_SIGNAL_TABLE_H_
