@@ -65,6 +65,9 @@ bool take(OptionId id, const char* value, void* context) {
     case OptionId::record: return take_record_number(value, options.record);
     case OptionId::all_records: options.all_records = true; return true;
     case OptionId::rate: return take_rate(value, options.rate);
+    case OptionId::machine: return take_machine(value, options.signal_choice);
+    case OptionId::fast: options.signal_choice.fast = true; return true;
+    case OptionId::pulses: return take_pulses(value, options.signal_choice);
     case OptionId::json:
     case OptionId::help: return true;  // not conversion options
   }
@@ -87,5 +90,9 @@ int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[
   }
   if (options.rate != 0 && carrier_of(*options.to) == nullptr) return usage_error(kRateIsForSound);
   if (options.rate == 0) options.rate = kDefaultSampleRate;
+  const SignalChoice& choice = options.signal_choice;
+  if ((choice.fast || choice.custom) && carrier_of(*options.to) == nullptr) return usage_error(kSignalIsForSound);
+  if (!chosen_signal(choice, options.signal)) return 1;
+  options.family = chosen_family(choice);
   return -1;
 }

@@ -6,6 +6,7 @@
 #include "formats/format_table.h"
 #include "frontend/header_edits.h"
 #include "frontend/options.h"
+#include "frontend/signal_options.h"
 #include "tape/signal_table.h"
 
 struct ConversionOptions {
@@ -16,10 +17,10 @@ struct ConversionOptions {
   bool force = false;
   bool verbose = false;
   bool all_records = false;
-  int record = 0;     // --record N; 0 when not given (the first)
-  unsigned rate = 0;  // --rate HZ of the sound; 0 when not given
-  // The sound's signal: --machine's, --fast's, --pulses'; the standard one
-  // when none is given.
+  int record = 0;              // --record N; 0 when not given (the first)
+  unsigned rate = 0;           // --rate HZ of the sound; 0 when not given
+  SignalChoice signal_choice;  // --machine, --fast, --pulses
+  // The sound's signal, from the choice: the standard one when none is given.
   TapeSignal signal = kStandardSignal;
   // --machine when reading: the family a recording's signal is named after.
   const TapeSignal* family = nullptr;

@@ -21,9 +21,9 @@
 namespace {
 
 const OptionId kConvertOptions[] = {
-    OptionId::to,          OptionId::from, OptionId::output,  OptionId::directory, OptionId::force,
-    OptionId::load,        OptionId::exec, OptionId::attr,    OptionId::name,      OptionId::record,
-    OptionId::all_records, OptionId::rate, OptionId::verbose, OptionId::help,
+    OptionId::to,      OptionId::from, OptionId::output, OptionId::directory, OptionId::force,       OptionId::load,
+    OptionId::exec,    OptionId::attr, OptionId::name,   OptionId::record,    OptionId::all_records, OptionId::rate,
+    OptionId::machine, OptionId::fast, OptionId::pulses, OptionId::verbose,   OptionId::help,
 };
 
 // Static: 64 KiB records and 8 KiB of paths, the same for every file, so
@@ -107,7 +107,7 @@ void convert_file(const char* input, const ConversionOptions& options, Outcome& 
     release_interrupts();
   }
   ImageReader reader;
-  start_image(reader, g_input, options.from);
+  start_image(reader, g_input, options.from, options.family);
   const int wanted = options.record != 0 ? options.record : 1;
   RecordReport report;
   bool found = false, refused = false;

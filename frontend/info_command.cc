@@ -9,19 +9,22 @@
 #include "frontend/options.h"
 #include "frontend/report.h"
 #include "frontend/show_image.h"
+#include "frontend/signal_options.h"
 
 namespace {
 
-const OptionId kInfoOptions[] = {OptionId::json, OptionId::from, OptionId::help};
+const OptionId kInfoOptions[] = {OptionId::json, OptionId::from, OptionId::machine, OptionId::help};
 
 struct InfoOptions {
   bool json = false;
   const FormatEntry* from = nullptr;
+  SignalChoice signal;  // --machine: the family a recording is read as
 };
 
 bool take(OptionId id, const char* value, void* context) {
   InfoOptions& options = *static_cast<InfoOptions*>(context);
   if (id == OptionId::json) options.json = true;
+  if (id == OptionId::machine) return take_machine(value, options.signal);
   if (id != OptionId::from) return true;
   options.from = find_format_by_name(value);
   if (options.from == nullptr) {
@@ -37,7 +40,8 @@ bool take(OptionId id, const char* value, void* context) {
 
 ByteSource g_input;
 
-void show_file(const char* path, const FormatEntry* from, bool json, Outcome& outcome) {
+void show_file(const char* path, const InfoOptions& options, Outcome& outcome) {
+  const bool json = options.json;
   FileIdentity identity;
   char reason[256];
   if (!open_named_input(path, g_input, identity, reason, sizeof reason)) {
@@ -45,7 +49,8 @@ void show_file(const char* path, const FormatEntry* from, bool json, Outcome& ou
     if (json) show_unreadable(input_name(path), reason, stdout);
     return;
   }
-  show_image(path, g_input, from, HeaderOverrides(), json ? ShowAs::json : ShowAs::text, stdout, outcome);
+  show_image(path, g_input, options.from, chosen_family(options.signal), HeaderOverrides(),
+             json ? ShowAs::json : ShowAs::text, stdout, outcome);
   close_input(g_input);
 }
 
@@ -63,6 +68,6 @@ int run_info(int argc, char* argv[]) {
   take_standard_input_when_no_file(files, count);
   if (count == 0) return usage_error(kNoFiles);
   Outcome outcome;
-  for (int i = 0; i < count; ++i) show_file(files[i], options.from, options.json, outcome);
+  for (int i = 0; i < count; ++i) show_file(files[i], options, outcome);
   return outcome.status;
 }

@@ -18,8 +18,9 @@
 namespace {
 
 const OptionId kJoinOptions[] = {
-    OptionId::to,   OptionId::output, OptionId::from, OptionId::force,   OptionId::load, OptionId::exec,
-    OptionId::attr, OptionId::name,   OptionId::rate, OptionId::verbose, OptionId::help,
+    OptionId::to,   OptionId::output, OptionId::from,    OptionId::force, OptionId::load,
+    OptionId::exec, OptionId::attr,   OptionId::name,    OptionId::rate,  OptionId::machine,
+    OptionId::fast, OptionId::pulses, OptionId::verbose, OptionId::help,
 };
 
 ImageRecord g_record;
@@ -36,7 +37,7 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
   char reason[kReasonCapacity];
   if (!open_named_input(input, g_input, identity, reason, sizeof reason)) return false;
   ImageReader reader;
-  start_image(reader, g_input, options.from);
+  start_image(reader, g_input, options.from, options.family);
   RecordReport report;
   bool good = true;
   while (good && next_record(reader, g_record, report)) {

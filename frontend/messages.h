@@ -62,6 +62,7 @@ constexpr char kInfoProblem[] = "  %s\n";  // below the record's line
 constexpr char kInfoShortBlock[] = "short data block: %zu of %u bytes present";
 constexpr char kInfoTrailing[] = "%llu bytes after the data block";
 constexpr char kInfoFromTape[] = "at %s, header: %s, data: %s";  // a recording's program
+constexpr char kInfoSignal[] = ", signal: %s, speed %.2f";       // after it, once its tape mark was read
 constexpr char kFirstCopy[] = "first copy";
 constexpr char kSecondCopy[] = "second copy";
 constexpr char kRebuilt[] = "rebuilt";
@@ -81,6 +82,12 @@ constexpr char kNotAByte[] = "not a hexadecimal byte from 0 to FF";
 constexpr char kBadRecord[] = "mcconv: --record %s: not a record number from 1 to 65536\n";
 constexpr char kBadRate[] = "mcconv: --rate %s: not a sample rate from 8000 to 192000\n";
 constexpr char kRateIsForSound[] = "mcconv: --rate is the sample rate of the sound: give --to wav\n";
+constexpr char kUnknownMachine[] = "mcconv: unknown machine '%s': use %s\n";  // the list of machines
+constexpr char kBadPulses[] =
+    "mcconv: --pulses %s: give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each %u to %u,\n"
+    "the long pulse longer than the short one\n";
+constexpr char kNoFastLayout[] = "mcconv: --fast: the signal of the %s has no fast layout; it is for the %s\n";
+constexpr char kSignalIsForSound[] = "mcconv: --fast and --pulses shape the sound: give --to wav\n";
 constexpr char kTooLongForWav[] = "too long for one WAV file (4 GiB)";
 constexpr char kOutOfMemory[] = "out of memory";
 constexpr char kOutputForOne[] = "mcconv: -o names one output: give one FILE, or use -d DIR\n";
@@ -116,12 +123,16 @@ constexpr char kUsage[] =
     "Exit status: 0 when all went well, 1 on any error, 2 on warnings only.\n";
 
 constexpr char kInfoUsage[] =
-    "Usage: mcconv info [--json] [--from FORMAT] FILE...\n"
+    "Usage: mcconv info [--json] [--from FORMAT] [--machine NAME] FILE...\n"
     "Show the format, header values (ATTR, DTADR, EXADR, SIZE), name and\n"
     "problems of each record of each FILE. Nothing is written to disk.\n"
     "\n"
     "      --json         one JSON object per record, one per line\n"
     "      --from FORMAT  read as obj, p6 or mzt instead of recognising it\n"
+    "      --machine NAME a recording's signal is of this machine's family (mz80k,\n"
+    "                     mz80a, mz700, mz800, mz1500; mz80b, mz2000, mz2200),\n"
+    "                     its speed counted from it: for a standard tape played\n"
+    "                     so fast that it passes for a B-series one\n"
     "  -h, --help         show this help and exit\n"
     "\n"
     "Exit status: 1 if a file cannot be read or is not a machine-code file,\n"
@@ -147,6 +158,14 @@ constexpr char kConvertUsage[] =
     "      --all-records  convert every record, to NAME-1.EXT, NAME-2.EXT, ...\n"
     "      --rate HZ      samples a second of the sound (--to wav), 8000 to 192000;\n"
     "                     44100 if not given\n"
+    "      --machine NAME the machine the sound is for: mz80k, mz80a, mz700 (the\n"
+    "                     default), mz800 or mz1500 (the standard signal);\n"
+    "                     mz80b, mz2000 or mz2200 (the B series' signal). Reading\n"
+    "                     a recording: the family its signal is named after\n"
+    "      --fast         each block once and short gaps, about half the time:\n"
+    "                     the standard machines' own loaders take it\n"
+    "      --pulses LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW\n"
+    "                     other pulse widths, in microseconds, each 20 to 2000\n"
     "  -v, --verbose      tell what was written, on standard error\n"
     "  -h, --help         show this help and exit\n"
     "\n"
@@ -170,6 +189,16 @@ constexpr char kJoinUsage[] =
     "      --attr BYTE    attribute of every record, hexadecimal, 0 to FF\n"
     "      --name NAME    program name of every record, cut to the field\n"
     "      --rate HZ      samples a second of the sound (--to wav); 44100 if not given\n"
+    "      --machine NAME the machine the sound is for: mz80k, mz80a, mz700 (the\n"
+    "                     default), mz800 or mz1500 (the standard signal);\n"
+    "                     mz80b, mz2000 or mz2200 (the B series' signal). Reading\n"
+    "                     a recording: the family its signal is named after\n"
+    "                     The B series' tapes leave 3 s between programs, for\n"
+    "                     their deck's program search.\n"
+    "      --fast         each block once and short gaps, about half the time:\n"
+    "                     the standard machines' own loaders take it\n"
+    "      --pulses LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW\n"
+    "                     other pulse widths, in microseconds, each 20 to 2000\n"
     "  -v, --verbose      tell what was written, on standard error\n"
     "  -h, --help         show this help and exit\n";
 

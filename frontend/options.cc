@@ -17,7 +17,8 @@ const OptionRow kOptionRows[] = {
     {OptionId::attr, "attr", 0, true},       {OptionId::name, "name", 0, true},
     {OptionId::record, "record", 0, true},   {OptionId::all_records, "all-records", 0, false},
     {OptionId::json, "json", 0, false},      {OptionId::rate, "rate", 0, true},
-    {OptionId::help, "help", 'h', false},
+    {OptionId::machine, "machine", 0, true}, {OptionId::fast, "fast", 0, false},
+    {OptionId::pulses, "pulses", 0, true},   {OptionId::help, "help", 'h', false},
 };
 const std::size_t kOptionRowCount = sizeof kOptionRows / sizeof kOptionRows[0];
 

@@ -22,6 +22,9 @@ enum class OptionId : unsigned char {
   all_records,
   json,
   rate,
+  machine,
+  fast,
+  pulses,
   help,
 };
 

@@ -5,6 +5,7 @@
 
 #include "frontend/json_text.h"
 #include "frontend/messages.h"
+#include "tape/signal_table.h"
 
 const char* block_read_text(BlockRead read) {
   switch (read) {
@@ -81,5 +82,8 @@ void open_record_json(std::FILE* out, const char* file, const ImageRecord& recor
   if (report.tape.present) {
     std::fprintf(out, ",\"at\":%.2f,\"header\":\"%s\",\"data\":\"%s\"", static_cast<double>(report.tape.at_us) / 1e6,
                  block_read_text(report.tape.header), block_read_text(report.tape.data));
+    if (report.tape.signal != nullptr) {
+      std::fprintf(out, ",\"signal\":\"%s\",\"speed\":%.2f", report.tape.signal->name, report.tape.speed);
+    }
   }
 }

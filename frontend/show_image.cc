@@ -9,6 +9,7 @@
 #include "frontend/named_input.h"
 #include "frontend/record_text.h"
 #include "frontend/refusal_text.h"
+#include "tape/signal_table.h"
 
 namespace {
 
@@ -29,8 +30,13 @@ void find_problems(const RecordReport& report, const ImageRecord& record, Proble
   if (report.tape.present) {
     char at[32];
     time_in_recording(report.tape.at_us, at, sizeof at);
-    std::snprintf(problems.lines[problems.count++], sizeof problems.lines[0], kInfoFromTape, at,
-                  block_read_text(report.tape.header), block_read_text(report.tape.data));
+    char* line = problems.lines[problems.count++];
+    const int used = std::snprintf(line, sizeof problems.lines[0], kInfoFromTape, at,
+                                   block_read_text(report.tape.header), block_read_text(report.tape.data));
+    if (report.tape.signal != nullptr && used > 0 && static_cast<std::size_t>(used) < sizeof problems.lines[0]) {
+      std::snprintf(line + used, sizeof problems.lines[0] - static_cast<std::size_t>(used), kInfoSignal,
+                    report.tape.signal->name, report.tape.speed);
+    }
   }
   if (report.trailing > 0) {
     std::snprintf(problems.lines[problems.count++], sizeof problems.lines[0], kInfoTrailing,
@@ -88,10 +94,11 @@ void write_page_json(const char* path, const RecordReport& report, const Problem
 
 }  // namespace
 
-void start_showing(ImageShow& show, const char* file, ByteSource& input, const FormatEntry* from) {
+void start_showing(ImageShow& show, const char* file, ByteSource& input, const FormatEntry* from,
+                   const TapeSignal* family) {
   show.file = file;
   show.several = false;
-  start_image(show.reader, input, from);
+  start_image(show.reader, input, from, family);
 }
 
 bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs form, std::FILE* out,
@@ -127,10 +134,10 @@ bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs 
 
 ImageRecord& shown_record() { return g_record; }
 
-void show_image(const char* file, ByteSource& input, const FormatEntry* from, const HeaderOverrides& overrides,
-                ShowAs form, std::FILE* out, Outcome& outcome) {
+void show_image(const char* file, ByteSource& input, const FormatEntry* from, const TapeSignal* family,
+                const HeaderOverrides& overrides, ShowAs form, std::FILE* out, Outcome& outcome) {
   ImageShow show;
-  start_showing(show, file, input, from);
+  start_showing(show, file, input, from, family);
   while (show_next_record(show, overrides, form, out, outcome)) {}
 }
 

@@ -30,8 +30,9 @@ struct ImageShow {
 };
 
 // Starts showing `input`, called `file`, read as `from` or as what it looks
-// like.
-void start_showing(ImageShow& show, const char* file, ByteSource& input, const FormatEntry* from);
+// like; a recording's signal named after `family` (null: after its pulses).
+void start_showing(ImageShow& show, const char* file, ByteSource& input, const FormatEntry* from,
+                   const TapeSignal* family);
 
 // Shows the next record, as show_image would. Returns false when there is
 // none left. The record itself stays in shown_record() until the next call.
@@ -39,10 +40,11 @@ bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs 
 ImageRecord& shown_record();
 
 // Shows every record of `input` (called `path`), read as `from` or as what
-// it looks like, with `overrides` applied, on `out`. Refusals are reported
+// it looks like (a recording's signal named after `family`), with
+// `overrides` applied, on `out`. Refusals are reported
 // on standard error too.
-void show_image(const char* path, ByteSource& input, const FormatEntry* from, const HeaderOverrides& overrides,
-                ShowAs form, std::FILE* out, Outcome& outcome);
+void show_image(const char* path, ByteSource& input, const FormatEntry* from, const TapeSignal* family,
+                const HeaderOverrides& overrides, ShowAs form, std::FILE* out, Outcome& outcome);
 
 // The JSON line of a file that could not be read at all.
 void show_unreadable(const char* path, const char* reason, std::FILE* out);

@@ -393,7 +393,7 @@ TEST_F(Sound, ARecordingOfSeveralProgramsListsEachWithWhereItIs) {
   const std::string a =
       "{\"file\":\"tape.wav\",\"record\":1,\"format\":\"wav\",\"attr\":1,\"dtadr\":4608,\"exadr\":4660,"
       "\"size\":85,\"present\":85,\"name\":\"SOUND TEST\",\"trailing\":0,\"at\":0.00,"
-      "\"header\":\"first copy\",\"data\":\"first copy\"}\n";
+      "\"header\":\"first copy\",\"data\":\"first copy\",\"signal\":\"standard\",\"speed\":1.00}\n";
   ASSERT_GT(info.out.size(), a.size());
   EXPECT_EQ(a, info.out.substr(0, a.size()));
   EXPECT_NE(std::string::npos,

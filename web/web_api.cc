@@ -172,7 +172,7 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_inspect(const unsigned char* bytes, int 
   ByteSource source;
   source_from_memory(source, bytes, static_cast<std::size_t>(length));
   Outcome outcome;
-  show_image(path, source, format, overrides, ShowAs::page, out, outcome);
+  show_image(path, source, format, nullptr, overrides, ShowAs::page, out, outcome);
   std::fclose(out);
   return g_text;
 }
@@ -248,7 +248,7 @@ EMSCRIPTEN_KEEPALIVE void mcconv_recording_start(const unsigned char* bytes, int
   std::snprintf(g_recording_path, sizeof g_recording_path, "%s", path);
   g_recording_length = static_cast<std::size_t>(length);
   source_from_memory(g_recording, bytes, g_recording_length);
-  start_showing(g_show, g_recording_path, g_recording, nullptr);
+  start_showing(g_show, g_recording_path, g_recording, nullptr, nullptr);
 }
 
 // The next record, as mcconv_inspect shows it, with its mzt bytes (as

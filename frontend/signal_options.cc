@@ -1,0 +1,83 @@
+// Taking the sound's options, and the signal they make.
+#include "frontend/signal_options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "frontend/messages.h"
+#include "frontend/report.h"
+
+namespace {
+
+// "mz80k, mz80a, ... or mz2200", from the table.
+void machine_list(char* text, std::size_t capacity) {
+  std::size_t count = 0;
+  const TapeMachine* machines = all_machines(count);
+  std::size_t used = 0;
+  text[0] = '\0';
+  for (std::size_t i = 0; i < count && used < capacity; ++i) {
+    const char* separator = i == 0 ? "" : i + 1 == count ? " or " : ", ";
+    const int wrote = std::snprintf(text + used, capacity - used, "%s%s", separator, machines[i].name);
+    if (wrote < 0) break;
+    used += static_cast<std::size_t>(wrote);
+  }
+}
+
+// One width in microseconds, up to `end` (',' or the end of the text).
+bool take_width(const char*& at, char end, unsigned& width) {
+  char* stop = nullptr;
+  if (*at < '0' || *at > '9') return false;
+  const unsigned long value = std::strtoul(at, &stop, 10);
+  if (*stop != end || value < kShortestHalfUs || value > kLongestHalfUs) return false;
+  width = static_cast<unsigned>(value);
+  at = *stop == '\0' ? stop : stop + 1;
+  return true;
+}
+
+}  // namespace
+
+bool take_machine(const char* name, SignalChoice& choice) {
+  choice.machine = find_machine(name);
+  if (choice.machine != nullptr) return true;
+  char list[128];
+  machine_list(list, sizeof list);
+  usage_error(kUnknownMachine, name, list);
+  return false;
+}
+
+bool take_pulses(const char* text, SignalChoice& choice) {
+  PulseWidths widths = {};
+  const char* at = text;
+  TapeSignal check;
+  const bool good = take_width(at, ',', widths.long_high_us) && take_width(at, ',', widths.long_low_us) &&
+                    take_width(at, ',', widths.short_high_us) && take_width(at, '\0', widths.short_low_us) &&
+                    custom_signal(kStandardSignal, widths, check);
+  if (!good) {
+    char message[256];
+    std::snprintf(message, sizeof message, kBadPulses, text, kShortestHalfUs, kLongestHalfUs);
+    usage_error("%s", message);
+    return false;
+  }
+  choice.custom = true;
+  choice.pulses = widths;
+  return true;
+}
+
+bool chosen_signal(const SignalChoice& choice, TapeSignal& signal) {
+  const TapeSignal* base = choice.machine != nullptr ? choice.machine->signal : &kStandardSignal;
+  if (choice.fast) {
+    const TapeSignal* fast = choice.machine != nullptr ? choice.machine->fast : &kFastSignal;
+    if (fast == nullptr) {
+      usage_error(kNoFastLayout, base->machines, kFastSignal.machines);
+      return false;
+    }
+    base = fast;
+  }
+  signal = *base;
+  return !choice.custom || custom_signal(*base, choice.pulses, signal);
+}
+
+const TapeSignal* chosen_family(const SignalChoice& choice) {
+  return choice.machine != nullptr ? choice.machine->signal : nullptr;
+}

@@ -1,0 +1,30 @@
+// --machine, --fast and --pulses: the signal the sound is written in, and
+// the family a recording's signal is named after when it is read.
+#ifndef FRONTEND_SIGNAL_OPTIONS_H_
+#define FRONTEND_SIGNAL_OPTIONS_H_
+
+#include "tape/signal_table.h"
+
+struct SignalChoice {
+  const TapeMachine* machine = nullptr;  // --machine; null: not given
+  bool fast = false;
+  bool custom = false;  // --pulses given
+  PulseWidths pulses = {};
+};
+
+// Takes --machine NAME. False after reporting a name not in the table.
+bool take_machine(const char* name, SignalChoice& choice);
+
+// Takes --pulses LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW. False after
+// reporting widths that are not four numbers within the limits.
+bool take_pulses(const char* text, SignalChoice& choice);
+
+// The signal the choice writes: the machine's (the standard one when none
+// was given), its fast layout, other pulse widths. False after reporting a
+// machine without a fast layout.
+bool chosen_signal(const SignalChoice& choice, TapeSignal& signal);
+
+// The family a recording is read as: the machine's signal, or null.
+const TapeSignal* chosen_family(const SignalChoice& choice);
+
+#endif  // FRONTEND_SIGNAL_OPTIONS_H_
