@@ -81,6 +81,11 @@ struct HalfSorter {
   bool pending = false;  // the first half of a pulse is at hand
   Pulse pending_class = kShort;
   double pending_length = 0, pending_start = 0;
+  // Halves paired into wholes of about one length, in a row, for a speed
+  // far from the one assumed (another signal of the family, a tape far off
+  // speed), whose gap would not be read as shorts.
+  double last_half = 0, run_first = 0, run_pair = 0;  // the run's first whole, and their sum
+  unsigned run_pairs = 0;
 };
 
 // Pulses go into the chunk as they come; the shorts at its end, once they

@@ -34,15 +34,52 @@ inline void follow_speed(TapeDecoder& d, Pulse pulse, double sum) {
   if (d.chunker.length >= d.follow_speed_until) return;
   const double unit = h.short_pulse;
   const double estimate = as_short(pulse, sum);
-  if (estimate > 0.8 * unit && estimate < 1.2 * unit) h.short_pulse = followed(unit, estimate);
+  // Pulses more than 20 % off are noise, not speed; but where a short
+  // pulse is only 2 or 3 samples (the B series' signal at 8 kHz) one
+  // sample is more than that, and leaving out the pulses a sample short
+  // would lead the speed astray.
+  const double window = unit > 6 ? 0.2 : 1.2 / unit;
+  if (estimate > (1 - window) * unit && estimate < (1 + window) * unit) h.short_pulse = followed(unit, estimate);
 }
 
 // Halfway between a short pulse and a long, in short pulses.
 constexpr double kMiddle = (1.0 + kLongInShorts) / 2;
 
+// Pulses far from the assumed speed are no shorts or longs to it: where
+// many halves in a row, outside a copy, pair into wholes of one length,
+// that is a gap's shorts, and the speed is taken from them. "One length":
+// within a factor of 1.6 of the run's first (one sample either way where a
+// pulse is 2 or 3 samples long, while a long is 1.9 or 2 shorts). Within
+// 15 % of the speed assumed, the gap calibrates it anyway.
+constexpr unsigned kRunPairs = 128;
+constexpr double kRunSpread = 1.6;
+
+void find_speed_of_run(TapeDecoder& d, double length) {
+  HalfSorter& h = d.halves;
+  const double pair = h.last_half + length;
+  h.last_half = length;
+  if (!(pair * kRunSpread > h.run_first && pair < h.run_first * kRunSpread)) {
+    h.run_first = h.run_pair = pair;
+    h.run_pairs = 1;
+    return;
+  }
+  ++h.run_pairs;
+  h.run_pair += pair;
+  if (h.run_pairs < kRunPairs) return;
+  const double mean = h.run_pair / h.run_pairs;
+  h.run_first = h.run_pair = 0;
+  h.run_pairs = 0;
+  if (d.follow_speed_until != 0 || std::fabs(mean - h.short_pulse) < 0.15 * h.short_pulse) return;
+  if (!plausible_short_pulse(mean * d.edges.us_per_sample)) return;
+  h.short_pulse = mean;
+  h.pending = false;
+  ++d.events;
+}
+
 // A half pulse of `length` samples, from `start`.
 void on_half(TapeDecoder& d, double length, double start) {
   HalfSorter& h = d.halves;
+  find_speed_of_run(d, length);
   const double unit = h.short_pulse;
   if (length < 0.2 * unit || length >= 1.6 * unit) {
     // A glitch, or no edge for a long while (silence, a dropout). A pulse
@@ -66,8 +103,11 @@ void on_half(TapeDecoder& d, double length, double start) {
   }
   const double sum = h.pending_length + length;
   const double middle = kMiddle * unit;
-  if (std::fabs(sum - middle) < 0.12 * middle) {
-    // Paired the wrong way: this half starts the next pulse.
+  // Paired the wrong way, a short's half and a long's make a whole near
+  // the middle. Two halves of one kind near it are one pulse a sample
+  // longer or shorter than its kind, where a pulse is only a few samples.
+  if (std::fabs(sum - middle) < 0.12 * middle && half_class != h.pending_class) {
+    // This half starts the next pulse.
     h.pending_length = length;
     h.pending_class = half_class;
     h.pending_start = start;
@@ -145,6 +185,7 @@ void halves_from_edges(TapeDecoder& d, std::size_t from, std::size_t count, doub
       double unit = h.short_pulse;
       std::uint64_t events = d.events;
       std::size_t track_until = d.follow_speed_until;
+      const std::size_t plain_from = k;
       while (k + 1 < count) {
         const std::size_t flag = k - base;
         const unsigned shift = flag % 64;
@@ -164,6 +205,9 @@ void halves_from_edges(TapeDecoder& d, std::size_t from, std::size_t count, doub
           track_until = d.follow_speed_until;
         }
       }
+      // Plain pulses are of the speed assumed: no run of others goes on
+      // across them.
+      if (k != plain_from) h.last_half = h.run_first = h.run_pair = 0, h.run_pairs = 0;
       if (k == count) break;
     }
     const double now = first + static_cast<double>(at[k++]);

@@ -10,18 +10,6 @@ namespace {
 // gaps are there to calibrate a loader.
 constexpr std::uint64_t kCalibrationShorts = 256;
 
-// True when a short pulse of `us` is one of a signal the reader knows, at
-// a speed it allows for that signal.
-bool plausible_short_pulse(double us) {
-  std::size_t count = 0;
-  const TapeSignal* const* signals = reading_signals(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const double nominal = short_pulse_us(signals[i]->pulses);
-    if (us > nominal / signals[i]->fastest && us < nominal / signals[i]->slowest) return true;
-  }
-  return false;
-}
-
 // Calibrates from the run of shorts so far, which ends at `end` (in
 // samples).
 void calibrate(TapeDecoder& d, double end) {

@@ -44,6 +44,14 @@ const TapeSignal* const* reading_signals(std::size_t& count) {
   return kReadingSignals;
 }
 
+bool plausible_short_pulse(double us) {
+  for (const TapeSignal* signal : kReadingSignals) {
+    const double nominal = short_pulse_us(signal->pulses);
+    if (us > nominal / signal->fastest && us < nominal / signal->slowest) return true;
+  }
+  return false;
+}
+
 const TapeMachine* find_machine(const char* name) {
   for (const TapeMachine& machine : kMachines) {
     if (std::strcmp(machine.name, name) == 0) return &machine;

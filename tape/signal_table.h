@@ -103,6 +103,10 @@ inline constexpr TapeSignal kFastSignal = {
 // Every row a reader can tell a recording's signal by, fastest pulses last.
 const TapeSignal* const* reading_signals(std::size_t& count);
 
+// True when a short pulse of `us` microseconds is one of a signal the
+// reader knows, at a speed it allows for that signal.
+bool plausible_short_pulse(double us);
+
 // The machines, by the names the command line takes, and the signal their
 // loaders take; `fast` is the fast layout of that family, or null.
 struct TapeMachine {

@@ -1,0 +1,140 @@
+#include "tape/decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tape/tape_test_support.h"
+
+namespace {
+
+bool read_whole(const std::vector<ReadProgram>& read, const std::vector<TestProgram>& programs) {
+  if (read.size() != programs.size()) return false;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    if (read[i].problem != TapeProblem::none || read[i].header != programs[i].header ||
+        read[i].data != programs[i].data) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The same programs, whatever the pieces the recording comes in: blocks are
+// counted from its start, and crossings are found across the pieces.
+TEST(Decoder, PiecesOfAnyLengthReadTheSame) {
+  const std::vector<TestProgram> programs = {test_program("ONE", 200, 3), test_program("TWO", 5000, 9)};
+  const std::vector<std::int16_t> samples = samples_of(recording_of(programs, kStandardSignal, 22050));
+  const std::vector<ReadProgram> whole = decode(samples, 22050, samples.size());
+  ASSERT_TRUE(read_whole(whole, programs));
+  for (const std::size_t piece : {1, 7, 1024, 16384}) {
+    SCOPED_TRACE(piece);
+    EXPECT_TRUE(decode(samples, 22050, piece) == whole);
+  }
+}
+
+// A square wave of the signal as samples (1 high, -1 low, 0 silence from
+// our WAV), scaled by `level`, moved by `offset`.
+std::vector<std::int16_t> shaped(const std::vector<std::int16_t>& samples, double level, int offset) {
+  std::vector<std::int16_t> out;
+  for (std::int16_t s : samples) out.push_back(static_cast<std::int16_t>(std::lround(s / 24576.0 * level) + offset));
+  return out;
+}
+
+TEST(Decoder, TheLevelTheOffsetAndThePolarityDoNotMatter) {
+  const std::vector<TestProgram> programs = {test_program("SQUARE", 300, 1)};
+  const std::vector<std::int16_t> samples = samples_of(recording_of(programs, kStandardSignal, 11025));
+  struct Case {
+    const char* what;
+    double level;
+    int offset;
+  };
+  const Case cases[] = {
+      {"full", 30000, 0},
+      {"inverted", -30000, 0},
+      {"a DC offset", 10000, 12000},
+      {"quiet", 40, 0},
+      {"quiet, inverted and offset", -40, -3000},
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(read_whole(decode(shaped(samples, c.level, c.offset), 11025), programs)) << c.what;
+  EXPECT_EQ(TapeProblem::no_signal, decode(std::vector<std::int16_t>(50000, 0), 11025).at(0).problem)
+      << "digital silence";
+}
+
+// Each signal of the table, read back at the rates recordings come in,
+// and named: its speed within a per cent of nominal.
+TEST(Decoder, EveryRowIsReadBackAndNamed) {
+  const std::vector<TestProgram> programs = {test_program("ROW", 700, 2), test_program("ROW TWO", 64, 8)};
+  TapeSignal custom;
+  ASSERT_TRUE(custom_signal(kStandardSignal, {420, 450, 210, 230}, custom));
+  struct Case {
+    const TapeSignal& signal;
+    const char* named;
+  };
+  const Case cases[] = {
+      {kStandardSignal, "standard"}, {kFastSignal, "fast"}, {kMz80bSignal, "mz80b"}, {custom, "standard"}};
+  for (const Case& c : cases) {
+    for (const unsigned rate : {8000u, 11025u, 22050u, 44100u, 48000u, 96000u}) {
+      SCOPED_TRACE(std::string(c.signal.name) + " at " + std::to_string(rate));
+      const std::vector<std::int16_t> samples = samples_of(recording_of(programs, c.signal, rate));
+      // As the sound reader gives them: the means of 1 to 8 samples.
+      unsigned factor = 1;
+      while (rate / (2 * factor) >= 11025) factor *= 2;
+      std::vector<std::int16_t> means;
+      for (std::size_t i = 0; i + factor <= samples.size(); i += factor) {
+        int sum = 0;
+        for (unsigned k = 0; k < factor; ++k) sum += samples[i + k];
+        means.push_back(static_cast<std::int16_t>(sum / static_cast<int>(factor)));
+      }
+      const std::vector<ReadProgram> read = decode(means, static_cast<double>(rate) / factor);
+      ASSERT_TRUE(read_whole(read, programs));
+      for (const ReadProgram& r : read) {
+        double speed = 0;
+        const TapeSignal& named = signal_read(r.short_pulse_us, r.header_once, nullptr, speed);
+        EXPECT_STREQ(c.named, named.name);
+        EXPECT_NEAR(static_cast<double>(short_pulse_us(named.pulses)) / short_pulse_us(c.signal.pulses), speed, 0.01);
+      }
+    }
+  }
+}
+
+// The B series' signal as other writers lay it out: with copies and 256
+// shorts between them (a development kit's writer, at its own widths of
+// 317 + 340 and 159 + 181 us), or with a gap of 10,000 shorts for the tape
+// search, a tape mark of 40 and 40, and a long before the block.
+TEST(Decoder, TheBSeriesSignalIsReadAsOtherWritersLayItOut) {
+  const std::vector<TestProgram> programs = {test_program("OTHER", 900, 4)};
+  TapeSignal kit = kStandardSignal;
+  kit.name = "kit";
+  kit.pulses = {317, 340, 159, 181};
+  TapeSignal page = kStandardSignal;
+  page.name = "page";
+  page.pulses = kMz80bSignal.pulses;
+  page.header.gap_shorts = 10000;
+  TapeSignal once = kMz80bSignal;
+  once.header.mark_shorts = once.data.mark_shorts = 40;
+  once.header_end_pulse_us = 0;
+  for (const TapeSignal* signal : {&kit, &page, &once}) {
+    SCOPED_TRACE(signal->name);
+    const std::vector<ReadProgram> read = decode(samples_of(recording_of(programs, *signal, 44100)), 44100);
+    ASSERT_TRUE(read_whole(read, programs));
+    double speed = 0;
+    EXPECT_STREQ("mz80b", signal_read(read[0].short_pulse_us, read[0].header_once, nullptr, speed).name);
+  }
+}
+
+// A standard tape played 40 % fast has pulses nearer the B series' than its
+// own: named after the family the caller gives, the speed counted from it.
+TEST(Decoder, TheFamilyGivenNamesTheSignal) {
+  double speed = 0;
+  EXPECT_STREQ("mz80b", signal_read(504 / 1.4, false, nullptr, speed).name);
+  EXPECT_STREQ("standard", signal_read(504 / 1.4, false, &kStandardSignal, speed).name);
+  EXPECT_NEAR(1.4, speed, 1e-9);
+  EXPECT_STREQ("fast", signal_read(504 / 1.4, true, &kStandardSignal, speed).name);
+  EXPECT_STREQ("standard", signal_read(504 * 1.02, false, nullptr, speed).name) << "an MZ-800's tape";
+  EXPECT_NEAR(1 / 1.02, speed, 1e-9);
+}
+
+}  // namespace

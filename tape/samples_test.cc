@@ -1,0 +1,114 @@
+#include "tape/samples.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void put(Bytes& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+// A sample format as a WAV file's fmt chunk gives it.
+struct SampleFormat {
+  const char* what;
+  unsigned coding, bits;
+};
+
+// One sample of value `v` (a multiple of 256, so that every format holds
+// it exactly) in `format`.
+void put_sample(Bytes& out, const SampleFormat& format, int v) {
+  if (format.coding == 3 && format.bits == 32) {
+    const float f = static_cast<float>(v) / 32768;
+    std::uint32_t raw;
+    std::memcpy(&raw, &f, sizeof raw);
+    put(out, raw, 4);
+  } else if (format.coding == 3) {
+    const double d = static_cast<double>(v) / 32768;
+    std::uint64_t raw;
+    std::memcpy(&raw, &d, sizeof raw);
+    put(out, raw, 8);
+  } else if (format.bits == 8) {
+    out.push_back(static_cast<unsigned char>(v / 256 + 128));
+  } else {
+    put(out, static_cast<std::uint64_t>(static_cast<std::int64_t>(v) << (format.bits - 16)), format.bits / 8);
+  }
+}
+
+// A WAV file in memory: `values` on channel `channel` of `channels`, the
+// others nearly still.
+Bytes wav_of(const std::vector<int>& values, const SampleFormat& format, unsigned channels, unsigned channel,
+             unsigned rate) {
+  Bytes data;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    for (unsigned c = 0; c < channels; ++c) put_sample(data, format, c == channel ? values[i] : (i % 2 ? 256 : 0));
+  }
+  Bytes wav = {'R', 'I', 'F', 'F'};
+  put(wav, 36 + data.size(), 4);
+  for (char c : std::string("WAVEfmt ")) wav.push_back(static_cast<unsigned char>(c));
+  const unsigned align = channels * format.bits / 8;
+  put(wav, 16, 4), put(wav, format.coding, 2), put(wav, channels, 2), put(wav, rate, 4), put(wav, rate * align, 4);
+  put(wav, align, 2), put(wav, format.bits, 2);
+  for (char c : std::string("data")) wav.push_back(static_cast<unsigned char>(c));
+  put(wav, data.size(), 4);
+  wav.insert(wav.end(), data.begin(), data.end());
+  return wav;
+}
+
+TEST(Samples, EverySampleFormatChannelAndRateGivesTheSameMeans) {
+  std::vector<int> values;
+  for (int i = 0; i < 30000; ++i) values.push_back(((i * 7919) % 255 - 127) * 256);
+  const SampleFormat formats[] = {{"8-bit", 1, 8},   {"16-bit", 1, 16},       {"24-bit", 1, 24},
+                                  {"32-bit", 1, 32}, {"32-bit float", 3, 32}, {"64-bit float", 3, 64}};
+  for (const SampleFormat& format : formats) {
+    for (const unsigned channels : {1u, 2u, 8u}) {
+      for (const unsigned rate : {8000u, 44100u, 96000u}) {
+        const unsigned channel = channels - 1;
+        SCOPED_TRACE(std::string(format.what) + ", channel " + std::to_string(channel + 1) + " of " +
+                     std::to_string(channels) + " at " + std::to_string(rate));
+        const Bytes wav = wav_of(values, format, channels, channel, rate);
+        ByteSource input;
+        source_from_memory(input, wav.data(), wav.size());
+        WavFormat wav_format;
+        ASSERT_EQ(WavProblem::none, read_wav_format(input, wav_format));
+        auto reader = std::make_unique<SampleReader>();
+        start_samples(*reader, input, wav_format, decoder_kernels());
+        EXPECT_EQ(static_cast<int>(channel), reader->channel);
+        const unsigned factor = decimation_for(rate);
+        EXPECT_DOUBLE_EQ(static_cast<double>(rate) / factor, decoder_rate(*reader));
+        std::vector<std::int16_t> got(values.size());
+        std::size_t count = 0;
+        // In pieces of odd lengths, as the reader is asked for them.
+        for (std::size_t piece = 1; count < got.size(); piece = piece * 3 + 1) {
+          const std::size_t n = read_samples(*reader, input, got.data() + count, std::min(piece, got.size() - count));
+          if (n == 0) break;
+          count += n;
+        }
+        ASSERT_EQ(values.size() / factor, count);
+        for (std::size_t g = 0; g < count; ++g) {
+          int sum = 0;
+          for (unsigned k = 0; k < factor; ++k) sum += values[g * factor + k];
+          const int mean = sum >= 0 ? sum / static_cast<int>(factor)
+                                    : -((-sum + static_cast<int>(factor) - 1) / static_cast<int>(factor));
+          ASSERT_EQ(mean, got[g]) << "sample " << g;
+        }
+      }
+    }
+  }
+}
+
+TEST(Samples, TheDecimationKeepsTheDecoderAt11To22kHz) {
+  struct Case {
+    unsigned rate, factor;
+  };
+  const Case cases[] = {{4000, 1}, {8000, 1}, {11025, 1}, {22050, 2}, {44100, 4}, {48000, 4}, {96000, 8}, {192000, 16}};
+  for (const Case& c : cases) EXPECT_EQ(c.factor, decimation_for(c.rate)) << c.rate;
+}
+
+}  // namespace

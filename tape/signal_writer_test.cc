@@ -1,0 +1,189 @@
+#include "tape/signal_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tape/tape_test_support.h"
+
+namespace {
+
+// A stretch of the sound: `count` pulses of one kind in a row (S short, L
+// long, E the 1 ms pulse after a B-series header), or Q: a silence of
+// `count` microseconds.
+struct Stretch {
+  char kind;
+  long count;
+};
+
+std::string text_of(const std::vector<Stretch>& stretches) {
+  std::string text;
+  for (const Stretch& s : stretches) text += s.kind + std::to_string(s.count) + " ";
+  return text;
+}
+
+void add(std::vector<Stretch>& out, char kind, long count) {
+  if (count == 0) return;
+  if (!out.empty() && out.back().kind == kind && kind != 'Q') {
+    out.back().count += count;
+  } else {
+    out.push_back({kind, count});
+  }
+}
+
+// A block as the tape carries it: each byte and then the checksum's two,
+// high first, as a long and 8 bits, most significant first.
+void add_block(std::vector<Stretch>& out, const ByteVector& bytes) {
+  unsigned ones = 0;
+  for (unsigned char b : bytes) ones += static_cast<unsigned>(__builtin_popcount(b));
+  ByteVector all = bytes;
+  all.push_back(static_cast<unsigned char>(ones >> 8 & 0xFF));
+  all.push_back(static_cast<unsigned char>(ones & 0xFF));
+  for (unsigned char b : all) {
+    add(out, 'L', 1);
+    for (int bit = 7; bit >= 0; --bit) add(out, (b >> bit & 1) != 0 ? 'L' : 'S', 1);
+  }
+}
+
+// The stretches of one of our WAV files, each pulse's high and low checked
+// against `widths` (and the 1 ms pulse): within one sample of them.
+std::vector<Stretch> stretches_of(const ByteVector& wav, unsigned rate, const PulseWidths& widths) {
+  std::vector<Stretch> out;
+  const double us_per_sample = 1e6 / rate;
+  auto near = [&](std::size_t samples, unsigned us) {
+    return std::fabs(samples * us_per_sample - us) <= us_per_sample;
+  };
+  std::size_t i = kWavHeaderSize;
+  auto run = [&](unsigned char level) {
+    std::size_t n = 0;
+    while (i < wav.size() && wav[i] == level) ++i, ++n;
+    return n;
+  };
+  while (i < wav.size()) {
+    if (wav[i] == 0x80) {
+      add(out, 'Q', std::lround(static_cast<double>(run(0x80)) * us_per_sample / 1000) * 1000);
+      continue;
+    }
+    const std::size_t high = run(0xE0), low = run(0x20);
+    if (near(high, widths.long_high_us) && near(low, widths.long_low_us)) {
+      add(out, 'L', 1);
+    } else if (near(high, widths.short_high_us) && near(low, widths.short_low_us)) {
+      add(out, 'S', 1);
+    } else if (near(high, 1000) && near(low, 1000)) {
+      add(out, 'E', 1);
+    } else {
+      ADD_FAILURE() << "a pulse of " << high << " samples high and " << low << " low at byte " << i;
+      return out;
+    }
+  }
+  return out;
+}
+
+// The layouts of tape-signal.md, one program each.
+std::vector<Stretch> standard_layout(const TestProgram& p, long long_gap, long short_gap, bool copies) {
+  std::vector<Stretch> s;
+  add(s, 'S', long_gap), add(s, 'L', 40), add(s, 'S', 40), add(s, 'L', 1);
+  add_block(s, p.header), add(s, 'L', 1);
+  if (copies) add(s, 'S', 256), add_block(s, p.header), add(s, 'L', 1);
+  add(s, 'Q', 1000000);
+  add(s, 'S', short_gap), add(s, 'L', 20), add(s, 'S', 20), add(s, 'L', 1);
+  add_block(s, p.data), add(s, 'L', 1);
+  if (copies) add(s, 'S', 256), add_block(s, p.data), add(s, 'L', 1);
+  return s;
+}
+
+std::vector<Stretch> mz80b_layout(const TestProgram& p) {
+  std::vector<Stretch> s;
+  add(s, 'S', 22000), add(s, 'L', 40), add(s, 'S', 41);
+  add_block(s, p.header), add(s, 'L', 1), add(s, 'E', 1), add(s, 'Q', 1000000);
+  add(s, 'S', 11000), add(s, 'L', 20), add(s, 'S', 21);
+  add_block(s, p.data), add(s, 'L', 1);
+  return s;
+}
+
+TEST(SignalWriter, EveryRowWritesItsLayoutAndItsPulseWidths) {
+  const TestProgram a = test_program("FIRST", 300, 11), b = test_program("SECOND", 77, 5);
+  TapeSignal custom;
+  ASSERT_TRUE(custom_signal(kStandardSignal, {420, 450, 210, 230}, custom));
+  struct Case {
+    const TapeSignal& signal;
+    std::vector<Stretch> (*layout)(const TestProgram&);
+    long pause_us;  // between programs
+  };
+  const Case cases[] = {
+      {kStandardSignal, [](const TestProgram& p) { return standard_layout(p, 22000, 11000, true); }, 0},
+      {kFastSignal, [](const TestProgram& p) { return standard_layout(p, 4000, 5000, false); }, 0},
+      {kMz80bSignal, mz80b_layout, 3000000},
+      {custom, [](const TestProgram& p) { return standard_layout(p, 22000, 11000, true); }, 0},
+  };
+  for (const Case& c : cases) {
+    for (const unsigned rate : {44100u, 48000u}) {
+      SCOPED_TRACE(std::string(c.signal.name) + " at " + std::to_string(rate));
+      const ByteVector wav = recording_of({a, b}, c.signal, rate);
+      std::vector<Stretch> expected = c.layout(a);
+      if (c.pause_us > 0) add(expected, 'Q', c.pause_us);
+      for (const Stretch& s : c.layout(b)) add(expected, s.kind, s.count);
+      add(expected, 'Q', 500000);  // the trailing silence
+      EXPECT_EQ(text_of(expected), text_of(stretches_of(wav, rate, c.signal.pulses)));
+      // The header's sizes, known before the first sample, are the file's.
+      std::vector<TapeProgram> list = {{a.header.data(), a.data.data(), a.data.size()},
+                                       {b.header.data(), b.data.data(), b.data.size()}};
+      EXPECT_EQ(wav.size() - kWavHeaderSize, recording_samples(c.signal, list.data(), list.size(), rate));
+    }
+  }
+}
+
+std::uint64_t fnv1a(const ByteVector& bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (unsigned char b : bytes) hash = (hash ^ b) * 0x100000001b3u;
+  return hash;
+}
+
+// The standard signal's WAVs, byte for byte as the tool wrote them before
+// the signals became a table (checksums of those files).
+TEST(SignalWriter, TheStandardSignalIsWrittenAsItAlwaysWas) {
+  TestProgram hello = test_program("HELLO", 300, 11);
+  struct Case {
+    unsigned rate;
+    int programs;
+    std::size_t length;
+    std::uint64_t fnv;
+  };
+  const Case cases[] = {
+      {44100, 1, 1056232, 0x4f3c97a6c2009735u},
+      {8000, 1, 191643, 0xd537e3b7485570efu},
+      {48000, 2, 2275230, 0x2d46dd49e80074bdu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    const ByteVector wav = recording_of(std::vector<TestProgram>(c.programs, hello), kStandardSignal, c.rate);
+    EXPECT_EQ(c.length, wav.size());
+    EXPECT_EQ(c.fnv, fnv1a(wav));
+  }
+}
+
+TEST(SignalWriter, CustomWidthsOutsideTheLimitsAreRefused) {
+  TapeSignal out = kMz80bSignal;
+  struct Case {
+    PulseWidths widths;
+    bool taken;
+  };
+  const Case cases[] = {
+      {{464, 494, 240, 264}, true},   {{20, 2000, 20, 20}, true},    {{19, 494, 240, 264}, false},
+      {{464, 2001, 240, 264}, false}, {{240, 264, 464, 494}, false}, {{300, 300, 300, 300}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.taken, custom_signal(kFastSignal, c.widths, out))
+        << c.widths.long_high_us << "," << c.widths.long_low_us;
+  }
+  // The layout is the base row's; only the widths and the name change.
+  ASSERT_TRUE(custom_signal(kFastSignal, {500, 500, 250, 250}, out));
+  EXPECT_STREQ("custom", out.name);
+  EXPECT_FALSE(out.copies);
+  EXPECT_EQ(4000u, out.header.gap_shorts);
+  EXPECT_EQ(250u, out.pulses.short_low_us);
+}
+
+}  // namespace
