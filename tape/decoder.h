@@ -117,6 +117,7 @@ struct Programs {
   double mark_short_pulse = 0;  // the calibration at the last long tape mark, in samples
   double header_short_pulse = 0;
   bool header_once = false;
+  bool tried_whole = false;  // the block being read was tried as soon as its copy was whole
   CopyUsed header_copy = CopyUsed::first;
   unsigned char header[kTapeHeaderSize] = {};
 };

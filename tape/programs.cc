@@ -111,6 +111,14 @@ void gather_shorts(unsigned char* body, std::size_t& body_length, std::uint64_t 
 // (noise in a pause or a gap would otherwise keep it growing).
 void copy_grew(TapeDecoder& d) {
   Programs& p = d.programs;
+  // A block sent once (its header came without a copy): the program is
+  // ready as soon as the copy is whole, before whatever follows it, which
+  // may be the next program in another signal, at another speed.
+  if (p.expect == Expect::body1 && p.header_once && !p.long_mark && !p.tried_whole &&
+      d.body1_length + 1 >= p.expected_pulses) {
+    p.tried_whole = true;
+    if (data_block_from_first_copy(d)) return;
+  }
   const std::size_t limit = p.expected_pulses + 32;
   if (p.expect == Expect::body1 && d.body1_length >= limit) {
     d.body1_length = limit;
@@ -240,6 +248,7 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
         new_program(d, TapeProblem::no_data_block, p.program_start_us);
       }
       p.expect = Expect::mark_end;
+      p.tried_whole = false;
       d.body1_length = d.body2_length = 0;
       // A copy: a long before it (in most signals), each byte a long and 8
       // bits, the checksum, a long after it.

@@ -32,6 +32,9 @@ inline void on_pulse(TapeDecoder& d, Pulse pulse, double start) {
     c.overflow = true;
   }
   if (c.shorts == kShortRunMin) start_run(d);
+  // A silence ends the chunk: what it holds is read now, not when the next
+  // run of shorts comes (which another signal's may never make).
+  if (pulse == kGone) end_chunk(d);
 }
 
 #endif  // TAPE_RUNS_H_

@@ -510,4 +510,160 @@ TEST_F(Sound, SampleRatesOutsideTheRangeAreRefused) {
   }
 }
 
+// Every signal of the table, read back through the damage the standard
+// one survives: the rates recordings come in, either polarity, filters,
+// speed, hiss and lossy coding. The filters' corners move with the signal's
+// pulses (the B series' are 1.5 times as fast as the standard's, and so is
+// the band they need). Reading needs no option.
+TEST_F(Sound, EverySignalIsReadBackThroughWornTapesAndCheapCables) {
+  SKIP_WITHOUT("sox");
+  write("p.mzt", small_program());
+  const Bytes expected = as_mzt("p.mzt");
+  struct Signal {
+    std::vector<std::string> options;
+    const char* named;  // as info names it
+    double short_us;    // a short pulse
+  };
+  const Signal signals[] = {
+      {{"--machine", "mz80b"}, "mz80b", 340},
+      {{"--fast"}, "fast", 504},
+      {{"--machine", "mz1500", "--pulses", "420,460,200,230"}, "standard", 430},
+  };
+  struct Effect {
+    const char* sox;  // with the corner frequency for the standard signal
+    int hz;
+  };
+  const Effect effects[] = {
+      {"rate 8000", 0},
+      {"rate 11025", 0},
+      {"rate 22050", 0},
+      {"rate 48000", 0},
+      {"rate 96000", 0},
+      {"vol -1", 0},
+      {"vol -30dB", 0},
+      {"dcshift 0.2", 0},
+      {"lowpass %d", 3000},
+      {"highpass %d", 1000},
+      {"speed 0.9", 0},
+      {"speed 1.1", 0},
+      {"speed 0.93 lowpass %d vol -20dB", 3000},
+  };
+  for (const Signal& signal : signals) {
+    std::vector<std::string> args = {"convert", "--to", "wav", "-f", "-o", "s.wav"};
+    args.insert(args.end(), signal.options.begin(), signal.options.end());
+    args.push_back("p.mzt");
+    ASSERT_EQ(0, mcconv(args).status) << signal.options[0];
+    const CommandResult info = mcconv({"info", "s.wav"});
+    EXPECT_NE(std::string::npos, info.out.find(std::string("signal: ") + signal.named + ", speed ")) << info.out;
+    for (const Effect& effect : effects) {
+      char sox[64];
+      std::snprintf(sox, sizeof sox, effect.sox, static_cast<int>(effect.hz * 504 / signal.short_us));
+      SCOPED_TRACE(signal.options.back() + ": " + sox);
+      std::remove((dir_ / "t.wav").c_str());
+      ASSERT_EQ(0, host(std::string("sox s.wav -b 16 t.wav ") + sox));
+      EXPECT_TRUE(same_bytes(expected, decoded("t.wav")));
+    }
+    SCOPED_TRACE(signal.options.back() + ": hiss, 10 dB below the signal");
+    ASSERT_EQ(0, host("sox -R -n -r 44100 -c 1 -b 16 n.wav synth $(soxi -D s.wav) whitenoise vol 0.2 && "
+                      "sox -R -m s.wav n.wav -b 16 t.wav"));
+    EXPECT_TRUE(same_bytes(expected, decoded("t.wav")));
+    if (have_tool("lame")) {
+      SCOPED_TRACE("mp3 at 128 kbit/s");
+      ASSERT_EQ(0, host("lame --quiet -b 128 s.wav t.mp3 && lame --quiet --decode t.mp3 t.wav"));
+      EXPECT_TRUE(same_bytes(expected, decoded("t.wav")));
+    }
+  }
+}
+
+// A tape of programs in different signals reads whole; a B-series tape of
+// several leaves 3 s between them for the deck's program search.
+TEST_F(Sound, SignalsMixAndTheBSeriesPausesBetweenPrograms) {
+  write("a.mzt", small_program());
+  write("b.obj", obj_file("_SOS 01 3000 3003\n", kCode));
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "--machine", "mz80b", "-o", "a.wav", "a.mzt"}).status);
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "--fast", "-o", "b.wav", "b.obj"}).status);
+  // One after the other, as one recording: the WAV's data chunks joined.
+  const Bytes a = read("a.wav"), b = read("b.wav");
+  const Bytes data = a.substr(44) + b.substr(44);
+  write("mixed.wav", riff(chunk("fmt ", fmt_body(1, 1, 44100, 8, 1)) + chunk("data", data),
+                          static_cast<unsigned>(data.size() + 36)));
+  const CommandResult info = mcconv({"info", "mixed.wav"});
+  EXPECT_EQ(0, info.status) << info.err;
+  EXPECT_NE(std::string::npos, info.out.find("record 1: wav ATTR:01h DTADR:1200h"));
+  EXPECT_NE(std::string::npos, info.out.find("signal: mz80b, speed 1.00"));
+  EXPECT_NE(std::string::npos, info.out.find("record 2: wav ATTR:01h DTADR:3000h"));
+  EXPECT_NE(std::string::npos, info.out.find("signal: fast, speed 1.00"));
+
+  ASSERT_EQ(0,
+            mcconv({"join", "--to", "wav", "--machine", "mz2000", "--rate", "8000", "-o", "two.wav", "a.mzt", "b.obj"})
+                .status);
+  const Bytes two = read("two.wav");
+  // The longest silence (the 8-bit level 0x80) is the 3 s between programs.
+  std::size_t longest = 0, run = 0;
+  for (std::size_t i = 44; i < two.size(); ++i) {
+    run = static_cast<unsigned char>(two[i]) == 0x80 ? run + 1 : 0;
+    if (run > longest) longest = run;
+  }
+  EXPECT_EQ(3u * 8000, longest);
+  const CommandResult back = mcconv({"info", "--json", "two.wav"});
+  EXPECT_NE(std::string::npos, back.out.find("\"record\":2,\"format\":\"wav\",\"attr\":1,\"dtadr\":12288"));
+  EXPECT_NE(std::string::npos, back.out.find("\"signal\":\"mz80b\",\"speed\":1.00"));
+  // A standard tape played 40 % fast passes for a B-series one, unless the
+  // family is given.
+  if (!have_tool("sox")) return;
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-o", "std.wav", "a.mzt"}).status);
+  ASSERT_EQ(0, host("sox std.wav -b 16 quick.wav speed 1.4"));
+  EXPECT_NE(std::string::npos, mcconv({"info", "quick.wav"}).out.find("signal: mz80b, speed 0.9"));
+  EXPECT_NE(std::string::npos,
+            mcconv({"info", "--machine", "mz700", "quick.wav"}).out.find("signal: standard, speed 1.40"));
+}
+
+TEST_F(Sound, MachinesAndPulseWidthsOutsideTheTableAreRefused) {
+  write("p.mzt", small_program());
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"convert", "--to", "wav", "--machine", "zx81", "p.mzt"},
+       "mcconv: unknown machine 'zx81': use mz80k, mz80a, mz700, mz800, mz1500, mz80b, mz2000 or mz2200\n"},
+      {{"join", "--to", "wav", "-o", "j.wav", "--machine", "MZ700", "p.mzt"},
+       "mcconv: unknown machine 'MZ700': use mz80k, mz80a, mz700, mz800, mz1500, mz80b, mz2000 or mz2200\n"},
+      {{"info", "--machine", "pc6001", "p.mzt"},
+       "mcconv: unknown machine 'pc6001': use mz80k, mz80a, mz700, mz800, mz1500, mz80b, mz2000 or mz2200\n"},
+      {{"convert", "--to", "wav", "--machine", "mz2000", "--fast", "p.mzt"},
+       "mcconv: --fast: the signal of the MZ-80B, MZ-2000, MZ-2200 has no fast layout; it is for the MZ-80K, "
+       "MZ-80A, MZ-700, MZ-800, MZ-1500\n"},
+      {{"convert", "--to", "mzt", "--fast", "p.mzt"}, "mcconv: --fast and --pulses shape the sound: give --to wav\n"},
+      {{"convert", "--to", "wav", "--pulses", "464,494,240", "p.mzt"},
+       "mcconv: --pulses 464,494,240: give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each 20 to "
+       "2000,\nthe long pulse longer than the short one\n"},
+      {{"convert", "--to", "wav", "--pulses", "464,494,240,2001", "p.mzt"},
+       "mcconv: --pulses 464,494,240,2001: give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each 20 to "
+       "2000,\nthe long pulse longer than the short one\n"},
+      {{"convert", "--to", "wav", "--pulses", "200,200,300,300", "p.mzt"},
+       "mcconv: --pulses 200,200,300,300: give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each 20 to "
+       "2000,\nthe long pulse longer than the short one\n"},
+      {{"convert", "--to", "wav", "--pulses", "464,494,240,264x", "p.mzt"},
+       "mcconv: --pulses 464,494,240,264x: give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each 20 to "
+       "2000,\nthe long pulse longer than the short one\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[c.args.size() - 2]);
+    const CommandResult result = mcconv(c.args);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(c.message + kTryHelp, result.err);
+    EXPECT_EQ((std::set<std::string>{"p.mzt"}), files()) << "nothing written";
+  }
+  // Every machine the table names is taken, and its help says so.
+  for (const char* machine : {"mz80k", "mz80a", "mz700", "mz800", "mz1500", "mz80b", "mz2000", "mz2200"}) {
+    EXPECT_EQ(0, mcconv({"convert", "--to", "wav", "-f", "--machine", machine, "-o", "m.wav", "p.mzt"}).status);
+    EXPECT_NE(std::string::npos, mcconv({"convert", "--help"}).out.find(machine)) << machine;
+  }
+  // The default is the MZ-700's signal, which is the standard one.
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-f", "-o", "default.wav", "p.mzt"}).status);
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-f", "--machine", "mz80k", "-o", "k.wav", "p.mzt"}).status);
+  EXPECT_TRUE(same_bytes(read("default.wav"), read("k.wav")));
+}
+
 }  // namespace
