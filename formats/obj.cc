@@ -4,18 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "formats/hex_digits.h"
+
 namespace {
 
 static_assert(kObjHeaderSize <= kLargestHeader, "output buffer must hold the obj header");
 
 bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // The next byte without passing over it, or -1 at the end.
 int peek(ByteSource& input) { return source_ensure(input, 1) > 0 ? *input.next : -1; }
@@ -27,7 +22,7 @@ bool read_hex_field(ByteSource& input, int max_digits, std::int32_t& value) {
   while (is_space(peek(input))) source_advance(input, 1);
   value = 0;
   int digits = 0;
-  for (int digit; digits < max_digits && (digit = hex_value(peek(input))) >= 0; ++digits) {
+  for (int digit; digits < max_digits && (digit = hex_digit_value(peek(input))) >= 0; ++digits) {
     value = value * 16 + digit;
     source_advance(input, 1);
   }
@@ -49,8 +44,9 @@ void skip_line_end(ByteSource& input) {
 }
 
 void put_hex(unsigned char*& out, std::int32_t value, int digits) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *out++ = kDigits[(value >> shift) & 0xF];
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+    *out++ = static_cast<unsigned char>(hex_digit(static_cast<unsigned>(value >> shift)));
+  }
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 #include "tape/riff.h"
 #include "tape/samples.h"
 
+// A program's header block is an mzt header.
+static_assert(kTapeHeaderSize == kMztHeaderSize, "the tape's header block is an mzt header");
+
 // The samples go to the decoder in pieces that stay in the cache.
 constexpr std::size_t kPieceSamples = 16384;
 
@@ -23,7 +26,7 @@ struct RecordingReader {
   bool finished = false;           // and the decoder told so
   std::size_t at = 0, length = 0;  // of the samples read but not yet fed to the decoder
   std::int16_t piece[kPieceSamples];
-  unsigned char file[kTapeHeaderSize + 65536];  // a program as an mzt file, for mzt_read
+  unsigned char file[kMztHeaderSize + kLargestBlock];  // a program as an mzt file, for mzt_read
 };
 
 namespace {

@@ -11,6 +11,7 @@
 #include "frontend/output_name.h"
 #include "frontend/report.h"
 #include "platform/output_file.h"
+#include "platform/path_names.h"
 
 #ifndef MCCONV_VERSION
 #define MCCONV_VERSION "unknown"
@@ -35,17 +36,6 @@ const Command* find_command(const char* name) {
   }
   return nullptr;
 }
-
-#ifdef _WIN32
-// Windows names are compared without regard to case: MCCONV.EXE is mcconv.
-bool same_ignoring_case(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    const char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a + 32) : *a;
-    if (x != *b) return false;
-  }
-  return *a == *b;
-}
-#endif
 
 // "help", "help COMMAND", "--help" and "-h".
 int show_help(const char* topic) {
@@ -81,14 +71,7 @@ char g_output_buffer[65536];
 
 }  // namespace
 
-bool is_frontend_name(const char* program) {
-  const char* file = file_part(program);
-#ifdef _WIN32
-  return same_ignoring_case(file, "mcconv") || same_ignoring_case(file, "mcconv.exe");
-#else
-  return std::strcmp(file, "mcconv") == 0;
-#endif
-}
+bool is_frontend_name(const char* program) { return is_program_named(file_part(program), "mcconv"); }
 
 int run_frontend(int argc, char* argv[]) {
   // Lines for people leave as they are made; a pipe or a file gets them in

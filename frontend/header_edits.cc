@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/hex_digits.h"
 #include "frontend/messages.h"
 #include "frontend/named_input.h"
 #include "frontend/output_name.h"
@@ -54,12 +55,8 @@ bool parse_hex(const char* text, std::int32_t maximum, std::int32_t& value) {
   if (length == 0) return false;
   long long number = 0;
   for (const char* end = text + length; text != end; ++text) {
-    const char c = *text;
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return false;
+    const int digit = hex_digit_value(*text);
+    if (digit < 0) return false;
     number = number * 16 + digit;
     if (number > maximum) return false;
   }

@@ -4,15 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "platform/path_names.h"
 
-#ifdef _WIN32
-bool is_separator(char c) { return c == '/' || c == '\\' || c == ':'; }
-constexpr char kJoiner[] = "\\";
-#else
-bool is_separator(char c) { return c == '/'; }
-constexpr char kJoiner[] = "/";
-#endif
+namespace {
 
 // Length of the file name without its last extension.
 std::size_t stem_length(const char* file) {
@@ -25,7 +19,7 @@ std::size_t stem_length(const char* file) {
 const char* file_part(const char* path) {
   const char* file = path;
   for (const char* at = path; *at != '\0'; ++at) {
-    if (is_separator(*at)) file = at + 1;
+    if (is_path_separator(*at)) file = at + 1;
   }
   return file;
 }
@@ -37,8 +31,9 @@ bool default_output_path(const char* input, const char* folder, const char* suff
   int length;
   if (folder != nullptr) {
     const std::size_t folder_length = std::strlen(folder);
-    const bool joined = folder_length == 0 || is_separator(folder[folder_length - 1]);
-    length = std::snprintf(out, capacity, "%s%s%.*s%s%s", folder, joined ? "" : kJoiner, stem, file, suffix, extension);
+    const bool joined = folder_length == 0 || is_path_separator(folder[folder_length - 1]);
+    length = std::snprintf(out, capacity, "%s%s%.*s%s%s", folder, joined ? "" : path_joiner(), stem, file, suffix,
+                           extension);
   } else {
     length = std::snprintf(out, capacity, "%.*s%.*s%s%s", static_cast<int>(file - input), input, stem, file, suffix,
                            extension);

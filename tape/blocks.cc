@@ -7,9 +7,6 @@
 
 namespace {
 
-// A block of 65,535 bytes and its checksum, with the long before and after.
-constexpr std::size_t kChunkCapacity = 1 + 9 * (65535 + 2) + 1 + 64;
-
 // The byte whose 9 pulses start at `at`, if they frame as one: a long, then
 // 8 bits none of which is unreadable.
 bool byte_at(const unsigned char* pulses, std::size_t length, std::size_t at, unsigned char& value) {

@@ -37,7 +37,7 @@ struct DecodedProgram {
   bool header_once;       // the header block came without a copy
   std::size_t size;       // data bytes, as the header declares
   unsigned char header[kTapeHeaderSize];
-  unsigned char data[65536];
+  unsigned char data[kLargestBlock];
 };
 
 // ---- the stages' state ----
@@ -50,8 +50,8 @@ enum Pulse : unsigned char { kShort = 0, kLong = 1, kBad = 2, kGone = 3 };
 // A pulse kept in a buffer of bytes.
 inline unsigned char kind(unsigned char pulse) { return pulse; }
 
-// A block of 65,535 bytes and its checksum, with the long before and after.
-constexpr std::size_t kChunkCapacity = 1 + 9 * (65535 + 2) + 1 + 64;
+// The largest block and its checksum, with the long before and after.
+constexpr std::size_t kChunkCapacity = 1 + 9 * (kLargestBlock + 2) + 1 + 64;
 constexpr std::size_t kProgramQueue = 2;
 
 // Edges are found block by block: each block's mean is its zero (a DC
@@ -129,9 +129,9 @@ struct DecoderBuffers {
   // would make the compiler read the decoder's state again after each.
   Pulse chunk[kChunkCapacity];
   unsigned char body1[kChunkCapacity], body2[kChunkCapacity];
-  unsigned char block[65535 + 2], second[65535 + 2];
-  bool known[65535 + 2], second_known[65535 + 2];
-  std::uint32_t first_distance[65535 + 2], second_distance[65535 + 2];
+  unsigned char block[kLargestBlock + 2], second[kLargestBlock + 2];
+  bool known[kLargestBlock + 2], second_known[kLargestBlock + 2];
+  std::uint32_t first_distance[kLargestBlock + 2], second_distance[kLargestBlock + 2];
   DecodedProgram queue[kProgramQueue];
   // The edges of one block of samples.
   std::int32_t crossing_after[kSampleBlock];                           // the sample before the crossing

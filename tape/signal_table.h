@@ -44,6 +44,7 @@ struct TapeSignal {
 };
 
 constexpr std::size_t kTapeHeaderSize = 128;     // the header block: an mzt header
+constexpr std::size_t kLargestBlock = 65535;     // the largest data block a header can declare
 constexpr unsigned kTrailingSilenceUs = 500000;  // after the last program, so players do not cut it
 
 // The standard signal of the MZ-80K, 80A, 700, 800 and 1500: long gap and

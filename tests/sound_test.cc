@@ -90,6 +90,21 @@ class Sound : public Frontend {
     const CommandResult result = mcconv({"convert", "--to", "mzt", "-o", "decoded.mzt", wav});
     return result.status == 0 ? read("decoded.mzt") : Bytes();
   }
+  // Each command line is refused with its message and the usual hint, and
+  // nothing is written beside p.mzt.
+  struct Refused {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  void expect_refused(const std::vector<Refused>& cases) {
+    for (const Refused& c : cases) {
+      SCOPED_TRACE(c.args[c.args.size() - 2]);
+      const CommandResult result = mcconv(c.args);
+      EXPECT_EQ(1, result.status);
+      EXPECT_EQ(c.message + kTryHelp, result.err);
+      EXPECT_EQ((std::set<std::string>{"p.mzt"}), files()) << "nothing written";
+    }
+  }
   // The mzt file mcconv writes for `input`: what a recording of it must give.
   Bytes as_mzt(const std::string& input) {
     mcconv({"convert", "--to", "mzt", "-f", "-o", "expected.mzt", input});
@@ -488,11 +503,7 @@ TEST_F(Sound, WhatCannotBeReadIsSaid) {
 
 TEST_F(Sound, SampleRatesOutsideTheRangeAreRefused) {
   write("p.mzt", small_program());
-  struct Case {
-    std::vector<std::string> args;
-    std::string message;
-  };
-  const Case cases[] = {
+  expect_refused({
       {{"convert", "--to", "wav", "--rate", "7999", "p.mzt"},
        "mcconv: --rate 7999: not a sample rate from 8000 to 192000\n"},
       {{"convert", "--to", "wav", "--rate", "192001", "p.mzt"},
@@ -500,14 +511,7 @@ TEST_F(Sound, SampleRatesOutsideTheRangeAreRefused) {
       {{"convert", "--to", "mzt", "--rate", "44100", "p.mzt"},
        "mcconv: --rate is the sample rate of the sound: give --to wav\n"},
       {{"info", "--rate", "44100", "p.mzt"}, "mcconv: info takes no --rate\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[3]);
-    const CommandResult result = mcconv(c.args);
-    EXPECT_EQ(1, result.status);
-    EXPECT_EQ(c.message + kTryHelp, result.err);
-    EXPECT_EQ((std::set<std::string>{"p.mzt"}), files());
-  }
+  });
 }
 
 // Every signal of the table, read back through the damage the standard
@@ -620,11 +624,12 @@ TEST_F(Sound, SignalsMixAndTheBSeriesPausesBetweenPrograms) {
 
 TEST_F(Sound, MachinesAndPulseWidthsOutsideTheTableAreRefused) {
   write("p.mzt", small_program());
-  struct Case {
-    std::vector<std::string> args;
-    std::string message;
+  const auto bad_pulses = [](const std::string& value) {
+    return "mcconv: --pulses " + value +
+           ": give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each 20 to 2000,\n"
+           "the long pulse longer than the short one\n";
   };
-  const Case cases[] = {
+  expect_refused({
       {{"convert", "--to", "wav", "--machine", "zx81", "p.mzt"},
        "mcconv: unknown machine 'zx81': use mz80k, mz80a, mz700, mz800, mz1500, mz80b, mz2000 or mz2200\n"},
       {{"join", "--to", "wav", "-o", "j.wav", "--machine", "MZ700", "p.mzt"},
@@ -635,26 +640,11 @@ TEST_F(Sound, MachinesAndPulseWidthsOutsideTheTableAreRefused) {
        "mcconv: --fast: the signal of the MZ-80B, MZ-2000, MZ-2200 has no fast layout; it is for the MZ-80K, "
        "MZ-80A, MZ-700, MZ-800, MZ-1500\n"},
       {{"convert", "--to", "mzt", "--fast", "p.mzt"}, "mcconv: --fast and --pulses shape the sound: give --to wav\n"},
-      {{"convert", "--to", "wav", "--pulses", "464,494,240", "p.mzt"},
-       "mcconv: --pulses 464,494,240: give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each 20 to "
-       "2000,\nthe long pulse longer than the short one\n"},
-      {{"convert", "--to", "wav", "--pulses", "464,494,240,2001", "p.mzt"},
-       "mcconv: --pulses 464,494,240,2001: give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each 20 to "
-       "2000,\nthe long pulse longer than the short one\n"},
-      {{"convert", "--to", "wav", "--pulses", "200,200,300,300", "p.mzt"},
-       "mcconv: --pulses 200,200,300,300: give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each 20 to "
-       "2000,\nthe long pulse longer than the short one\n"},
-      {{"convert", "--to", "wav", "--pulses", "464,494,240,264x", "p.mzt"},
-       "mcconv: --pulses 464,494,240,264x: give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each 20 to "
-       "2000,\nthe long pulse longer than the short one\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[c.args.size() - 2]);
-    const CommandResult result = mcconv(c.args);
-    EXPECT_EQ(1, result.status);
-    EXPECT_EQ(c.message + kTryHelp, result.err);
-    EXPECT_EQ((std::set<std::string>{"p.mzt"}), files()) << "nothing written";
-  }
+      {{"convert", "--to", "wav", "--pulses", "464,494,240", "p.mzt"}, bad_pulses("464,494,240")},
+      {{"convert", "--to", "wav", "--pulses", "464,494,240,2001", "p.mzt"}, bad_pulses("464,494,240,2001")},
+      {{"convert", "--to", "wav", "--pulses", "200,200,300,300", "p.mzt"}, bad_pulses("200,200,300,300")},
+      {{"convert", "--to", "wav", "--pulses", "464,494,240,264x", "p.mzt"}, bad_pulses("464,494,240,264x")},
+  });
   // Every machine the table names is taken, and its help says so.
   for (const char* machine : {"mz80k", "mz80a", "mz700", "mz800", "mz1500", "mz80b", "mz2000", "mz2200"}) {
     EXPECT_EQ(0, mcconv({"convert", "--to", "wav", "-f", "--machine", machine, "-o", "m.wav", "p.mzt"}).status);
