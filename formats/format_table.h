@@ -52,6 +52,7 @@ struct FormatEntry {
   // (the sound's programs are mzt records); null: the format's own. Asked
   // through carrier_of().
   const char* carried_in;
+  const char* title;  // "tape sound (wav)": the format as a menu names it
 };
 
 // The format a record of `format` is carried in, when not its own (the

@@ -469,7 +469,41 @@
     if (runtimeInitialized) ready(); else Module.onRuntimeInitialized = ready;
   }
 
+  // The formats and the machines are the core's: the menus list what it
+  // has. The machine chosen, and "fast", are remembered between visits.
+  const machine = document.getElementById('machine');
+  const fast = document.getElementById('fast');
+  function remembered(key) {
+    try { return window.localStorage.getItem('mcconv.' + key); } catch (e) { return null; }
+  }
+  function remember(key, value) {
+    try { window.localStorage.setItem('mcconv.' + key, value); } catch (e) { /* private mode: not kept */ }
+  }
+  function fillMenus() {
+    for (const format of JSON.parse(UTF8ToString(_mcconv_formats()))) {
+      target.add(new Option(format.title, format.name, format.name === 'mzt', format.name === 'mzt'));
+    }
+    const machines = JSON.parse(UTF8ToString(_mcconv_machines()));
+    const chosen = remembered('machine') || 'mz700';
+    for (const m of machines) machine.add(new Option(m.name.toUpperCase().replace(/^MZ/, 'MZ-'), m.name, false, m.name === chosen));
+    fast.checked = remembered('fast') === '1';
+    const choose = () => {
+      const m = machines.find((each) => each.name === machine.value) || machines[0];
+      fast.disabled = !m.fast;
+      if (!m.fast) fast.checked = false;
+      document.getElementById('machine-signal').textContent =
+        (fast.checked ? 'fast ' : '') + m.signal + ' signal, for the ' + m.machines;
+      remember('machine', m.name);
+      remember('fast', fast.checked ? '1' : '0');
+      if (call(_mcconv_set_signal, [m.name, fast.checked ? 1 : 0]) < 0) say(UTF8ToString(_mcconv_error()));
+    };
+    machine.addEventListener('change', choose);
+    fast.addEventListener('change', choose);
+    choose();
+  }
+
   function start() {
+    fillMenus();
     const picker = document.getElementById('files');
     picker.addEventListener('change', () => { add(Array.from(picker.files)); picker.value = ''; });
     // Dropped anywhere on the page, once: the drop box is part of the page,

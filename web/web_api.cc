@@ -16,6 +16,7 @@
 #include "frontend/record_output.h"
 #include "frontend/refusal_text.h"
 #include "frontend/show_image.h"
+#include "frontend/signal_options.h"
 #include "platform/byte_source.h"
 #include "platform/output_file.h"
 
@@ -26,8 +27,9 @@ char* g_text = nullptr;
 unsigned char* g_output = nullptr;  // one record, or a tape image being joined
 std::size_t g_output_length = 0, g_output_room = 0;
 const FormatEntry* g_join_format = nullptr;
-unsigned g_rate = kDefaultSampleRate;  // of the sound being made
-RecordOutput g_records;                // the records of the output being made
+unsigned g_rate = kDefaultSampleRate;   // of the sound being made
+TapeSignal g_signal = kStandardSignal;  // the sound's, as the page's machine choice makes it
+RecordOutput g_records;                 // the records of the output being made
 // A recording read program by program (in the page's worker).
 ImageShow g_show;
 ByteSource g_recording;
@@ -123,7 +125,7 @@ bool append_to_output(const unsigned char* bytes, std::size_t length, void*) { r
 // Starts an output of `target` records.
 void start_records(const FormatEntry& target) {
   g_output_length = 0;
-  start_output(g_records, target, kStandardSignal, g_rate, append_to_output, nullptr);
+  start_output(g_records, target, g_signal, g_rate, append_to_output, nullptr);
 }
 
 // Ends the output (the sound is made now); false (the error set) when it
@@ -310,6 +312,64 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_check_value(const char* which, const cha
     return problem != nullptr ? problem : "";
   }
   return "";
+}
+
+// The formats, in the table's order, as JSON: each one's name, its title
+// in a menu, and whether it holds several records (a tape image).
+EMSCRIPTEN_KEEPALIVE const char* mcconv_formats() {
+  std::free(g_text);
+  g_text = nullptr;
+  std::size_t text_length = 0;
+  std::FILE* out = open_memstream(&g_text, &text_length);
+  std::size_t count = 0;
+  const FormatEntry* formats = all_formats(count);
+  std::fputc('[', out);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::fprintf(out, "%s{\"name\":\"%s\",\"title\":\"%s\",\"several\":%s}", i == 0 ? "" : ",", formats[i].name,
+                 formats[i].title, formats[i].several_records ? "true" : "false");
+  }
+  std::fputs("]", out);
+  std::fclose(out);
+  return g_text;
+}
+
+// The machines the sound can be made for, as JSON: each one's name, its
+// signal, the machines that signal is for, and whether it has a fast layout.
+EMSCRIPTEN_KEEPALIVE const char* mcconv_machines() {
+  std::free(g_text);
+  g_text = nullptr;
+  std::size_t text_length = 0;
+  std::FILE* out = open_memstream(&g_text, &text_length);
+  std::size_t count = 0;
+  const TapeMachine* machines = all_machines(count);
+  std::fputc('[', out);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::fprintf(out, "%s{\"name\":\"%s\",\"signal\":\"%s\",\"machines\":\"%s\",\"fast\":%s}", i == 0 ? "" : ",",
+                 machines[i].name, machines[i].signal->name, machines[i].signal->machines,
+                 machines[i].fast != nullptr ? "true" : "false");
+  }
+  std::fputs("]", out);
+  std::fclose(out);
+  return g_text;
+}
+
+// The sound from now on is for `machine` ("" for the default), in its fast
+// layout when `fast`, as mcconv's --machine and --fast make it. Returns 0,
+// or -1 with mcconv_error() set where the command line would refuse them.
+EMSCRIPTEN_KEEPALIVE int mcconv_set_signal(const char* machine, int fast) {
+  SignalChoice choice;
+  choice.fast = fast != 0;
+  g_error[0] = '\0';
+  if (*machine != '\0' && (choice.machine = find_machine(machine)) == nullptr) {
+    set_error("unknown machine '%s'", machine);  // the page offers only the table's
+    return -1;
+  }
+  if (chosen_signal(choice, g_signal)) return 0;
+  // The command line's words, without its name.
+  std::snprintf(g_error, sizeof g_error, kNoFastLayout + std::strlen("mcconv: "), choice.machine->signal->machines,
+                kFastSignal.machines);
+  g_error[std::strcspn(g_error, "\n")] = '\0';
+  return -1;
 }
 
 EMSCRIPTEN_KEEPALIVE int mcconv_output_length() { return static_cast<int>(g_output_length); }

@@ -347,6 +347,49 @@ const allAtRate = run(['join', '--to', 'wav', '--rate', String(all.rate), '-o', 
 check(Buffer.from(all.base64, 'base64').equals(allAtRate.out), 'Play all: the samples of mcconv join --to wav');
 await page.click('#stop');
 
+// 5c. Every machine's sound: Play and the WAV download as mcconv convert
+// --to wav --machine (and --fast) makes them; the recording read back names
+// its signal; the choice is remembered between visits.
+async function lastPlayed() {
+  await page.waitForFunction(() => window.mcconvLastPlayed !== undefined);
+  return page.evaluate(() => {
+    const { rate, samples } = window.mcconvLastPlayed;
+    let text = '';
+    for (let i = 0; i < samples.length; i += 32768) text += String.fromCharCode(...samples.subarray(i, i + 32768));
+    return { rate, base64: btoa(text) };
+  });
+}
+const machineNames = await page.$$eval('#machine option', (options) => options.map((o) => o.value));
+check(['mz80k', 'mz80a', 'mz700', 'mz800', 'mz1500', 'mz80b', 'mz2000', 'mz2200'].every((m) => machineNames.includes(m)),
+      `the machines are the core's: ${machineNames.join(', ')}`);
+for (const [name, fastToo, signal] of [['mz2000', false, 'mz80b'], ['mz1500', true, 'fast'], ['mz80a', false, 'standard']]) {
+  await open([hello]);
+  await page.selectOption('#machine', name);
+  if ((await page.$eval('#fast', (f) => f.checked)) !== fastToo) await page.click('#fast');
+  const flags = ['--machine', name].concat(fastToo ? ['--fast'] : []);
+  await page.evaluate(() => { window.mcconvLastPlayed = undefined; });
+  await (await (await rowElement('hello.obj', 1)).$('button.play')).click();
+  const sound = await lastPlayed();
+  const cli = run(['convert', '--to', 'wav', ...flags, '--rate', String(sound.rate), '-o', '-', 'hello.obj'], fixtures);
+  check(Buffer.from(sound.base64, 'base64').equals(cli.out), `Play for the ${name}${fastToo ? ', fast' : ''}: mcconv's samples`);
+  await page.click('#stop');
+  await page.selectOption('#target', 'wav');
+  const got = await download('hello.obj', 1);
+  const expected = run(['convert', '--to', 'wav', ...flags, '-o', '-', 'hello.obj'], fixtures);
+  check(got.bytes.equals(expected.out), `the WAV for the ${name}${fastToo ? ', fast' : ''}: mcconv's bytes`);
+  const back = fixture(`for-${name}.wav`, got.bytes);
+  await open([back]);
+  const row = (await rows()).find((r) => r.file === path.basename(back));
+  check(row && row.problems.includes('signal: ' + signal + ', speed 1.00'), `its recording read back: signal ${signal}`);
+}
+check(await page.$eval('#fast', (f) => f.disabled === false), 'fast is offered for the standard machines');
+await page.selectOption('#machine', 'mz80b');
+check(await page.$eval('#fast', (f) => f.disabled && !f.checked), 'and not for the B series, whose signal has none');
+await page.reload();
+await page.waitForFunction(() => document.getElementById('machine').options.length > 0);
+check(await page.$eval('#machine', (m) => m.value) === 'mz80b', 'the machine chosen is remembered between visits');
+await page.selectOption('#machine', 'mz700');
+
 // A 10-minute recording: read in the worker while the page stays
 // responsive. Measured, not asserted.
 {
