@@ -52,13 +52,13 @@ void pulse_of(SignalWriter& writer, unsigned high_us, unsigned low_us) {
   hold(writer, kLow, writer.time_us);
 }
 
+// A bit's pulse: looked up, not branched on (the bits are as random as the
+// data).
 void pulse(SignalWriter& writer, bool one) {
-  const PulseWidths& p = writer.signal->pulses;
-  if (one) {
-    pulse_of(writer, p.long_high_us, p.long_low_us);
-  } else {
-    pulse_of(writer, p.short_high_us, p.short_low_us);
-  }
+  const std::uint64_t start = writer.time_us;
+  hold(writer, kHigh, start + writer.high_us[one]);
+  writer.time_us = start + writer.pulse_us[one];
+  hold(writer, kLow, writer.time_us);
 }
 
 void pulses(SignalWriter& writer, bool one, unsigned count) {
@@ -120,6 +120,8 @@ std::uint64_t recording_samples(const TapeSignal& signal, const TapeProgram* pro
 void start_recording(SignalWriter& writer, const TapeSignal& signal, unsigned rate, std::uint64_t samples,
                      ByteSink sink, void* context) {
   writer.signal = &signal;
+  writer.high_us[0] = signal.pulses.short_high_us, writer.high_us[1] = signal.pulses.long_high_us;
+  writer.pulse_us[0] = short_pulse_us(signal.pulses), writer.pulse_us[1] = long_pulse_us(signal.pulses);
   writer.rate = rate;
   writer.time_us = writer.sample = 0;
   writer.sink = sink;

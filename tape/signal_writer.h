@@ -34,6 +34,7 @@ std::uint64_t recording_samples(const TapeSignal& signal, const TapeProgram* pro
 // sets it whole): an initialiser would need code run before main.
 struct SignalWriter {
   const TapeSignal* signal;
+  unsigned high_us[2], pulse_us[2];  // of a 0 and of a 1, from the signal
   unsigned rate;
   std::uint64_t time_us;  // exact time of the next edge
   std::uint64_t sample;   // samples made so far
