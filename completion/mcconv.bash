@@ -45,15 +45,19 @@ _mcconv() {
     --rate)
       COMPREPLY=($(compgen -W "8000 11025 22050 44100 48000 96000" -- "$cur"))
       return ;;
-    --load|--exec|--attr|--name|--record)
+    --machine)
+      COMPREPLY=($(compgen -W "mz80k mz80a mz700 mz800 mz1500 mz80b mz2000 mz2200" -- "$cur"))
+      return ;;
+    --load|--exec|--attr|--name|--record|--pulses)
       return ;;
   esac
   local options
   case $command in
-    info) options="--json --from --help" ;;
+    info) options="--json --from --machine --help" ;;
     convert) options="--to --from --output --directory --force --load --exec --attr --name --record
-                      --all-records --rate --verbose --help" ;;
-    join) options="--to --output --from --force --load --exec --attr --name --rate --verbose --help" ;;
+                      --all-records --rate --machine --fast --pulses --verbose --help" ;;
+    join) options="--to --output --from --force --load --exec --attr --name --rate --machine --fast --pulses
+                   --verbose --help" ;;
     help) COMPREPLY=($(compgen -W "info convert join" -- "$cur")); return ;;
     *) return ;;
   esac

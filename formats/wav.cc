@@ -5,6 +5,7 @@
 #include "formats/wav.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -70,11 +71,14 @@ BlockRead block_read(CopyUsed used) {
 
 // Reads the WAV header and starts the samples and the decoder.
 ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
-  state.recording = new (std::nothrow) RecordingReader;
-  if (state.recording == nullptr) {
+  // From malloc, not operator new: that would bring in the C++ runtime's
+  // exception machinery, whose start-up costs every run a system call.
+  void* memory = std::malloc(sizeof(RecordingReader));
+  if (memory == nullptr) {
     input.error = ENOMEM;
     return {ReadStatus::no_tape_signal, 0};
   }
+  state.recording = new (memory) RecordingReader;
   RecordingReader& r = *state.recording;
   WavFormat format;
   const WavProblem problem = read_wav_format(input, format);
@@ -91,7 +95,9 @@ ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
 }  // namespace
 
 void end_reading(ReaderState& state) {
-  delete state.recording;
+  if (state.recording == nullptr) return;
+  state.recording->~RecordingReader();
+  std::free(state.recording);
   state.recording = nullptr;
 }
 

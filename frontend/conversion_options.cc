@@ -92,7 +92,9 @@ int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[
   if (options.rate == 0) options.rate = kDefaultSampleRate;
   const SignalChoice& choice = options.signal_choice;
   if ((choice.fast || choice.custom) && carrier_of(*options.to) == nullptr) return usage_error(kSignalIsForSound);
-  if (!chosen_signal(choice, options.signal)) return 1;
+  if (!chosen_signal(choice, options.signal)) {
+    return usage_error(kNoFastLayout, choice.machine->signal->machines, kFastSignal.machines);
+  }
   options.family = chosen_family(choice);
   return -1;
 }

@@ -129,6 +129,7 @@ void convert_file(const char* input, const ConversionOptions& options, Outcome& 
     }
   }
   const int records = reader.records;
+  end_image(reader);
   // One record is written once its input is closed: the output may be that
   // very file, replaced whole.
   close_input(g_input);

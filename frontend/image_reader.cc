@@ -40,13 +40,15 @@ void take_machine_name(const FormatEntry& format, const unsigned char* header, I
 }  // namespace
 
 void start_image(ImageReader& reader, ByteSource& input, const FormatEntry* format, const TapeSignal* family) {
-  end_reading(reader.state);
+  end_image(reader);
   reader.state.family = family;
   reader.input = &input;
   reader.format = format;
   reader.records = 0;
   reader.done = false;
 }
+
+void end_image(ImageReader& reader) { end_reading(reader.state); }
 
 bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report) {
   if (reader.done) return false;

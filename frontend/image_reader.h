@@ -53,12 +53,10 @@ struct RecordReport {
   KeptHeader kept;
 };
 
+// Plain, with no destructor: one would make every caller's function unwind
+// on exceptions, and bring the C++ runtime's exception machinery, whose
+// start-up costs the six commands a system call. end_image lets go.
 struct ImageReader {
-  ImageReader() = default;
-  ImageReader(const ImageReader&) = delete;
-  ImageReader& operator=(const ImageReader&) = delete;
-  ~ImageReader() { end_reading(state); }
-
   ByteSource* input = nullptr;
   const FormatEntry* format = nullptr;  // given, or detected at the first record
   int records = 0;                      // records read so far
@@ -70,6 +68,10 @@ struct ImageReader {
 // is null; a recording's signal named after `family`, or after what its
 // pulses say when that is null.
 void start_image(ImageReader& reader, ByteSource& input, const FormatEntry* format, const TapeSignal* family = nullptr);
+
+// Lets go of what reading the image made (a recording's decoder). Call it
+// once done with the image; start_image does too, for the last one.
+void end_image(ImageReader& reader);
 
 // Reads the next record into `record`, reduced to the header widths, and
 // describes it in `report`. Returns false when the image has no more records.

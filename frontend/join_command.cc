@@ -57,6 +57,7 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
     warn_of_short_block(input, report, g_record, outcome);
     tell_written(input, options.output, options, g_record);
   }
+  end_image(reader);
   close_input(g_input);
   return good;
 }

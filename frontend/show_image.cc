@@ -139,6 +139,7 @@ void show_image(const char* file, ByteSource& input, const FormatEntry* from, co
   ImageShow show;
   start_showing(show, file, input, from, family);
   while (show_next_record(show, overrides, form, out, outcome)) {}
+  end_image(show.reader);
 }
 
 void show_unreadable(const char* path, const char* reason, std::FILE* out) {

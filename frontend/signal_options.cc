@@ -68,10 +68,7 @@ bool chosen_signal(const SignalChoice& choice, TapeSignal& signal) {
   const TapeSignal* base = choice.machine != nullptr ? choice.machine->signal : &kStandardSignal;
   if (choice.fast) {
     const TapeSignal* fast = choice.machine != nullptr ? choice.machine->fast : &kFastSignal;
-    if (fast == nullptr) {
-      usage_error(kNoFastLayout, base->machines, kFastSignal.machines);
-      return false;
-    }
+    if (fast == nullptr) return false;
     base = fast;
   }
   signal = *base;

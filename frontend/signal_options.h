@@ -20,8 +20,8 @@ bool take_machine(const char* name, SignalChoice& choice);
 bool take_pulses(const char* text, SignalChoice& choice);
 
 // The signal the choice writes: the machine's (the standard one when none
-// was given), its fast layout, other pulse widths. False after reporting a
-// machine without a fast layout.
+// was given), its fast layout, other pulse widths. False for a machine
+// without a fast layout (kNoFastLayout says so).
 bool chosen_signal(const SignalChoice& choice, TapeSignal& signal);
 
 // The family a recording is read as: the machine's signal, or null.

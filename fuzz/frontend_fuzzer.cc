@@ -51,6 +51,7 @@ std::vector<Values> read_image(const Bytes& bytes, const FormatEntry* format, st
       pieces->push_back(Bytes(reinterpret_cast<char*>(bytes.header), bytes.header_length) + records.back().data);
     }
   }
+  end_image(reader);
   return records;
 }
 
@@ -122,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require(values_of(g_record).data == before.data, "conversion changed the record");
     }
   }
+  end_image(reader);
 
   // Split and join: the pieces, each in its own format, joined again.
   std::vector<Bytes> pieces;

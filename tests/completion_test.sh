@@ -30,6 +30,9 @@ expect obj p6 mzt bin wav -- mcconv convert --to ""
 expect mzt p6 wav -- mcconv join --to ""
 expect obj p6 mzt wav -- mcconv info --from ""
 expect 44100 -- mcconv convert --to wav --rate 441
+expect mz2000 mz2200 -- mcconv convert --to wav --machine mz2
+expect --machine -- mcconv info --m
+expect --fast -- mcconv join --fa
 expect --json -- mcconv info --j
 expect --all-records -- mcconv convert --al
 expect folder -- mcconv convert -d f

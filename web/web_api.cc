@@ -106,16 +106,20 @@ bool append_record(const unsigned char* bytes, int length, const char* path, con
   ImageReader reader;
   start_image(reader, source, format);
   RecordReport report;
-  while (next_record(reader, g_record, report)) {
+  bool found = false, added = false;
+  while (!found && next_record(reader, g_record, report)) {
     if (report.refusal != Refusal::none) {
       describe_refusal(report, g_error, sizeof g_error);
-      return false;
+      found = true;
+    } else if (report.number == number) {
+      const OutputStep step = add_to_output(g_records, *report.format, path, report.kept, overrides, g_record);
+      if (step == OutputStep::out_of_memory) set_error("%s", kOutOfMemory);
+      found = true;
+      added = step == OutputStep::done;
     }
-    if (report.number != number) continue;
-    const OutputStep step = add_to_output(g_records, *report.format, path, report.kept, overrides, g_record);
-    if (step == OutputStep::out_of_memory) set_error("%s", kOutOfMemory);
-    return step == OutputStep::done;
   }
+  end_image(reader);
+  if (found) return added;
   std::snprintf(g_error, sizeof g_error, kNoSuchRecord, number, reader.records);
   return false;
 }
