@@ -24,9 +24,10 @@ void report_write_error(const OutputFile&, int error, void* path) {
   report_error(static_cast<const char*>(path), kCannotWrite, error);
 }
 
-bool write_to_sink(const unsigned char* bytes, std::size_t length, void* context) {
+bool write_to_sink(const unsigned char* header, std::size_t header_length, const unsigned char* data, std::size_t size,
+                   void* context) {
   auto* sink = static_cast<OutputSink*>(context);
-  if (write_output(*sink->file, bytes, length, nullptr, 0)) return true;
+  if (write_output(*sink->file, header, header_length, data, size)) return true;
   sink->error = errno;
   return false;
 }

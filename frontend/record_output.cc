@@ -54,13 +54,19 @@ void free_programs(ProgramList& list) {
 
 bool is_sound(const RecordOutput& output) { return carrier_of(*output.target) != nullptr; }
 
+// The sound's bytes, as the one part of each write.
+bool sound_to_sink(const unsigned char* bytes, std::size_t length, void* context) {
+  const RecordOutput& output = *static_cast<const RecordOutput*>(context);
+  return output.sink(bytes, length, nullptr, 0, output.context);
+}
+
 // The writer is 64 KiB: static, not on the stack; one recording is made at a time.
 SignalWriter g_writer;
 
 }  // namespace
 
 void start_output(RecordOutput& output, const FormatEntry& target, const TapeSignal& signal, unsigned rate,
-                  ByteSink sink, void* context) {
+                  PartsSink sink, void* context) {
   free_programs(output.programs);
   output.target = &target;
   output.signal = &signal;
@@ -74,8 +80,9 @@ OutputStep add_to_output(RecordOutput& output, const FormatEntry& source, const 
   RecordBytes& bytes = output.bytes;
   edited_record_bytes(source, written_as(*output.target), input, kept, overrides, record, bytes);
   if (is_sound(output)) return add_program(output.programs, bytes) ? OutputStep::done : OutputStep::out_of_memory;
-  if (!output.sink(bytes.header, bytes.header_length, output.context)) return OutputStep::write_failed;
-  return output.sink(bytes.data, bytes.size, output.context) ? OutputStep::done : OutputStep::write_failed;
+  return output.sink(bytes.header, bytes.header_length, bytes.data, bytes.size, output.context)
+             ? OutputStep::done
+             : OutputStep::write_failed;
 }
 
 OutputStep finish_output(RecordOutput& output, bool write) {
@@ -85,8 +92,8 @@ OutputStep finish_output(RecordOutput& output, bool write) {
     if (!settle_programs(list)) {
       step = OutputStep::out_of_memory;
     } else {
-      const Recorded recorded = write_recording(g_writer, *output.signal, list.programs, list.count, output.rate,
-                                                output.sink, output.context);
+      const Recorded recorded =
+          write_recording(g_writer, *output.signal, list.programs, list.count, output.rate, sound_to_sink, &output);
       step = recorded == Recorded::whole      ? OutputStep::done
              : recorded == Recorded::too_long ? OutputStep::too_long
                                               : OutputStep::write_failed;

@@ -23,11 +23,17 @@ struct ProgramList {
   TapeProgram* programs = nullptr;  // made as the recording is
 };
 
+// Where the bytes go: a header and a data block together, so that a file
+// gets them in one write (either may be empty); false when they could not
+// be written.
+using PartsSink = bool (*)(const unsigned char* header, std::size_t header_length, const unsigned char* data,
+                           std::size_t size, void* context);
+
 struct RecordOutput {
   const FormatEntry* target = nullptr;
   const TapeSignal* signal = nullptr;  // of the sound
   unsigned rate = kDefaultSampleRate;
-  ByteSink sink = nullptr;
+  PartsSink sink = nullptr;
   void* context = nullptr;
   ProgramList programs;
   RecordBytes bytes = {};
@@ -38,7 +44,7 @@ enum class OutputStep : unsigned char { done, write_failed, out_of_memory, too_l
 // Starts an output of `target` records through `sink`; the sound in
 // `signal` at `rate`.
 void start_output(RecordOutput& output, const FormatEntry& target, const TapeSignal& signal, unsigned rate,
-                  ByteSink sink, void* context);
+                  PartsSink sink, void* context);
 
 // Adds `record`, read as `source` from `input` with its header `kept`, as
 // `overrides` edit it (the record takes the edited values).

@@ -79,6 +79,7 @@ bool read_options(const char* from, const char* load, const char* exec, const ch
 
 // Appends `length` bytes to the output, growing it as needed.
 bool append_output(const unsigned char* bytes, std::size_t length) {
+  if (length == 0) return true;
   if (g_output_length + length > g_output_room) {
     const std::size_t room = (g_output_length + length) * 2;
     auto* grown = static_cast<unsigned char*>(std::realloc(g_output, room));
@@ -124,7 +125,10 @@ bool append_record(const unsigned char* bytes, int length, const char* path, con
   return false;
 }
 
-bool append_to_output(const unsigned char* bytes, std::size_t length, void*) { return append_output(bytes, length); }
+bool append_to_output(const unsigned char* header, std::size_t header_length, const unsigned char* data,
+                      std::size_t size, void*) {
+  return append_output(header, header_length) && append_output(data, size);
+}
 
 // Starts an output of `target` records.
 void start_records(const FormatEntry& target) {
