@@ -7,6 +7,7 @@
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
 #include "frontend/named_input.h"
+#include "frontend/record_output.h"
 #include "frontend/report.h"
 #include "tape/signal_writer.h"
 
@@ -88,10 +89,10 @@ int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[
   if (options.from != nullptr && !options.from->carries_values && !options.overrides.has_load) {
     return usage_error(kBinNeedsLoad);
   }
-  if (options.rate != 0 && carrier_of(*options.to) == nullptr) return usage_error(kRateIsForSound);
+  if (options.rate != 0 && !writes_sound(*options.to)) return usage_error(kRateIsForSound);
   if (options.rate == 0) options.rate = kDefaultSampleRate;
   const SignalChoice& choice = options.signal_choice;
-  if ((choice.fast || choice.custom) && carrier_of(*options.to) == nullptr) return usage_error(kSignalIsForSound);
+  if ((choice.fast || choice.custom) && !writes_sound(*options.to)) return usage_error(kSignalIsForSound);
   if (!chosen_signal(choice, options.signal)) {
     return usage_error(kNoFastLayout, choice.machine->signal->machines, kFastSignal.machines);
   }

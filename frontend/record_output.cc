@@ -52,7 +52,7 @@ void free_programs(ProgramList& list) {
   list = ProgramList();
 }
 
-bool is_sound(const RecordOutput& output) { return carrier_of(*output.target) != nullptr; }
+bool is_sound(const RecordOutput& output) { return writes_sound(*output.target); }
 
 // The sound's bytes, as the one part of each write.
 bool sound_to_sink(const unsigned char* bytes, std::size_t length, void* context) {
@@ -64,6 +64,8 @@ bool sound_to_sink(const unsigned char* bytes, std::size_t length, void* context
 SignalWriter g_writer;
 
 }  // namespace
+
+bool writes_sound(const FormatEntry& target) { return carrier_of(target) != nullptr; }
 
 void start_output(RecordOutput& output, const FormatEntry& target, const TapeSignal& signal, unsigned rate,
                   PartsSink sink, void* context) {

@@ -39,6 +39,10 @@ struct RecordOutput {
   RecordBytes bytes = {};
 };
 
+// True when records of `target` are written as the sound, gathered and
+// made whole at the finish: the one place that asks.
+bool writes_sound(const FormatEntry& target);
+
 enum class OutputStep : unsigned char { done, write_failed, out_of_memory, too_long };
 
 // Starts an output of `target` records through `sink`; the sound in

@@ -37,7 +37,8 @@ void put_sample(Bytes& out, const SampleFormat& format, int v) {
   } else if (format.bits == 8) {
     out.push_back(static_cast<unsigned char>(v / 256 + 128));
   } else {
-    put(out, static_cast<std::uint64_t>(static_cast<std::int64_t>(v) << (format.bits - 16)), format.bits / 8);
+    put(out, static_cast<std::uint64_t>(static_cast<std::int64_t>(v) * (std::int64_t{1} << (format.bits - 16))),
+        format.bits / 8);
   }
 }
 

@@ -6,6 +6,7 @@
   // In the worker the page starts from its own text: it reads recordings.
   if (typeof document === 'undefined') return readRecordingsInWorker();
   const files = [];  // {name, bytes, raw, rows: [{record, edits, ...}]}
+  const formats = [];  // {name, title, several}: the core's table
   const tbody = document.querySelector('#records tbody');
   const status = document.getElementById('status');
   const target = document.getElementById('target');
@@ -301,7 +302,8 @@
     const rows = files.reduce((n, f) => n + f.rows.length, 0);
     document.getElementById('records').dataset.rows = String(rows);
     const image = document.getElementById('image');
-    image.disabled = !(target.value === 'mzt' || target.value === 'p6' || target.value === 'wav') || !anyDownloadable();
+    const format = formats.find((f) => f.name === target.value);
+    image.disabled = !(format && format.several) || !anyDownloadable();
     document.getElementById('all').disabled = !anyDownloadable();
     document.getElementById('play-all').disabled = !anyDownloadable();
   }
@@ -480,7 +482,8 @@
     try { window.localStorage.setItem('mcconv.' + key, value); } catch (e) { /* private mode: not kept */ }
   }
   function fillMenus() {
-    for (const format of JSON.parse(UTF8ToString(_mcconv_formats()))) {
+    formats.push(...JSON.parse(UTF8ToString(_mcconv_formats())));
+    for (const format of formats) {
       target.add(new Option(format.title, format.name, format.name === 'mzt', format.name === 'mzt'));
     }
     const machines = JSON.parse(UTF8ToString(_mcconv_machines()));
