@@ -110,18 +110,29 @@ void convert_file(const char* input, const ConversionOptions& options, Outcome& 
   start_image(reader, g_input, options.from, options.family);
   const int wanted = options.record != 0 ? options.record : 1;
   RecordReport report;
-  bool found = false, refused = false;
-  int ignored = 0;
+  bool found = false, refused = false, skipped = false;
+  int ignored = 0, written = 0;
   while (next_record(reader, g_record, report)) {
     if (report.refusal != Refusal::none) {
+      // A program of a recording that could not be read is passed over: the
+      // recording goes on, and every program read whole is given. The one
+      // asked for by number, or an input that gives nothing, is an error.
+      const bool asked_for = !options.all_records && report.number == wanted;
+      if (report.tape.present && !asked_for) {
+        if (options.all_records) {
+          describe_refusal(report, reason, sizeof reason);
+          report_problem(input_name(input), reason);
+          skipped = true;
+        }
+        continue;
+      }
       describe_refusal(report, reason, sizeof reason);
       report_problem(input_name(input), reason);
-      outcome.failed();
       refused = true;
       break;
     }
     if (options.all_records) {
-      convert_record(input, report, identity, options, outcome);
+      written += convert_record(input, report, identity, options, outcome) ? 1 : 0;
     } else if (report.number == wanted) {
       found = true;
       if (options.record == 0 && report.more) ignored = count_remaining_records(reader, g_scratch);
@@ -133,7 +144,19 @@ void convert_file(const char* input, const ConversionOptions& options, Outcome& 
   // One record is written once its input is closed: the output may be that
   // very file, replaced whole.
   close_input(g_input);
-  if (options.all_records || refused) return;
+  if (options.all_records) {
+    // Some programs given and others not: a warning; none: an error.
+    if ((refused || skipped) && written > 0 && report.tape.present) {
+      outcome.warned();
+    } else if (refused || (skipped && written == 0)) {
+      outcome.failed();
+    }
+    return;
+  }
+  if (refused) {
+    outcome.failed();
+    return;
+  }
   if (!found) {
     std::snprintf(reason, sizeof reason, kNoSuchRecord, wanted, records);
     report_problem(input_name(input), reason);

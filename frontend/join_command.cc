@@ -30,9 +30,10 @@ RecordOutput g_records;
 
 constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
 
-// Appends every record of `input` to the image. Returns false when one
-// cannot be read (reported) or written (its errno left in `error`).
-bool append_file(const char* input, const ConversionOptions& options, Outcome& outcome) {
+// Appends every record of `input` to the image, counting them in `joined`.
+// Returns false when one cannot be read (reported), but for a program of a
+// recording, which is left out with a warning, or written.
+bool append_file(const char* input, const ConversionOptions& options, Outcome& outcome, int& joined) {
   FileIdentity identity;
   char reason[kReasonCapacity];
   if (!open_named_input(input, g_input, identity, reason, sizeof reason)) return false;
@@ -44,6 +45,12 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
     if (report.refusal != Refusal::none) {
       describe_refusal(report, reason, sizeof reason);
       report_problem(input_name(input), reason);
+      // A program of a recording that could not be read is left out, with a
+      // warning: the others are joined. Anything else ends the join.
+      if (report.tape.present) {
+        outcome.warned();
+        continue;
+      }
       good = false;
       break;
     }
@@ -56,6 +63,7 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
     }
     warn_of_short_block(input, report, g_record, outcome);
     tell_written(input, options.output, options, g_record);
+    ++joined;
   }
   end_image(reader);
   close_input(g_input);
@@ -80,7 +88,10 @@ int run_join(int argc, char* argv[]) {
   OutputSink sink{&g_output, 0};
   start_conversion_records(g_records, options, sink);
   bool good = true;
-  for (int i = 0; good && i < options.file_count; ++i) good = append_file(options.files[i], options, outcome);
+  int joined = 0;  // records
+  for (int i = 0; good && i < options.file_count; ++i) good = append_file(options.files[i], options, outcome, joined);
+  // Every program of the recordings left out: nothing to join.
+  if (good && joined == 0) good = false;
   good = step_succeeded(finish_output(g_records, good), options.output) && good;
   if (!finish_conversion_output(g_output, good, sink.error, options.output) || !good) outcome.failed();
   return outcome.status;

@@ -579,6 +579,61 @@ TEST_F(Sound, EverySignalIsReadBackThroughWornTapesAndCheapCables) {
   }
 }
 
+// A recording of three programs whose second is damaged beyond repair: the
+// other two are given by every command, with the second's error and a
+// warning's status; the numbering is the recording's.
+TEST_F(Sound, EveryProgramThatReadsIsGivenAfterADamagedOne) {
+  write("one.obj", obj_file("_SOS 01 3000 3003\n", kCode));
+  write("two.mzt", small_program());
+  write("three.p6", p6_file(0x01, 0x1200, 0x1200, "GAME  ", "xyz"));
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-o", "1.wav", "one.obj"}).status);
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-o", "2.wav", "two.mzt"}).status);
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-o", "3.wav", "three.p6"}).status);
+  // The middle program's data block silenced for 30 ms at the same place
+  // in both copies, then the three one after another.
+  Bytes middle = read("2.wav").substr(44);
+  const DataCopies at = data_copies(small_program());
+  for (long start_us : {at.first_us + at.length_us / 2, at.second_us + at.length_us / 2}) {
+    const long from = start_us * 441 / 10000;
+    for (long i = from; i < from + 1323; ++i) middle[static_cast<std::size_t>(i)] = '\x80';
+  }
+  const Bytes data = read("1.wav").substr(44) + middle + read("3.wav").substr(44);
+  write("rec.wav", riff(chunk("fmt ", fmt_body(1, 1, 44100, 8, 1)) + chunk("data", data),
+                        static_cast<unsigned>(data.size() + 36)));
+  const std::string lost = error_line("rec.wav", "program 2 at 0:19: data checksum wrong in both copies");
+
+  const CommandResult third = mcconv({"convert", "--to", "mzt", "--record", "3", "-o", "3.mzt", "rec.wav"});
+  EXPECT_EQ(0, third.status) << third.err;
+  EXPECT_TRUE(same_bytes(as_mzt("three.p6"), read("3.mzt"))) << "the third program, whether or not the second read";
+  const CommandResult second = mcconv({"convert", "--to", "mzt", "--record", "2", "-o", "2.mzt", "rec.wav"});
+  EXPECT_EQ(1, second.status);
+  EXPECT_EQ(lost, second.err);
+  EXPECT_FALSE(exists("2.mzt"));
+
+  const CommandResult all = mcconv({"convert", "--to", "mzt", "--all-records", "-d", "out", "rec.wav"});
+  EXPECT_EQ(2, all.status);
+  EXPECT_EQ(lost, all.err);
+  EXPECT_TRUE(same_bytes(as_mzt("one.obj"), read("out/rec-1.mzt")));
+  EXPECT_FALSE(exists("out/rec-2.mzt"));
+  EXPECT_TRUE(same_bytes(as_mzt("three.p6"), read("out/rec-3.mzt")));
+
+  const CommandResult joined = mcconv({"join", "--to", "mzt", "-o", "joined.mzt", "rec.wav"});
+  EXPECT_EQ(2, joined.status);
+  EXPECT_EQ(lost, joined.err);
+  EXPECT_TRUE(same_bytes(as_mzt("one.obj") + as_mzt("three.p6"), read("joined.mzt")));
+
+  // Nothing to give: an error, and nothing written.
+  const Bytes only = middle;
+  write("lost.wav", riff(chunk("fmt ", fmt_body(1, 1, 44100, 8, 1)) + chunk("data", only),
+                         static_cast<unsigned>(only.size() + 36)));
+  const CommandResult none = mcconv({"convert", "--to", "mzt", "--all-records", "-d", "none", "lost.wav"});
+  EXPECT_EQ(1, none.status);
+  EXPECT_FALSE(exists("none/lost-1.mzt"));
+  const CommandResult nothing = mcconv({"join", "--to", "mzt", "-o", "nothing.mzt", "lost.wav"});
+  EXPECT_EQ(1, nothing.status);
+  EXPECT_FALSE(exists("nothing.mzt"));
+}
+
 // A tape of programs in different signals reads whole; a B-series tape of
 // several leaves 3 s between them for the deck's program search.
 TEST_F(Sound, SignalsMixAndTheBSeriesPausesBetweenPrograms) {
