@@ -84,7 +84,9 @@ ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
   const WavProblem problem = read_wav_format(input, format);
   if (problem != WavProblem::none) {
     r.finished = r.ended = true;
-    return {ReadStatus::bad_recording, static_cast<std::size_t>(problem)};
+    // An encoding not read is named by its format tag, above the problem.
+    const std::size_t coding = problem == WavProblem::unsupported_coding ? format.coding : 0;
+    return {ReadStatus::bad_recording, static_cast<std::size_t>(problem) | coding << 8};
   }
   const SampleKernels& kernels = decoder_kernels();
   start_samples(r.samples, input, format, kernels);

@@ -24,6 +24,8 @@ constexpr char kHeaderDamaged[] = "header checksum wrong in both copies";
 constexpr char kDataDamaged[] = "data checksum wrong in both copies";
 constexpr char kNoDataBlock[] = "no data block after the header";
 constexpr char kBadRecording[] = "WAV header makes no sense: %s";
+constexpr char kUnsupportedEncoding[] = "unsupported encoding: %s (WAV format 0x%04X); decode it to PCM first";
+constexpr char kUnknownEncoding[] = "unsupported encoding: WAV format 0x%04X; decode it to PCM first";
 // Why, in the order of WavProblem.
 constexpr const char* kWavProblems[] = {
     "",

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frontend/messages.h"
+#include "tape/riff.h"
 
 void time_in_recording(std::uint64_t us, char* text, std::size_t capacity) {
   const std::uint64_t seconds = us / 1000000;
@@ -45,8 +46,16 @@ void describe_refusal(const RecordReport& report, char* text, std::size_t capaci
     case Refusal::block_too_large: std::snprintf(at, room, "%s", kBlockTooLarge); break;
     case Refusal::too_many_records: std::snprintf(at, room, kTooManyRecords, kRecordLimit); break;
     case Refusal::bad_recording: {
-      const std::size_t problem = length < sizeof kWavProblems / sizeof kWavProblems[0] ? length : 0;
-      std::snprintf(at, room, kBadRecording, kWavProblems[problem]);
+      const std::size_t problem = (length & 0xFF) < sizeof kWavProblems / sizeof kWavProblems[0] ? length & 0xFF : 0;
+      const auto coding = static_cast<unsigned>(length >> 8);
+      const char* name = wav_coding_name(coding);
+      if (static_cast<WavProblem>(problem) != WavProblem::unsupported_coding) {
+        std::snprintf(at, room, kBadRecording, kWavProblems[problem]);
+      } else if (name != nullptr) {
+        std::snprintf(at, room, kUnsupportedEncoding, name, coding);
+      } else {
+        std::snprintf(at, room, kUnknownEncoding, coding);
+      }
       break;
     }
     case Refusal::no_tape_signal: std::snprintf(at, room, "%s", kNoTapeSignal); break;

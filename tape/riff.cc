@@ -5,7 +5,36 @@
 
 namespace {
 
-constexpr unsigned kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
+constexpr unsigned kPcm = 1, kFloat = 3, kALaw = 6, kMuLaw = 7, kExtensible = 0xFFFE;
+
+// The compressed encodings met in the wild, by their format tag.
+struct CodingName {
+  unsigned coding;
+  const char* name;
+};
+const CodingName kCodingNames[] = {
+    {0x0002, "MS ADPCM"},    {0x0011, "IMA ADPCM"},
+    {0x0031, "GSM 6.10"},    {0x0040, "G.721 ADPCM"},
+    {0x0050, "MPEG audio"},  {0x0055, "MP3"},
+    {0x0064, "G.726 ADPCM"}, {0x0065, "G.722 ADPCM"},
+    {0x00FF, "AAC"},         {0x0161, "Windows Media Audio"},
+    {0x1610, "AAC (HE)"},    {0xF1AC, "FLAC"},
+};
+
+// G.711: an 8-bit code to a 16-bit sample.
+std::int32_t from_mu_law(unsigned code) {
+  const unsigned u = ~code & 0xFF;
+  const auto magnitude = static_cast<std::int32_t>((((u & 0x0F) << 3) + 0x84) << ((u >> 4) & 7));
+  return u & 0x80 ? 0x84 - magnitude : magnitude - 0x84;
+}
+
+std::int32_t from_a_law(unsigned code) {
+  const unsigned a = code ^ 0x55;
+  const unsigned exponent = (a >> 4) & 7, mantissa = a & 0x0F;
+  const auto magnitude =
+      static_cast<std::int32_t>(exponent == 0 ? (mantissa << 4) + 8 : ((mantissa << 4) + 0x108) << (exponent - 1));
+  return a & 0x80 ? magnitude : -magnitude;
+}
 
 std::uint32_t le32(const unsigned char* in) {
   return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
@@ -36,11 +65,15 @@ WavProblem take_format(const unsigned char* chunk, std::uint32_t size, WavFormat
   format.rate = le32(chunk + 4);
   format.frame_bytes = le16(chunk + 12);
   format.bits = le16(chunk + 14);
+  format.coding = coding;
   format.is_float = coding == kFloat;
-  if (coding != kPcm && coding != kFloat) return WavProblem::unsupported_coding;
+  format.is_companded = coding == kALaw || coding == kMuLaw;
+  if (coding != kPcm && coding != kFloat && !format.is_companded) return WavProblem::unsupported_coding;
   if (format.channels == 0 || format.channels > 8) return WavProblem::bad_channels;
   if (format.rate < kLowestReadRate || format.rate > 192000) return WavProblem::bad_rate;
-  const bool pcm_bits = format.bits == 8 || format.bits == 16 || format.bits == 24 || format.bits == 32;
+  const bool pcm_bits = format.is_companded
+                            ? format.bits == 8
+                            : format.bits == 8 || format.bits == 16 || format.bits == 24 || format.bits == 32;
   const bool float_bits = format.bits == 32 || format.bits == 64;
   if (format.is_float ? !float_bits : !pcm_bits) return WavProblem::bad_bits;
   if (format.frame_bytes != format.channels * (format.bits / 8)) return WavProblem::bad_block_align;
@@ -60,7 +93,9 @@ void put16(unsigned char* out, unsigned value) {
 
 std::int32_t sample_value(const unsigned char* in, const WavFormat& format) {
   switch (format.bits) {
-    case 8: return (static_cast<std::int32_t>(in[0]) - 128) * 65536;
+    case 8:
+      if (format.is_companded) return (format.coding == kALaw ? from_a_law(in[0]) : from_mu_law(in[0])) * 256;
+      return (static_cast<std::int32_t>(in[0]) - 128) * 65536;
     case 16: return static_cast<std::int32_t>(static_cast<std::int16_t>(in[0] | in[1] << 8)) * 256;
     case 24: {
       const std::uint32_t raw = static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
@@ -82,6 +117,13 @@ std::int32_t sample_value(const unsigned char* in, const WavFormat& format) {
       return from_float(value);
     }
   }
+}
+
+const char* wav_coding_name(unsigned coding) {
+  for (const CodingName& known : kCodingNames) {
+    if (known.coding == coding) return known.name;
+  }
+  return nullptr;
 }
 
 bool starts_like_wav(ByteSource& input) {

@@ -20,7 +20,7 @@ enum class WavProblem : unsigned char {
   no_format,           // the data chunk came before any "fmt " chunk, or there is none
   no_data,             // no "data" chunk
   truncated_chunk,     // the file ends inside a chunk header or the fmt chunk
-  unsupported_coding,  // neither PCM nor float
+  unsupported_coding,  // neither PCM, float, A-law nor mu-law (WavFormat::coding says which)
   bad_channels,        // 0 channels, or more than 8
   bad_rate,            // outside 4,000 to 192,000
   bad_bits,            // a sample size other than those above
@@ -31,11 +31,17 @@ struct WavFormat {
   unsigned channels = 0;
   unsigned rate = 0;
   unsigned bits = 0;
+  unsigned coding = 0;  // the fmt chunk's (or its sub-format's) format tag
   bool is_float = false;
+  bool is_companded = false;  // 8-bit A-law or mu-law (G.711), as phones and voice recorders write
   unsigned frame_bytes = 0;
   std::uint64_t data_left = 0;  // bytes of the data chunk not yet read
   bool to_end = false;          // the data chunk's size was no help: read to the end
 };
+
+// The name of a WAV format tag that is not read ("IMA ADPCM"), or null when
+// it has none known.
+const char* wav_coding_name(unsigned coding);
 
 // Accepts the bytes at hand when they start "RIFF....WAVE".
 bool starts_like_wav(ByteSource& input);

@@ -104,6 +104,27 @@ TEST(Samples, EverySampleFormatChannelAndRateGivesTheSameMeans) {
   }
 }
 
+// G.711's codes at the ends and the middle of its range, as its tables give
+// them, at the frames' scale (16 bits, times 256).
+TEST(Samples, CompandedSamplesAreDecodedAsG711Says) {
+  struct Case {
+    unsigned coding;
+    unsigned char code;
+    int value;
+  };
+  const Case cases[] = {
+      {7, 0x00, -32124}, {7, 0x80, 32124}, {7, 0xFF, 0},     {7, 0x7F, 0},      {7, 0xF0, 120}, {7, 0x70, -120},
+      {6, 0xD5, 8},      {6, 0x55, -8},    {6, 0xAA, 32256}, {6, 0x2A, -32256}, {6, 0xC5, 264},
+  };
+  for (const Case& c : cases) {
+    WavFormat format;
+    format.coding = c.coding;
+    format.is_companded = true;
+    format.bits = 8;
+    EXPECT_EQ(c.value * 256, sample_value(&c.code, format)) << (c.coding == 6 ? "A-law " : "mu-law ") << int{c.code};
+  }
+}
+
 TEST(Samples, TheDecimationKeepsTheDecoderAt11To22kHz) {
   struct Case {
     unsigned rate, factor;

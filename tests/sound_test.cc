@@ -190,6 +190,8 @@ TEST_F(Sound, EverySampleFormatAndChannelIsRead) {
       {"six channels (extensible)", "sox p.wav -b 16 -c 6 t.wav"},
       {"96 kHz", "sox p.wav -b 16 t.wav rate 96000"},
       {"11.025 kHz", "sox p.wav -b 16 t.wav rate 11025"},
+      {"A-law, as phones and voice recorders write", "sox p.wav -e a-law t.wav"},
+      {"mu-law at 8 kHz", "sox p.wav -e u-law t.wav rate 8000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -473,8 +475,12 @@ TEST_F(Sound, WhatCannotBeReadIsSaid) {
        "WAV header makes no sense: a sample size other than 8, 16, 24 or 32 bits (or float of 32 or 64)"},
       {"a frame of 3 bytes", riff(chunk("fmt ", fmt_body(1, 1, 44100, 16, 3)) + silence, 0),
        "WAV header makes no sense: a frame size that does not match the channels and the sample size"},
-      {"A-law", riff(chunk("fmt ", fmt_body(6, 1, 8000, 8, 1)) + silence, 0),
-       "WAV header makes no sense: samples neither PCM nor float"},
+      {"IMA ADPCM", riff(chunk("fmt ", fmt_body(0x11, 1, 8000, 4, 1)) + silence, 0),
+       "unsupported encoding: IMA ADPCM (WAV format 0x0011); decode it to PCM first"},
+      {"an encoding without a name", riff(chunk("fmt ", fmt_body(0x1234, 1, 8000, 8, 1)) + silence, 0),
+       "unsupported encoding: WAV format 0x1234; decode it to PCM first"},
+      {"A-law silence", riff(chunk("fmt ", fmt_body(6, 1, 8000, 8, 1)) + chunk("data", Bytes(16000, '\xD5')), 0),
+       "no tape signal found"},
       {"silence", riff(fmt + silence, 0), "no tape signal found"},
       {"a data size past the end", riff(fmt + "data" + le32(0x7FFFFFFF) + Bytes(1000, '\0'), 0xFFFFFFFF),
        "no tape signal found"},
