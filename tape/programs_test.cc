@@ -16,12 +16,7 @@ namespace {
 // 1,000 shorts, "L40" 40 longs, "G" a silence, "[H]" the header block
 // with its checksum, "[D]" the data block's.
 void add_block(std::vector<Pulse>& out, const ByteVector& bytes) {
-  unsigned ones = 0;
-  for (unsigned char b : bytes) ones += static_cast<unsigned>(__builtin_popcount(b));
-  ByteVector all = bytes;
-  all.push_back(static_cast<unsigned char>(ones >> 8 & 0xFF));
-  all.push_back(static_cast<unsigned char>(ones & 0xFF));
-  for (unsigned char b : all) {
+  for (unsigned char b : with_checksum(bytes)) {
     out.push_back(kLong);
     for (int bit = 7; bit >= 0; --bit) out.push_back((b >> bit & 1) != 0 ? kLong : kShort);
   }

@@ -36,12 +36,7 @@ void add(std::vector<Stretch>& out, char kind, long count) {
 // A block as the tape carries it: each byte and then the checksum's two,
 // high first, as a long and 8 bits, most significant first.
 void add_block(std::vector<Stretch>& out, const ByteVector& bytes) {
-  unsigned ones = 0;
-  for (unsigned char b : bytes) ones += static_cast<unsigned>(__builtin_popcount(b));
-  ByteVector all = bytes;
-  all.push_back(static_cast<unsigned char>(ones >> 8 & 0xFF));
-  all.push_back(static_cast<unsigned char>(ones & 0xFF));
-  for (unsigned char b : all) {
+  for (unsigned char b : with_checksum(bytes)) {
     add(out, 'L', 1);
     for (int bit = 7; bit >= 0; --bit) add(out, (b >> bit & 1) != 0 ? 'L' : 'S', 1);
   }

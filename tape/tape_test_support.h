@@ -55,6 +55,17 @@ inline std::vector<std::int16_t> samples_of(const ByteVector& wav) {
   return samples;
 }
 
+// A block as the tape carries it: its bytes, then its checksum (the 1 bits,
+// high byte first).
+inline ByteVector with_checksum(const ByteVector& bytes) {
+  unsigned ones = 0;
+  for (unsigned char b : bytes) ones += static_cast<unsigned>(__builtin_popcount(b));
+  ByteVector all = bytes;
+  all.push_back(static_cast<unsigned char>(ones >> 8 & 0xFF));
+  all.push_back(static_cast<unsigned char>(ones & 0xFF));
+  return all;
+}
+
 // What the decoder read of a program.
 struct ReadProgram {
   TapeProblem problem;

@@ -39,6 +39,15 @@ char g_output_name[kOutputPathCapacity];
 ImageRecord g_record;
 RecordBytes g_bytes;
 
+// The text the next call gives back, written to the stream this returns
+// (closed by the caller): the last call's text is let go.
+std::size_t g_text_length = 0;
+std::FILE* start_text() {
+  std::free(g_text);
+  g_text = nullptr;
+  return open_memstream(&g_text, &g_text_length);
+}
+
 // The line `format` makes with `argument`, without its line feed, as the
 // error of the last call.
 void set_error(const char* format, const char* argument = "") {
@@ -175,10 +184,7 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_inspect(const unsigned char* bytes, int 
   const FormatEntry* format = nullptr;
   HeaderOverrides overrides;
   if (!read_options(from, load, exec, attr, name, format, overrides)) return nullptr;
-  std::free(g_text);
-  g_text = nullptr;
-  std::size_t text_length = 0;
-  std::FILE* out = open_memstream(&g_text, &text_length);
+  std::FILE* out = start_text();
   ByteSource source;
   source_from_memory(source, bytes, static_cast<std::size_t>(length));
   Outcome outcome;
@@ -265,10 +271,7 @@ EMSCRIPTEN_KEEPALIVE void mcconv_recording_start(const unsigned char* bytes, int
 // mcconv convert --to mzt writes them) in mcconv_output(), of
 // mcconv_output_length() bytes (0 for a record refused). Null at the end.
 EMSCRIPTEN_KEEPALIVE const char* mcconv_recording_next() {
-  std::free(g_text);
-  g_text = nullptr;
-  std::size_t text_length = 0;
-  std::FILE* out = open_memstream(&g_text, &text_length);
+  std::FILE* out = start_text();
   Outcome outcome;
   const bool more = show_next_record(g_show, HeaderOverrides(), ShowAs::page, out, outcome);
   std::fclose(out);
@@ -325,10 +328,7 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_check_value(const char* which, const cha
 // The formats, in the table's order, as JSON: each one's name, its title
 // in a menu, and whether it holds several records (a tape image).
 EMSCRIPTEN_KEEPALIVE const char* mcconv_formats() {
-  std::free(g_text);
-  g_text = nullptr;
-  std::size_t text_length = 0;
-  std::FILE* out = open_memstream(&g_text, &text_length);
+  std::FILE* out = start_text();
   std::size_t count = 0;
   const FormatEntry* formats = all_formats(count);
   std::fputc('[', out);
@@ -344,10 +344,7 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_formats() {
 // The machines the sound can be made for, as JSON: each one's name, its
 // signal, the machines that signal is for, and whether it has a fast layout.
 EMSCRIPTEN_KEEPALIVE const char* mcconv_machines() {
-  std::free(g_text);
-  g_text = nullptr;
-  std::size_t text_length = 0;
-  std::FILE* out = open_memstream(&g_text, &text_length);
+  std::FILE* out = start_text();
   std::size_t count = 0;
   const TapeMachine* machines = all_machines(count);
   std::fputc('[', out);
