@@ -20,6 +20,7 @@ enum class ReadStatus : unsigned char {
   header_damaged,   // wav: header checksum wrong in both copies
   data_damaged,     // wav: data checksum wrong in both copies
   no_data_block,    // wav: a header without its data block
+  only_end,         // wav: the end of a program the recording began inside
 };
 
 // How a program was read from a recording.

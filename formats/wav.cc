@@ -59,6 +59,7 @@ ReadStatus status_of(TapeProblem problem) {
     case TapeProblem::header_damaged: return ReadStatus::header_damaged;
     case TapeProblem::data_damaged: return ReadStatus::data_damaged;
     case TapeProblem::no_data_block: return ReadStatus::no_data_block;
+    case TapeProblem::only_end: return ReadStatus::only_end;
   }
   return ReadStatus::no_tape_signal;
 }
@@ -127,7 +128,7 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
     result.tape.signal = &signal_read(program->short_pulse_us, program->header_once, state.family, result.tape.speed);
   }
   result.goes_on = program->problem == TapeProblem::header_damaged || program->problem == TapeProblem::data_damaged ||
-                   program->problem == TapeProblem::no_data_block;
+                   program->problem == TapeProblem::no_data_block || program->problem == TapeProblem::only_end;
   if (result.status == ReadStatus::accepted) {
     // The program is an mzt file: header block, then data block.
     std::memcpy(r.file, program->header, kTapeHeaderSize);

@@ -20,6 +20,7 @@ Refusal refusal_of(ReadStatus status) {
     case ReadStatus::header_damaged: return Refusal::header_damaged;
     case ReadStatus::data_damaged: return Refusal::data_damaged;
     case ReadStatus::no_data_block: return Refusal::no_data_block;
+    case ReadStatus::only_end: return Refusal::only_end;
   }
   return Refusal::none;
 }

@@ -35,6 +35,7 @@ enum class Refusal : unsigned char {
   header_damaged,    // a program whose header block is damaged in both copies
   data_damaged,      // a program whose data block is damaged in both copies
   no_data_block,     // a program with a header and no data block
+  only_end,          // a program the recording began inside
 };
 
 struct RecordReport {

@@ -23,6 +23,7 @@ constexpr char kCutShort[] = "recording cut short";
 constexpr char kHeaderDamaged[] = "header checksum wrong in both copies";
 constexpr char kDataDamaged[] = "data checksum wrong in both copies";
 constexpr char kNoDataBlock[] = "no data block after the header";
+constexpr char kOnlyEnd[] = "only its end was recorded";
 constexpr char kBadRecording[] = "WAV header makes no sense: %s";
 constexpr char kUnsupportedEncoding[] = "unsupported encoding: %s (WAV format 0x%04X); decode it to PCM first";
 constexpr char kUnknownEncoding[] = "unsupported encoding: WAV format 0x%04X; decode it to PCM first";

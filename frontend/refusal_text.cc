@@ -63,5 +63,6 @@ void describe_refusal(const RecordReport& report, char* text, std::size_t capaci
     case Refusal::header_damaged: std::snprintf(at, room, "%s", kHeaderDamaged); break;
     case Refusal::data_damaged: std::snprintf(at, room, "%s", kDataDamaged); break;
     case Refusal::no_data_block: std::snprintf(at, room, "%s", kNoDataBlock); break;
+    case Refusal::only_end: std::snprintf(at, room, "%s", kOnlyEnd); break;
   }
 }

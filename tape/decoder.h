@@ -27,6 +27,7 @@ enum class TapeProblem : unsigned char {
   header_damaged,  // header checksum wrong in every copy
   data_damaged,    // data checksum wrong in every copy
   no_data_block,   // a header, then the next program or the end
+  only_end,        // a data block, and no program before it: the recording began inside one
 };
 
 struct DecodedProgram {

@@ -71,7 +71,13 @@ void finish_block(TapeDecoder& d, bool at_end = false) {
     }
     return;
   }
-  if (!p.have_header) return;  // a data block without its header: the recording began late
+  if (!p.have_header) {
+    // A data block without its header, before any program: the recording
+    // began inside that program. Said, not passed over. (After a program
+    // whose header was damaged, that program was said already.)
+    if (!p.found_any) new_program(d, TapeProblem::only_end, p.gap_start_us);
+    return;
+  }
   CopyUsed used;
   const bool good = read_block(d, b.body1, d.body1_length, copy, copy_length, data_size(d), used);
   deliver_program(d, good ? TapeProblem::none : at_end ? TapeProblem::cut_short : TapeProblem::data_damaged, used);

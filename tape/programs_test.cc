@@ -88,6 +88,8 @@ TEST(Programs, LayoutsOfEverySignalMakeTheirProgram) {
        false},
       {"the recording ends after the header", "S22000 L40 S40 L [H] L S256 [H] L G", TapeProblem::cut_short,
        CopyUsed::first, false},
+      {"begun inside the first program: its data block alone", "S11000 L20 S20 L [D] L S256 [D] L",
+       TapeProblem::only_end, CopyUsed::first, false},
       {"the next program instead of the data block", "S22000 L40 S40 L [H] L S256 [H] L G S22000 L40 S40 L",
        TapeProblem::no_data_block, CopyUsed::first, false},
   };

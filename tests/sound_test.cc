@@ -640,6 +640,33 @@ TEST_F(Sound, EveryProgramThatReadsIsGivenAfterADamagedOne) {
   EXPECT_FALSE(exists("nothing.mzt"));
 }
 
+// A recording begun inside its first program (after the header): that
+// program is said, not passed over, and the next one is given.
+TEST_F(Sound, AProgramBegunBeforeTheRecordingIsSaid) {
+  write("one.mzt", small_program());
+  write("two.p6", p6_file(0x01, 0x1200, 0x1200, "GAME  ", "xyz"));
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-o", "1.wav", "one.mzt"}).status);
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-o", "2.wav", "two.p6"}).status);
+  // From the middle of the pause between the first program's header and
+  // its data.
+  const long pause_end_us = data_copies(small_program()).first_us - (11000 * 504 + 20 * 1462 + 958);
+  const auto from = static_cast<std::size_t>((pause_end_us - 500000) * 441 / 10000);
+  const Bytes data = read("1.wav").substr(44 + from) + read("2.wav").substr(44);
+  write("late.wav", riff(chunk("fmt ", fmt_body(1, 1, 44100, 8, 1)) + chunk("data", data),
+                         static_cast<unsigned>(data.size() + 36)));
+  const std::string said = error_line("late.wav", "program 1 at 0:00: only its end was recorded");
+  const CommandResult info = mcconv({"info", "late.wav"});
+  EXPECT_EQ(said, info.err);
+  EXPECT_NE(std::string::npos, info.out.find("record 2: wav ATTR:01h DTADR:1200h")) << info.out;
+  const CommandResult all = mcconv({"convert", "--to", "mzt", "--all-records", "-d", "out", "late.wav"});
+  EXPECT_EQ(2, all.status);
+  EXPECT_EQ(said, all.err);
+  EXPECT_TRUE(same_bytes(as_mzt("two.p6"), read("out/late-2.mzt")));
+  const CommandResult first = mcconv({"convert", "--to", "mzt", "-o", "first.mzt", "late.wav"});
+  EXPECT_EQ(1, first.status) << "the first program is the one begun before";
+  EXPECT_EQ(said, first.err);
+}
+
 // A tape of programs in different signals reads whole; a B-series tape of
 // several leaves 3 s between them for the deck's program search.
 TEST_F(Sound, SignalsMixAndTheBSeriesPausesBetweenPrograms) {
