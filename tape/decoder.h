@@ -118,7 +118,9 @@ struct Programs {
   double mark_short_pulse = 0;  // the calibration at the last long tape mark, in samples
   double header_short_pulse = 0;
   bool header_once = false;
-  bool tried_whole = false;  // the block being read was tried as soon as its copy was whole
+  bool tried_whole = false;           // the block being read was tried as soon as its copy was whole
+  std::uint64_t run_before_copy = 0;  // the shorts taken for a separator, and where they began
+  double run_before_copy_us = 0;
   CopyUsed header_copy = CopyUsed::first;
   unsigned char header[kTapeHeaderSize] = {};
 };

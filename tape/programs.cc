@@ -11,6 +11,10 @@
 namespace {
 
 constexpr unsigned kGapMin = 1000;  // a gap: half a second of shorts at least
+// Between programs, where no block is being read, a tape mark after this
+// many shorts starts one: a recording begun late, or a gap cut short, may
+// hold no more of its gap (a block holds at most 8 shorts in a row).
+constexpr unsigned kGapFound = 100;
 // A header's tape mark has 40 longs, a data block's 20, in every signal.
 constexpr std::size_t kLongMarkMin = 30;
 
@@ -140,7 +144,7 @@ void count_gap(TapeDecoder& d, std::uint64_t count, double start_us) {
   Programs& p = d.programs;
   if (p.gap_shorts == 0) p.gap_start_us = start_us;
   p.gap_shorts += count;
-  if (p.gap_shorts >= kGapMin) p.expect = Expect::gap;
+  if (p.gap_shorts >= kGapFound) p.expect = Expect::gap;
 }
 
 // A second copy that is not needed is skipped: its edges are counted from
@@ -189,6 +193,8 @@ void runs_to_programs(TapeDecoder& d, std::uint64_t count, double start_us) {
           skip_second_copy(d);
         } else {
           p.expect = Expect::body2;
+          p.run_before_copy = count;  // a separator, or a gap cut short: the next chunk tells
+          p.run_before_copy_us = start_us;
         }
       } else {
         finish_block(d);  // no copy: the first alone
@@ -209,7 +215,7 @@ void runs_to_programs(TapeDecoder& d, std::uint64_t count, double start_us) {
         return;
       }
       finish_block(d);
-      if (count >= kGapMin) count_gap(d, count, start_us);
+      if (count >= kGapFound) count_gap(d, count, start_us);
       return;
   }
 }
@@ -225,9 +231,17 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
     return;
   }
   if (p.expect == Expect::body2) {
-    gather(b.body2, d.body2_length, pulses, length);
-    copy_grew(d);
-    return;
+    std::size_t longs = 0;
+    if (d.body2_length > 0 || !is_tape_mark(pulses, length, longs)) {
+      gather(b.body2, d.body2_length, pulses, length);
+      copy_grew(d);
+      return;
+    }
+    // A tape mark where a copy was to follow: the shorts before it were a
+    // gap cut short, not a separator. The block came once; the mark is the
+    // next block's.
+    finish_block(d);
+    count_gap(d, p.run_before_copy, p.run_before_copy_us);
   }
   const bool noise = length < 9;  // between runs of shorts
   std::size_t longs = 0;

@@ -667,6 +667,31 @@ TEST_F(Sound, AProgramBegunBeforeTheRecordingIsSaid) {
   EXPECT_EQ(said, first.err);
 }
 
+// A program is found from its tape mark and the last few hundred shorts of
+// its gap: a recording begun with 0.3 s of the long gap left, or whose short
+// gap was cut to 0.1 s (a deck's pause button, an edit).
+TEST_F(Sound, LateStartsAndCutGapsRead) {
+  write("p.mzt", small_program());
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-o", "p.wav", "p.mzt"}).status);
+  const Bytes samples = read("p.wav").substr(44);
+  const auto at = [](long us) { return static_cast<std::size_t>(us * 441 / 10000); };
+  const long long_gap_end = 22000 * 504;
+  const long short_gap_end = data_copies(small_program()).first_us - (20 * 1462 + 958);
+  const auto wav = [&](const Bytes& data) {
+    return riff(chunk("fmt ", fmt_body(1, 1, 44100, 8, 1)) + chunk("data", data),
+                static_cast<unsigned>(data.size() + 36));
+  };
+  for (const long left_us : {500000L, 300000L}) {
+    SCOPED_TRACE(std::to_string(left_us / 1000) + " ms of the long gap left");
+    write("late.wav", wav(samples.substr(at(long_gap_end - left_us))));
+    EXPECT_TRUE(same_bytes(as_mzt("p.mzt"), decoded("late.wav")));
+  }
+  // The short gap: all but its last 0.1 s taken out.
+  const std::size_t gap_start = at(short_gap_end - 11000 * 504), cut_to = at(short_gap_end - 100000);
+  write("cut.wav", wav(samples.substr(0, gap_start) + samples.substr(cut_to)));
+  EXPECT_TRUE(same_bytes(as_mzt("p.mzt"), decoded("cut.wav")));
+}
+
 // A tape of programs in different signals reads whole; a B-series tape of
 // several leaves 3 s between them for the deck's program search.
 TEST_F(Sound, SignalsMixAndTheBSeriesPausesBetweenPrograms) {
