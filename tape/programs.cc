@@ -172,6 +172,30 @@ bool is_tape_mark(const unsigned char* pulses, std::size_t length, std::size_t& 
   return length >= 8 && length <= 80 && longs * 5 >= length * 4;
 }
 
+// A recording begun inside the first program's header: the shorts of the
+// separator, then a chunk as long as a copy of the header. Where it reads
+// with its checksum, the header is that second copy.
+bool header_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, std::size_t length) {
+  DecoderBuffers& b = d.buffers;
+  Programs& p = d.programs;
+  constexpr std::size_t kCopyPulses = 9 * (kTapeHeaderSize + 2);
+  if (p.have_header || p.gap_shorts < kSeparatorMin || p.gap_shorts >= kGapMin || length < kCopyPulses ||
+      length > kCopyPulses + 32) {
+    return false;
+  }
+  read_copy(pulses, length, false, kTapeHeaderSize + 2, b.block, b.known);
+  if (!whole(b.known, kTapeHeaderSize + 2) || !checksum_matches(b.block, kTapeHeaderSize)) return false;
+  std::memcpy(p.header, b.block, kTapeHeaderSize);
+  p.header_copy = CopyUsed::second;
+  p.have_header = true;
+  p.program_start_us = p.gap_start_us;
+  p.header_short_pulse = d.halves.short_pulse;
+  p.header_once = false;
+  p.gap_shorts = 0;
+  p.expect = Expect::hunt;
+  return true;
+}
+
 void runs_to_programs(TapeDecoder& d, std::uint64_t count, double start_us) {
   DecoderBuffers& b = d.buffers;
   Programs& p = d.programs;
@@ -254,6 +278,7 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
       if (!gap_noise) p.gap_shorts = 0;
       return;
     case Expect::gap: {
+      if (!p.found_any && header_copy_after_separator(d, pulses, length)) return;
       if (noise || gap_noise) return;
       p.gap_shorts = 0;
       if (!mark) {

@@ -668,8 +668,9 @@ TEST_F(Sound, AProgramBegunBeforeTheRecordingIsSaid) {
 }
 
 // A program is found from its tape mark and the last few hundred shorts of
-// its gap: a recording begun with 0.3 s of the long gap left, or whose short
-// gap was cut to 0.1 s (a deck's pause button, an edit).
+// its gap: a recording begun with 0.3 s of the long gap left, or inside the
+// header's first copy, or whose short gap was cut to 0.1 s (a deck's pause
+// button, an edit).
 TEST_F(Sound, LateStartsAndCutGapsRead) {
   write("p.mzt", small_program());
   ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-o", "p.wav", "p.mzt"}).status);
@@ -686,6 +687,10 @@ TEST_F(Sound, LateStartsAndCutGapsRead) {
     write("late.wav", wav(samples.substr(at(long_gap_end - left_us))));
     EXPECT_TRUE(same_bytes(as_mzt("p.mzt"), decoded("late.wav")));
   }
+  // Begun inside the header's first copy: its second copy is the header.
+  write("in-header.wav", wav(samples.substr(at(long_gap_end + 40 * 1462 + 958 + 300000))));
+  EXPECT_TRUE(same_bytes(as_mzt("p.mzt"), decoded("in-header.wav")));
+  EXPECT_NE(std::string::npos, mcconv({"info", "in-header.wav"}).out.find("header: second copy, data: first copy"));
   // The short gap: all but its last 0.1 s taken out.
   const std::size_t gap_start = at(short_gap_end - 11000 * 504), cut_to = at(short_gap_end - 100000);
   write("cut.wav", wav(samples.substr(0, gap_start) + samples.substr(cut_to)));
