@@ -12,26 +12,49 @@
 
 namespace {
 
-// An edge is where the signal crosses zero, once it has gone this far (of
-// its recent peak) to the other side: noise near zero makes no edges.
-constexpr float kHysteresis = 0.2f;
-// 1e-4 of full scale: digital silence has no edges.
-constexpr std::int32_t kSilenceFloor = 3;
-
-// The block samples[start, end): its zero and thresholds, then its edges.
+// The block samples[start, end): its words' sums and extremes, hum taken
+// out once a block shows it, its zero, then its edges.
 void read_block_of_samples(TapeDecoder& d, const std::int16_t* samples, std::size_t start, std::size_t end) {
   EdgeFinder& e = d.edges;
-  const std::size_t count = end - start;
-  const BlockStats s = d.kernels->block_stats(samples + start, count);
-  const std::int32_t zero = s.sum / static_cast<std::int32_t>(count);
-  const double peak = static_cast<double>(s.highest - zero > zero - s.lowest ? s.highest - zero : zero - s.lowest);
-  const double decay = count == kSampleBlock ? e.block_decay : std::pow(e.sample_decay, static_cast<double>(count));
-  e.envelope = peak > e.envelope * decay ? peak : e.envelope * decay;
-  const auto threshold = static_cast<std::int32_t>(kHysteresis * e.envelope);
-  find_edges(d, samples, start, end, zero, threshold > kSilenceFloor ? threshold : kSilenceFloor);
+  DecoderBuffers& b = d.buffers;
+  const std::size_t count = end - start, words = (count + kMaskWidth - 1) / kMaskWidth;
+  const auto stats_of_words = [&](const std::int16_t* block) {
+    d.kernels->word_stats(block, count, b.word_stats);
+    BlockStats all{0, block[0], block[0]};
+    for (std::size_t w = 0; w < words; ++w) {
+      const BlockStats& s = b.word_stats[w];
+      all.sum += s.sum;
+      if (s.lowest < all.lowest) all.lowest = s.lowest;
+      if (s.highest > all.highest) all.highest = s.highest;
+    }
+    return all;
+  };
+  BlockStats s = stats_of_words(samples + start);
+  std::int32_t zero = s.sum / static_cast<std::int32_t>(count);
+  if (!e.hum.on && count == kSampleBlock) {
+    std::int32_t sums[kBlockWords];
+    for (std::size_t w = 0; w < words; ++w) sums[w] = b.word_stats[w].sum;
+    const std::int32_t peak = s.highest - zero > zero - s.lowest ? s.highest - zero : zero - s.lowest;
+    e.hum.on = carries_hum(sums, words, peak);
+  }
+  if (e.hum.on) {
+    remove_hum(e.hum, samples + start, count, b.without_hum);
+    samples = b.without_hum;
+    start = 0;
+    end = count;
+    s = stats_of_words(samples);
+    zero = s.sum / static_cast<std::int32_t>(count);
+  }
+  find_edges(d, samples, start, end, zero);
   // Sample numbers count from the recording's start: the next block's
   // edges are placed from here.
   e.sample += count;
+  // Without hum, the samples looked back into are the filtered ones.
+  if (e.hum.on) {
+    std::memcpy(b.window, b.without_hum + count - (count < kTail ? count : kTail),
+                (count < kTail ? count : kTail) * sizeof *samples);
+    e.tail_length = count < kTail ? count : kTail;
+  }
 }
 
 // The tail becomes the last kTail samples read: the old tail's, then the
@@ -39,6 +62,7 @@ void read_block_of_samples(TapeDecoder& d, const std::int16_t* samples, std::siz
 void keep_tail(TapeDecoder& d, const std::int16_t* samples, std::size_t count) {
   std::int16_t* const end = d.buffers.window + kTail;
   EdgeFinder& e = d.edges;
+  if (e.hum.on) return;  // read_block_of_samples keeps the filtered ones
   if (count >= kTail) {
     std::memcpy(d.buffers.window, samples + count - kTail, kTail * sizeof *samples);
     e.tail_length = kTail;
@@ -58,8 +82,7 @@ void start_decoding(TapeDecoder& d, double rate, const SampleKernels& kernels) {
   d.kernels = &kernels;
   d.edges = EdgeFinder();
   d.edges.us_per_sample = 1e6 / rate;
-  d.edges.sample_decay = std::exp(-1.0 / (0.02 * rate));  // 20 ms
-  d.edges.block_decay = std::pow(d.edges.sample_decay, static_cast<double>(kSampleBlock));
+  start_hum_filter(d.edges.hum, rate);
   d.halves = HalfSorter();
   d.halves.short_pulse = short_pulse_us(kStandardSignal.pulses) / d.edges.us_per_sample;
   d.chunker = Chunker();

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tape/hum.h"
 #include "tape/sample_kernels.h"
 #include "tape/signal_table.h"
 
@@ -56,16 +57,18 @@ constexpr std::size_t kChunkCapacity = 1 + 9 * (kLargestBlock + 2) + 1 + 64;
 constexpr std::size_t kProgramQueue = 2;
 
 // Edges are found block by block: each block's mean is its zero (a DC
-// offset and slow drift go), its peak sets the hysteresis, and the search
-// for the next edge is a look at bit masks of 64 samples.
+// offset and slow drift go; hum, once found, is filtered out), and the
+// search for the next edge is a look at bit masks of 64 samples, a word.
+// Each word's hysteresis follows the level there: a deck's level control
+// pumping, a dropout's dip, the level coming back.
 constexpr std::size_t kSampleBlock = 1024;
+constexpr std::size_t kBlockWords = kSampleBlock / kMaskWidth;
 constexpr std::size_t kTail = kSampleBlock;  // samples kept from one call to the next
 
 struct EdgeFinder {
   double us_per_sample = 1e6 / 44100;
-  double envelope = 0;       // recent peak, decaying over some 20 ms
-  double block_decay = 0.3;  // the decay over one whole block
-  double sample_decay = 0.999;
+  std::int32_t last_word_peak = 0;  // of the block before, from its zero
+  HumFilter hum;
   int level = 0;  // +1 high, -1 low, 0 not yet known
   double last_edge = -1;
   // The last samples before those being read, for the crossings just
@@ -143,6 +146,9 @@ struct DecoderBuffers {
   float odd_edge_at[kSampleBlock];
   float edge_at[kSampleBlock + 1];  // where each crossed, from the block's start, after the last edge before it
   std::uint64_t plain_short[kSampleBlock / 64], plain_long[kSampleBlock / 64];
+  // A block's words: their sums, lowest and highest samples.
+  BlockStats word_stats[kBlockWords];
+  std::int16_t without_hum[kSampleBlock];
   // The tail, then a block being gathered from pieces of the recording.
   std::int16_t window[kTail + kSampleBlock];
 };

@@ -6,6 +6,12 @@
 
 namespace {
 
+// An edge is where the signal crosses zero, once it has gone this far (of
+// the level there) to the other side: noise near zero makes no edges.
+constexpr float kHysteresis = 0.2f;
+// 1e-4 of full scale: digital silence has no edges.
+constexpr std::int32_t kSilenceFloor = 3;
+
 // ---- half pulses from samples ----
 
 // Where, before `at`, the signal (less `zero`) last crossed zero going the
@@ -88,16 +94,31 @@ void add_odd_edge(TapeDecoder& d, const std::int16_t* samples, std::size_t at, s
 // them on. In two passes, so that the work of one edge does not wait for
 // the last: where the signal goes past the thresholds, then where between
 // two samples it crossed zero and the half pulses.
-void find_edges(TapeDecoder& d, const std::int16_t* samples, std::size_t start, std::size_t end, std::int32_t zero,
-                std::int32_t threshold) {
+void find_edges(TapeDecoder& d, const std::int16_t* samples, std::size_t start, std::size_t end, std::int32_t zero) {
   EdgeFinder& e = d.edges;
   DecoderBuffers& b = d.buffers;
-  const std::int16_t high = clamped(zero + threshold), low = clamped(zero - threshold), middle = clamped(zero);
+  const std::int16_t middle = clamped(zero);
   const std::int16_t* block = samples + start;
   std::size_t edges = 0, odd_edges = 0;
   std::uint64_t earlier_positive = 0;
-  for (std::size_t word = start; word < end; word += kMaskWidth) {
+  // The level at a word: the least peak of it and the words on either side,
+  // so that where the level falls or rises, the quieter side's edges count.
+  const std::size_t words = (end - start + kMaskWidth - 1) / kMaskWidth;
+  const auto peak_of = [&](std::size_t w) {
+    const BlockStats& s = b.word_stats[w];
+    return s.highest - zero > zero - s.lowest ? s.highest - zero : zero - s.lowest;
+  };
+  std::int32_t before = e.last_word_peak, here = peak_of(0);
+  for (std::size_t word = start, w = 0; word < end; word += kMaskWidth, ++w) {
     const std::size_t count = end - word < kMaskWidth ? end - word : kMaskWidth;
+    const std::int32_t after = w + 1 < words ? peak_of(w + 1) : here;
+    std::int32_t level = before < here ? before : here;
+    level = after < level ? after : level;
+    const auto hysteresis = static_cast<std::int32_t>(kHysteresis * static_cast<float>(level));
+    const std::int32_t threshold = hysteresis > kSilenceFloor ? hysteresis : kSilenceFloor;
+    const std::int16_t high = clamped(zero + threshold), low = clamped(zero - threshold);
+    before = here;
+    here = after;
     const EdgeMasks m = d.kernels->edge_masks(samples + word, count, high, low, middle);
     // Hysteresis: an edge is a sample past one threshold whose last sample
     // past either was past the other. A carry from each high sample runs
@@ -151,6 +172,7 @@ void find_edges(TapeDecoder& d, const std::int16_t* samples, std::size_t start, 
     }
     earlier_positive = m.positive;
   }
+  e.last_word_peak = before;
   // edge_at[0] is for the last edge before the block.
   float* at = b.edge_at + 1;
   d.kernels->crossing_points(b.crossing_after, b.value_before, b.value_after, edges, at);

@@ -29,6 +29,13 @@ BlockStats block_stats_portable(const std::int16_t* samples, std::size_t count) 
   return s;
 }
 
+void word_stats_portable(const std::int16_t* samples, std::size_t count, BlockStats* words) {
+  for (std::size_t w = 0; w * kMaskWidth < count; ++w) {
+    const std::size_t n = count - w * kMaskWidth < kMaskWidth ? count - w * kMaskWidth : kMaskWidth;
+    words[w] = block_stats_portable(samples + w * kMaskWidth, n);
+  }
+}
+
 EdgeMasks edge_masks_portable(const std::int16_t* samples, std::size_t count, std::int16_t high, std::int16_t low,
                               std::int16_t zero) {
   EdgeMasks m{0, 0, 0};
@@ -97,39 +104,36 @@ void means_of_sse2(const std::int16_t* in, unsigned factor, std::int16_t* out, s
   means_of_portable(in, factor, out + g, count - g);
 }
 
-BlockStats block_stats_sse2(const std::int16_t* samples, std::size_t count) {
-  if (count < 16) return block_stats_portable(samples, count);
-  // Two of each, 16 samples a turn, so that no result waits for the last.
+// A whole word of 64 samples: sums and extremes in a tree, then across the
+// lanes with shifts, so that no lane waits for a scalar loop.
+BlockStats word_stats_sse2_whole(const std::int16_t* samples) {
   const __m128i ones = _mm_set1_epi16(1);
-  __m128i sum = _mm_setzero_si128(), sum2 = sum, lowest = load(samples), highest = lowest, lowest2 = lowest,
-          highest2 = lowest;
-  std::size_t k = 0;
-  for (; k + 16 <= count; k += 16) {
-    const __m128i v = load(samples + k), w = load(samples + k + 8);
-    sum = _mm_add_epi32(sum, _mm_madd_epi16(v, ones));
-    sum2 = _mm_add_epi32(sum2, _mm_madd_epi16(w, ones));
-    lowest = _mm_min_epi16(lowest, v);
-    lowest2 = _mm_min_epi16(lowest2, w);
-    highest = _mm_max_epi16(highest, v);
-    highest2 = _mm_max_epi16(highest2, w);
-  }
-  alignas(16) std::int32_t sums[4];
-  alignas(16) std::int16_t lows[8], highs[8];
-  _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_add_epi32(sum, sum2));
-  _mm_store_si128(reinterpret_cast<__m128i*>(lows), _mm_min_epi16(lowest, lowest2));
-  _mm_store_si128(reinterpret_cast<__m128i*>(highs), _mm_max_epi16(highest, highest2));
-  BlockStats s{sums[0] + sums[1] + sums[2] + sums[3], lows[0], highs[0]};
-  for (int lane = 1; lane < 8; ++lane) {
-    if (lows[lane] < s.lowest) s.lowest = lows[lane];
-    if (highs[lane] > s.highest) s.highest = highs[lane];
-  }
-  if (k < count) {
-    const BlockStats rest = block_stats_portable(samples + k, count - k);
-    s.sum += rest.sum;
-    if (rest.lowest < s.lowest) s.lowest = rest.lowest;
-    if (rest.highest > s.highest) s.highest = rest.highest;
-  }
-  return s;
+  __m128i v[8];
+  for (int i = 0; i < 8; ++i) v[i] = load(samples + 8 * i);
+  __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(v[0], ones), _mm_madd_epi16(v[1], ones)),
+                              _mm_add_epi32(_mm_madd_epi16(v[2], ones), _mm_madd_epi16(v[3], ones)));
+  sum = _mm_add_epi32(sum, _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(v[4], ones), _mm_madd_epi16(v[5], ones)),
+                                         _mm_add_epi32(_mm_madd_epi16(v[6], ones), _mm_madd_epi16(v[7], ones))));
+  __m128i low = _mm_min_epi16(_mm_min_epi16(_mm_min_epi16(v[0], v[1]), _mm_min_epi16(v[2], v[3])),
+                              _mm_min_epi16(_mm_min_epi16(v[4], v[5]), _mm_min_epi16(v[6], v[7])));
+  __m128i high = _mm_max_epi16(_mm_max_epi16(_mm_max_epi16(v[0], v[1]), _mm_max_epi16(v[2], v[3])),
+                               _mm_max_epi16(_mm_max_epi16(v[4], v[5]), _mm_max_epi16(v[6], v[7])));
+  sum = _mm_add_epi32(sum, _mm_srli_si128(sum, 8));
+  sum = _mm_add_epi32(sum, _mm_srli_si128(sum, 4));
+  low = _mm_min_epi16(low, _mm_srli_si128(low, 8));
+  high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
+  low = _mm_min_epi16(low, _mm_srli_si128(low, 4));
+  high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
+  low = _mm_min_epi16(low, _mm_srli_si128(low, 2));
+  high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
+  return {_mm_cvtsi128_si32(sum), static_cast<std::int16_t>(_mm_cvtsi128_si32(low)),
+          static_cast<std::int16_t>(_mm_cvtsi128_si32(high))};
+}
+
+void word_stats_sse2(const std::int16_t* samples, std::size_t count, BlockStats* words) {
+  std::size_t w = 0;
+  for (; (w + 1) * kMaskWidth <= count; ++w) words[w] = word_stats_sse2_whole(samples + w * kMaskWidth);
+  if (w * kMaskWidth < count) words[w] = block_stats_portable(samples + w * kMaskWidth, count - w * kMaskWidth);
 }
 
 EdgeMasks edge_masks_sse2(const std::int16_t* samples, std::size_t count, std::int16_t high, std::int16_t low,
@@ -199,10 +203,10 @@ void pulse_flags_sse2(const float* edges, std::size_t count, const PulseLimits& 
 
 #endif
 
-const SampleKernels kPortableRow = {"portable",          means_of_portable,        block_stats_portable,
+const SampleKernels kPortableRow = {"portable",          means_of_portable,        word_stats_portable,
                                     edge_masks_portable, crossing_points_portable, pulse_flags_portable};
 #if MCCONV_SSE2
-const SampleKernels kSse2Row = {"sse2",          means_of_sse2,        block_stats_sse2,
+const SampleKernels kSse2Row = {"sse2",          means_of_sse2,        word_stats_sse2,
                                 edge_masks_sse2, crossing_points_sse2, pulse_flags_sse2};
 const SampleKernels* const kRows[] = {&kSse2Row, &kPortableRow};
 #else

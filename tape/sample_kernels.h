@@ -1,7 +1,7 @@
 // 16-bit samples in, sums, masks and crossing points out: the work the
 // decoder does on every sample, over blocks of samples. The means that
-// bring a fast recording down to the decoder's rate, a block's sum and
-// extremes, where its samples pass the edge thresholds, where edges crossed
+// bring a fast recording down to the decoder's rate, the sums and extremes
+// of a block's words, where its samples pass the edge thresholds, where edges crossed
 // zero, which pulses are plainly short or long. Two rows of one table with
 // one contract: SSE2 (every x86-64) and portable, which the tests compare
 // row by row; the decoder runs the first row built.
@@ -12,7 +12,7 @@
 #include <cstdint>
 
 struct BlockStats {
-  std::int32_t sum;  // of at most 65,536 samples
+  std::int32_t sum;
   std::int16_t lowest, highest;
 };
 
@@ -36,8 +36,9 @@ struct SampleKernels {
   // Writes `count` samples, each the mean of `factor` (1, 2 or 4) of `in`,
   // rounded down.
   void (*means_of)(const std::int16_t* in, unsigned factor, std::int16_t* out, std::size_t count);
-  // The sum, lowest and highest of `count` (1 or more) samples.
-  BlockStats (*block_stats)(const std::int16_t* samples, std::size_t count);
+  // The sum, lowest and highest of each word of kMaskWidth samples of
+  // `count` (1 or more): (count + 63) / 64 of them, the last maybe shorter.
+  void (*word_stats)(const std::int16_t* samples, std::size_t count, BlockStats* words);
   // The masks of `count` (at most kMaskWidth) samples; bits past `count` are 0.
   EdgeMasks (*edge_masks)(const std::int16_t* samples, std::size_t count, std::int16_t high, std::int16_t low,
                           std::int16_t zero);

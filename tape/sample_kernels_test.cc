@@ -40,15 +40,34 @@ TEST(SampleKernels, MeansRoundDown) {
   }
 }
 
-TEST(SampleKernels, StatsOfAFewSamples) {
+TEST(SampleKernels, StatsOfAFewSamplesAndOfEachWord) {
   for (const SampleKernels* each : rows()) {
     const SampleKernels& row = *each;
     SCOPED_TRACE(row.name);
     const std::int16_t in[] = {5, -7, 3, 32767, -32768, 0, 1};
-    const BlockStats s = row.block_stats(in, 7);
+    BlockStats s{};
+    row.word_stats(in, 7, &s);
     EXPECT_EQ(5 - 7 + 3 + 32767 - 32768 + 0 + 1, s.sum);
     EXPECT_EQ(-32768, s.lowest);
     EXPECT_EQ(32767, s.highest);
+    // Three words: 64 samples of 2 with one -3 at the end, 64 of -1 with
+    // a 9 at the start, and two of 4.
+    std::vector<std::int16_t> words(130, 2);
+    words[63] = -3;
+    std::fill(words.begin() + 64, words.begin() + 128, std::int16_t{-1});
+    words[64] = 9;
+    words[128] = words[129] = 4;
+    BlockStats w[3] = {};
+    row.word_stats(words.data(), words.size(), w);
+    EXPECT_EQ(63 * 2 - 3, w[0].sum);
+    EXPECT_EQ(-3, w[0].lowest);
+    EXPECT_EQ(2, w[0].highest);
+    EXPECT_EQ(9 - 63, w[1].sum);
+    EXPECT_EQ(-1, w[1].lowest);
+    EXPECT_EQ(9, w[1].highest);
+    EXPECT_EQ(8, w[2].sum);
+    EXPECT_EQ(4, w[2].lowest);
+    EXPECT_EQ(4, w[2].highest);
   }
 }
 
@@ -118,11 +137,14 @@ TEST(SampleKernels, EveryRowEqualsThePortableOne) {
         EXPECT_EQ(portable, fast) << "factor " << factor;
       }
       for (std::size_t offset = 0; offset < 16 && count > 0; ++offset) {
-        const BlockStats fast = row.block_stats(in.data() + offset, count);
-        const BlockStats portable = reference.block_stats(in.data() + offset, count);
-        EXPECT_EQ(portable.sum, fast.sum) << "offset " << offset;
-        EXPECT_EQ(portable.lowest, fast.lowest) << "offset " << offset;
-        EXPECT_EQ(portable.highest, fast.highest) << "offset " << offset;
+        std::vector<BlockStats> fast(count / kMaskWidth + 1), portable(count / kMaskWidth + 1);
+        row.word_stats(in.data() + offset, count, fast.data());
+        reference.word_stats(in.data() + offset, count, portable.data());
+        for (std::size_t w = 0; w * kMaskWidth < count; ++w) {
+          EXPECT_EQ(portable[w].sum, fast[w].sum) << "offset " << offset << ", word " << w;
+          EXPECT_EQ(portable[w].lowest, fast[w].lowest) << "offset " << offset << ", word " << w;
+          EXPECT_EQ(portable[w].highest, fast[w].highest) << "offset " << offset << ", word " << w;
+        }
       }
       if (count <= kMaskWidth && count > 8) {
         // Thresholds equal to samples there, and at the ends of the range.

@@ -1,0 +1,33 @@
+// A block of samples in, the same block without mains hum and rumble out:
+// a high-pass far below the pulses' band, run only on a recording found to
+// carry hum, so that a clean one is read as it is.
+#ifndef TAPE_HUM_H_
+#define TAPE_HUM_H_
+
+#include <cstddef>
+#include <cstdint>
+
+// A second-order Butterworth high-pass and its state.
+struct HumFilter {
+  bool on = false;
+  float b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+  float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+
+// The filter's corner: below the lowest pulse of any signal of the family
+// at the slowest speed read (a standard long pulse at 0.7x, about 730 Hz),
+// far above 50 and 60 Hz, whose hum it takes down by about 30 dB.
+constexpr double kHumCorner = 300;
+
+// Sets the filter up for samples taken `rate` times a second, off.
+void start_hum_filter(HumFilter& filter, double rate);
+
+// Whether a whole block carries hum: the means of its words of 64 samples
+// swing by more than a pulse train's ever do (a few percent of its peak,
+// as the halves of one pulse differ), as the block's peak shows it.
+bool carries_hum(const std::int32_t* word_sums, std::size_t words, std::int32_t peak);
+
+// out[0, count) = in[0, count) through the filter.
+void remove_hum(HumFilter& filter, const std::int16_t* in, std::size_t count, std::int16_t* out);
+
+#endif  // TAPE_HUM_H_

@@ -1,0 +1,104 @@
+// Recordings of worn cassettes, as the model in cassette_model.h makes
+// them: each fault alone at the strength a good deck's recording of a worn
+// tape shows, and the combination an old cassette has. Each is read byte for
+// byte; what is beyond repair is refused with its reason and nothing written.
+#include "cassette_model.h"
+#include "sound_fixture.h"
+
+namespace {
+
+struct DamageCase {
+  const char* what;
+  std::vector<Step> chain;
+};
+
+// Where the data block's copies of small_program() are, in seconds.
+double first_copy_s() { return static_cast<double>(data_copies(small_program()).first_us) / 1e6; }
+double second_copy_s() { return static_cast<double>(data_copies(small_program()).second_us) / 1e6; }
+double copy_length_s() { return static_cast<double>(data_copies(small_program()).length_us) / 1e6; }
+
+class CassetteDamage : public Sound {
+ protected:
+  // Our recording of small_program() through `chain`, as case.wav.
+  void record_through(const std::vector<Step>& chain, std::uint32_t seed) {
+    ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-f", "-o", "p.wav", "p.mzt"}).status);
+    write("case.wav", wav_of_sound(through_chain(sound_of_wav(read("p.wav")), 44100, chain, seed), 44100));
+  }
+};
+
+TEST_F(CassetteDamage, EachFaultAloneAndTogetherReads) {
+  const double dip_s = first_copy_s() + copy_length_s() / 4, gap_s = second_copy_s() - first_copy_s();
+  const DamageCase cases[] = {
+      {"a deck's band, 100 Hz to 8 kHz", {{Fault::band, 100, 8000, 0}}},
+      {"a dull deck, 100 Hz to 5 kHz", {{Fault::band, 100, 5000, 0}}},
+      {"head azimuth 100 us", {{Fault::azimuth, 100, 0, 0}}},
+      {"print-through at -35 dB, 1.5 s", {{Fault::print_through, -35, 1.5, 0}}},
+      {"tape saturation", {{Fault::saturation, 3, 0, 0}}},
+      {"level pumping 6 dB at 3 Hz", {{Fault::pumping, 6, 3, 0}}},
+      {"level pumping 6 dB at 8 Hz", {{Fault::pumping, 6, 8, 0}}},
+      {"a step to -20 dB for 2 s and back", {{Fault::dip, -20, 2, first_copy_s() - 1}}},
+      {"mains hum at -6 dB, 50 Hz", {{Fault::hum, -6, 50, 0}}},
+      {"mains hum at -6 dB, 60 Hz", {{Fault::hum, -6, 60, 0}}},
+      {"flutter 1 % at 10 Hz", {{Fault::flutter, 0.01, 10, 0}}},
+      {"wow 3 % at 0.5 Hz", {{Fault::flutter, 0.03, 0.5, 0}}},
+      {"a pitch bend, 0.9 to 1.1", {{Fault::drift, 0.9, 1.1, 0}}},
+      {"a tape starting slowly, 0.7 to 1.0", {{Fault::drift, 0.7, 1.0, 0}}},
+      {"speed 0.7", {{Fault::speed, 0.7, 0, 0}}},
+      {"speed 0.75", {{Fault::speed, 0.75, 0, 0}}},
+      {"speed 1.4", {{Fault::speed, 1.4, 0, 0}}},
+      {"hiss 20 dB below", {{Fault::hiss, 20, 0, 0}}},
+      {"phase shift, all-pass at 1 kHz", {{Fault::phase, 1000, 0, 0}}},
+      {"a dropout to -20 dB for 0.25 s in both copies",
+       {{Fault::dip, -20, 0.25, dip_s}, {Fault::dip, -20, 0.25, dip_s + gap_s}}},
+      {"an old cassette: flutter, azimuth, hum, pumping, a 5 kHz band, hiss, phase",
+       {{Fault::flutter, 0.01, 10, 0},
+        {Fault::azimuth, 100, 0, 0},
+        {Fault::pumping, 6, 3, 0},
+        {Fault::band, 100, 5000, 0},
+        {Fault::phase, 1000, 0, 0},
+        {Fault::hum, -12, 50, 0},
+        {Fault::hiss, 25, 0, 0}}},
+  };
+  write("p.mzt", small_program());
+  const Bytes expected = as_mzt("p.mzt");
+  for (const DamageCase& c : cases) {
+    for (std::uint32_t seed : {1u, 2u}) {
+      SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
+      record_through(c.chain, seed);
+      const CommandResult result = mcconv({"convert", "--to", "mzt", "-f", "-o", "case.mzt", "case.wav"});
+      EXPECT_EQ(0, result.status) << result.err;
+      EXPECT_TRUE(same_bytes(expected, result.status == 0 ? read("case.mzt") : Bytes()));
+    }
+  }
+}
+
+// Beyond repair: each refused with the program's place and what is wrong,
+// and nothing written.
+TEST_F(CassetteDamage, WhatIsBeyondRepairIsRefusedCleanly) {
+  const double dip_s = first_copy_s() + copy_length_s() / 4, gap_s = second_copy_s() - first_copy_s();
+  struct Refused {
+    const char* what;
+    std::vector<Step> chain;
+    const char* reason;
+  };
+  const Refused cases[] = {
+      {"a dropout to silence for 0.25 s in both copies",
+       {{Fault::dip, -80, 0.25, dip_s}, {Fault::dip, -80, 0.25, dip_s + gap_s}},
+       "program 1 at 0:00: data checksum wrong in both copies"},
+      {"hiss as loud as the signal",
+       {{Fault::hiss, 0, 0, 0}},
+       "program 1 at 0:00: header checksum wrong in both copies"},
+  };
+  write("p.mzt", small_program());
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(c.what);
+    record_through(c.chain, 1);
+    std::remove((dir_ / "case.mzt").c_str());
+    const CommandResult result = mcconv({"convert", "--to", "mzt", "-o", "case.mzt", "case.wav"});
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(error_line("case.wav", c.reason), result.err);
+    EXPECT_FALSE(exists("case.mzt"));
+  }
+}
+
+}  // namespace
