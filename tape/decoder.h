@@ -90,6 +90,12 @@ struct HalfSorter {
   // speed), whose gap would not be read as shorts.
   double last_half = 0, run_first = 0, run_pair = 0;  // the run's first whole, and their sum
   unsigned run_pairs = 0;
+  // Where the pulses have been steady since (runs whole one after another,
+  // or plain pulses): a tape that starts slowly has its gap there, before
+  // the speed was found.
+  bool run_done = false;
+  double tone_since = 0, run_start = 0;
+  double tone_pulse = 0;  // the last run's mean, once whole
 };
 
 // Pulses go into the chunk as they come; the shorts at its end, once they
@@ -97,6 +103,7 @@ struct HalfSorter {
 struct Chunker {
   std::uint64_t shorts = 0;  // the current run of shorts
   double shorts_start = 0;   // where it began, in samples, once it is a run
+  double tone_since = 0;     // where the pulses had been steady since, then
   double starts[16] = {};    // where the last pulses began, by their count
   std::uint64_t count = 0;
   bool in_chunk = false;
@@ -111,11 +118,14 @@ enum class Expect : unsigned char { hunt, gap, mark_end, body1, body2 };
 struct Programs {
   Expect expect = Expect::hunt;
   double gap_start_us = 0;      // of the gap being read
+  double last_program_us = 0;   // where the last program was given: no gap begins before
   double program_start_us = 0;  // of the program whose header was read
   bool long_mark = false;       // the block being read is a header
   bool have_header = false;
   std::size_t expected_pulses = 0;  // in the first copy of the block being read, if whole
   std::uint64_t gap_shorts = 0;     // shorts of the gap so far, noise between them passed over
+  std::uint64_t steady_shorts = 0;  // of them since the gap was said to begin
+  bool gap_restarts = false;        // noise came before it was steady: it begins again
   bool seen_signal = false;
   bool found_any = false;
   double mark_short_pulse = 0;  // the calibration at the last long tape mark, in samples

@@ -28,6 +28,7 @@ DecodedProgram* new_program(TapeDecoder& d, TapeProblem problem, double at_us) {
   program.short_pulse_us = d.programs.header_short_pulse * d.edges.us_per_sample;
   program.header_once = d.programs.header_once;
   d.programs.found_any = true;
+  d.programs.last_program_us = static_cast<double>(d.edges.sample) * d.edges.us_per_sample;
   return &program;
 }
 
@@ -140,10 +141,20 @@ void copy_grew(TapeDecoder& d) {
 }
 
 // A gap begins (or goes on): shorts, with at most a little noise between.
+// It is said to begin where this many came without noise between.
+constexpr std::uint64_t kSteadyGap = 48;
+
 void count_gap(TapeDecoder& d, std::uint64_t count, double start_us) {
   Programs& p = d.programs;
-  if (p.gap_shorts == 0) p.gap_start_us = start_us;
+  if (p.gap_shorts == 0 || p.gap_restarts) {
+    p.gap_restarts = false;
+    p.steady_shorts = 0;
+    // Found once the speed was: the tone it is part of began earlier.
+    const double tone_us = d.chunker.tone_since * d.edges.us_per_sample;
+    p.gap_start_us = tone_us < start_us && tone_us >= p.last_program_us ? tone_us : start_us;
+  }
   p.gap_shorts += count;
+  p.steady_shorts += count;
   if (p.gap_shorts >= kGapFound) p.expect = Expect::gap;
 }
 
@@ -276,6 +287,9 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
   switch (p.expect) {
     case Expect::hunt:
       if (!gap_noise) p.gap_shorts = 0;
+      // Noise before the gap is steady: hiss makes a few shorts in a row
+      // now and then, and the gap begins after the last of them.
+      if (p.steady_shorts < kSteadyGap) p.gap_restarts = true;
       return;
     case Expect::gap: {
       if (!p.found_any && header_copy_after_separator(d, pulses, length)) return;

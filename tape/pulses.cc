@@ -54,11 +54,17 @@ constexpr double kMiddle = (1.0 + kLongInShorts) / 2;
 constexpr unsigned kRunPairs = 128;
 constexpr double kRunSpread = 1.6;
 
-void find_speed_of_run(TapeDecoder& d, double length) {
+void find_speed_of_run(TapeDecoder& d, double length, double start) {
   HalfSorter& h = d.halves;
   const double pair = h.last_half + length;
+  const bool alone = h.last_half == 0;  // after plain pulses: no pair yet
   h.last_half = length;
+  if (alone) return;
   if (!(pair * kRunSpread > h.run_first && pair < h.run_first * kRunSpread)) {
+    // A run broken before it was whole: no steady tone goes back further.
+    if (!h.run_done) h.tone_since = start;
+    h.run_done = false;
+    h.run_start = start;
     h.run_first = h.run_pair = pair;
     h.run_pairs = 1;
     return;
@@ -69,8 +75,15 @@ void find_speed_of_run(TapeDecoder& d, double length) {
   const double mean = h.run_pair / h.run_pairs;
   h.run_first = h.run_pair = 0;
   h.run_pairs = 0;
+  // A tone goes on while its runs are a gap's shorts at some speed read,
+  // each near the last: a tape speeding up moves them slowly, another tone
+  // before the gap differs at once.
+  const bool plausible = plausible_short_pulse(mean * d.edges.us_per_sample);
+  if (!plausible || std::fabs(mean - h.tone_pulse) > 0.1 * mean) h.tone_since = h.run_start;
+  h.tone_pulse = mean;
+  h.run_done = plausible;
   if (d.follow_speed_until != 0 || std::fabs(mean - h.short_pulse) < 0.15 * h.short_pulse) return;
-  if (!plausible_short_pulse(mean * d.edges.us_per_sample)) return;
+  if (!plausible) return;
   h.short_pulse = mean;
   h.pending = false;
   ++d.events;
@@ -79,13 +92,15 @@ void find_speed_of_run(TapeDecoder& d, double length) {
 // A half pulse of `length` samples, from `start`.
 void on_half(TapeDecoder& d, double length, double start) {
   HalfSorter& h = d.halves;
-  find_speed_of_run(d, length);
+  find_speed_of_run(d, length, start);
   const double unit = h.short_pulse;
   if (length < 0.2 * unit || length >= 1.6 * unit) {
     // A glitch, or no edge for a long while (silence, a dropout). A pulse
     // whose second half ran into silence is a whole pulse.
     const bool gone = length >= 1.6 * unit;
     if (gone) {
+      h.tone_since = start + length;
+      h.run_done = false;
       emit_pending_alone(d);
     } else {
       h.pending = false;
@@ -154,7 +169,7 @@ void halves_from_edges(TapeDecoder& d, std::size_t from, std::size_t count, doub
   count -= from;
   double last = d.edges.last_edge;
   std::size_t k = 0;
-  if (last < 0 && count > 0) last = first + at[k++];  // the recording's first edge
+  if (last < 0 && count > 0) h.tone_since = last = first + at[k++];  // the recording's first edge
   b.edge_at[from] = static_cast<float>(last - first);
   // Plain for every speed within kSpread of the block's first: the
   // decisions of on_half for these pulses are then the same.
@@ -206,8 +221,8 @@ void halves_from_edges(TapeDecoder& d, std::size_t from, std::size_t count, doub
         }
       }
       // Plain pulses are of the speed assumed: no run of others goes on
-      // across them.
-      if (k != plain_from) h.last_half = h.run_first = h.run_pair = 0, h.run_pairs = 0;
+      // across them, but a steady tone does.
+      if (k != plain_from) h.last_half = h.run_first = h.run_pair = 0, h.run_pairs = 0, h.run_done = true;
       if (k == count) break;
     }
     const double now = first + static_cast<double>(at[k++]);

@@ -44,6 +44,7 @@ void end_short_run(TapeDecoder& d, double end) {
 void start_run(TapeDecoder& d) {
   Chunker& c = d.chunker;
   c.shorts_start = c.starts[(c.count - kShortRunMin) % 16];
+  c.tone_since = d.halves.tone_since;
   if (!c.overflow) c.length -= kShortRunMin;  // fewer shorts were bits of a byte
   end_chunk(d);
 }

@@ -72,6 +72,41 @@ TEST_F(CassetteDamage, EachFaultAloneAndTogetherReads) {
   }
 }
 
+// Where a program is said to be: where its gap begins, whatever comes
+// before it on the tape (silence, hiss, another tone).
+TEST_F(CassetteDamage, AProgramIsWhereItsGapBegins) {
+  write("p.mzt", small_program());
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-o", "p.wav", "p.mzt"}).status);
+  const Wave program = sound_of_wav(read("p.wav"));
+  const auto lead = [](double seconds, double hz) {
+    Wave w(static_cast<std::size_t>(seconds * 44100));
+    for (std::size_t n = 0; n < w.size() && hz > 0; ++n) w[n] = 0.8 * std::sin(2 * 3.14159265358979 * hz * n / 44100);
+    return w;
+  };
+  struct Case {
+    const char* what;
+    Wave before;
+    std::vector<Step> chain;
+    double at;
+  };
+  const Case cases[] = {
+      {"3 s of silence", lead(3, 0), {}, 3.0},
+      {"5 s of hiss", lead(5, 0), {{Fault::hiss, 10, 0, 0}}, 5.0},
+      {"4 s of a 700 Hz tone", lead(4, 700), {}, 4.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Wave w = c.before;
+    w.insert(w.end(), program.begin(), program.end());
+    write("lead.wav", wav_of_sound(through_chain(w, 44100, c.chain, 1), 44100));
+    const CommandResult info = mcconv({"info", "--json", "lead.wav"});
+    ASSERT_EQ(0, info.status) << info.err;
+    const std::size_t at = info.out.find("\"at\":");
+    ASSERT_NE(std::string::npos, at);
+    EXPECT_NEAR(c.at, std::stod(info.out.substr(at + 5)), 0.1);
+  }
+}
+
 // Beyond repair: each refused with the program's place and what is wrong,
 // and nothing written.
 TEST_F(CassetteDamage, WhatIsBeyondRepairIsRefusedCleanly) {
