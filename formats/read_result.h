@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tape/byte_range.h"
+
 enum class ReadStatus : unsigned char {
   accepted,         // the header matched; SIZE is set
   too_short,        // fewer bytes than the header needs (`length` says how many)
@@ -34,6 +36,10 @@ struct TapeNotes {
   BlockRead header = BlockRead::first_copy, data = BlockRead::first_copy;
   const TapeSignal* signal = nullptr;  // the signal it was in, when its tape mark was read
   double speed = 0;                    // against the signal's nominal: 1.02 is 2 % fast
+  // data_damaged: the record holds the block's best bytes, these doubtful.
+  bool salvaged = false;
+  std::size_t doubtful_count = 0;
+  ByteRange doubtful[kDoubtfulRanges] = {};
 };
 
 struct ReadResult {

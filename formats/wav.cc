@@ -129,7 +129,12 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
   }
   result.goes_on = program->problem == TapeProblem::header_damaged || program->problem == TapeProblem::data_damaged ||
                    program->problem == TapeProblem::no_data_block || program->problem == TapeProblem::only_end;
-  if (result.status == ReadStatus::accepted) {
+  if (program->salvaged) {
+    result.tape.salvaged = true;
+    result.tape.doubtful_count = program->doubtful_count;
+    std::memcpy(result.tape.doubtful, program->doubtful, sizeof program->doubtful);
+  }
+  if (result.status == ReadStatus::accepted || program->salvaged) {
     // The program is an mzt file: header block, then data block.
     std::memcpy(r.file, program->header, kTapeHeaderSize);
     std::memcpy(r.file + kTapeHeaderSize, program->data, program->size);

@@ -69,6 +69,7 @@ bool take(OptionId id, const char* value, void* context) {
     case OptionId::machine: return take_machine(value, options.signal_choice);
     case OptionId::fast: options.signal_choice.fast = true; return true;
     case OptionId::pulses: return take_pulses(value, options.signal_choice);
+    case OptionId::salvage: options.salvage = true; return true;
     case OptionId::json:
     case OptionId::help: return true;  // not conversion options
   }

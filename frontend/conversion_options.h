@@ -17,6 +17,7 @@ struct ConversionOptions {
   bool force = false;
   bool verbose = false;
   bool all_records = false;
+  bool salvage = false;        // write a damaged program's best bytes, to NAME.damaged.EXT
   int record = 0;              // --record N; 0 when not given (the first)
   unsigned rate = 0;           // --rate HZ of the sound; 0 when not given
   SignalChoice signal_choice;  // --machine, --fast, --pulses

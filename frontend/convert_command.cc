@@ -12,6 +12,7 @@
 #include "frontend/named_input.h"
 #include "frontend/output_name.h"
 #include "frontend/record_output.h"
+#include "frontend/record_text.h"
 #include "frontend/refusal_text.h"
 #include "frontend/report.h"
 #include "frontend/written_paths.h"
@@ -23,7 +24,7 @@ namespace {
 const OptionId kConvertOptions[] = {
     OptionId::to,      OptionId::from, OptionId::output, OptionId::directory, OptionId::force,       OptionId::load,
     OptionId::exec,    OptionId::attr, OptionId::name,   OptionId::record,    OptionId::all_records, OptionId::rate,
-    OptionId::machine, OptionId::fast, OptionId::pulses, OptionId::verbose,   OptionId::help,
+    OptionId::machine, OptionId::fast, OptionId::pulses, OptionId::salvage,   OptionId::verbose,     OptionId::help,
 };
 
 // Static: 64 KiB records and 8 KiB of paths, the same for every file, so
@@ -51,7 +52,7 @@ bool write_record(const char* input, const char* path, const ConversionOptions& 
 }
 
 // Where record `number` of `input` goes; false (reported) when it has no place.
-bool output_path_for(const char* input, int number, const ConversionOptions& options,
+bool output_path_for(const char* input, int number, bool damaged, const ConversionOptions& options,
                      char (&path)[kOutputPathCapacity]) {
   if (options.output != nullptr) return std::snprintf(path, sizeof path, "%s", options.output) > 0;
   if (is_standard_stream(input)) {
@@ -59,8 +60,10 @@ bool output_path_for(const char* input, int number, const ConversionOptions& opt
     report_problem(input_name(input), kNoFileName);
     return false;
   }
-  char suffix[16] = "";
+  // A salvaged program's name says it is damaged: game.damaged.mzt.
+  char suffix[32] = "";
   if (options.all_records) std::snprintf(suffix, sizeof suffix, "-%d", number);
+  if (damaged) std::snprintf(suffix + std::strlen(suffix), sizeof suffix - std::strlen(suffix), ".damaged");
   if (default_output_path(input, options.folder, suffix, options.to->extension, path, sizeof path)) return true;
   char reason[kReasonCapacity];
   std::snprintf(reason, sizeof reason, kCannotCreate, std::strerror(ENAMETOOLONG));
@@ -68,11 +71,13 @@ bool output_path_for(const char* input, int number, const ConversionOptions& opt
   return false;
 }
 
-// Converts one record and reports what to: false when it failed.
+// Converts one record and reports what to: false when it failed. A
+// salvaged one is written with a warning that says what is doubtful.
 bool convert_record(const char* input, const RecordReport& report, const FileIdentity& identity,
                     const ConversionOptions& options, Outcome& outcome) {
   char path[kOutputPathCapacity];
-  if (!output_path_for(input, report.number, options, path)) {
+  const bool damaged = report.refusal != Refusal::none;
+  if (!output_path_for(input, report.number, damaged, options, path)) {
     outcome.failed();
     return false;
   }
@@ -89,6 +94,15 @@ bool convert_record(const char* input, const RecordReport& report, const FileIde
     return false;
   }
   if (file) note_written(path);
+  if (damaged) {
+    char what[kReasonCapacity], doubtful[256], reason[2 * kReasonCapacity + 256];
+    describe_refusal(report, what, sizeof what);
+    doubtful_text(report.tape, doubtful, sizeof doubtful);
+    std::snprintf(reason, sizeof reason, kSalvaged, what, output_name(path), doubtful);
+    report_problem(input_name(input), reason);
+    outcome.warned();
+    return true;
+  }
   warn_of_short_block(input, report, g_record, outcome);
   return true;
 }
@@ -113,6 +127,16 @@ void convert_file(const char* input, const ConversionOptions& options, Outcome& 
   bool found = false, refused = false, skipped = false;
   int ignored = 0, written = 0;
   while (next_record(reader, g_record, report)) {
+    const bool salvage = options.salvage && report.tape.salvaged;
+    if (salvage && options.all_records) {
+      written += convert_record(input, report, identity, options, outcome) ? 1 : 0;
+      skipped = true;
+      continue;
+    }
+    if (salvage && report.number == wanted) {
+      found = true;
+      break;
+    }
     if (report.refusal != Refusal::none) {
       // A program of a recording that could not be read is passed over: the
       // recording goes on, and every program read whole is given. The one

@@ -91,13 +91,16 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
     report.refusal = Refusal::cannot_read;
     report.error = input.error;
   }
+  // A damaged block salvaged: its record is made as any other, and stays
+  // refused unless the caller asks for what could be saved.
+  const bool salvaged = report.refusal == Refusal::data_damaged && result.tape.salvaged;
   if (report.refusal != Refusal::none) {
     // A recording goes on after a damaged program.
     if (result.goes_on && record_follows(format, input, reader.state)) {
       report.more = true;
       reader.done = false;
     }
-    return true;
+    if (!salvaged) return true;
   }
 
   // Only a block of exactly 65,536 bytes or more reduces to 0 from a count;
@@ -106,7 +109,8 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
   reduce_to_header_widths(record);
   if (report.refusal == Refusal::none && record.SIZE == 0) report.refusal = Refusal::empty_block;
   if (report.present > static_cast<std::size_t>(record.SIZE)) report.present = static_cast<std::size_t>(record.SIZE);
-  if (report.refusal != Refusal::none) return true;
+  if (salvaged && record.SIZE == 0) report.tape.salvaged = false;
+  if (report.refusal != Refusal::none && !report.tape.salvaged) return true;
   const unsigned char* as_read = result.own_header != nullptr ? result.own_header : whole_header ? header : nullptr;
   if (as_read != nullptr) {
     const FormatEntry& header_format = written_as(format);
@@ -114,6 +118,7 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
     keep_header(header_format, as_read, record, report.kept);
   }
 
+  if (salvaged) return true;
   // A short block used up the input: nothing can follow it.
   if (report.present == static_cast<std::size_t>(record.SIZE) && record_follows(format, input, reader.state)) {
     report.more = true;

@@ -51,6 +51,7 @@ constexpr char kCannotCreate[] = "cannot create: %s";
 constexpr char kCannotWrite[] = "cannot write: %s";
 constexpr char kCannotMakeFolder[] = "cannot make the folder: %s";
 constexpr char kNoSuchRecord[] = "no record %d (the image holds %d)";
+constexpr char kSalvaged[] = "warning: %s; its best bytes are in %s, doubtful: %s";
 constexpr char kMoreRecords[] = "warning: %d more record%s ignored; --all-records converts each";
 constexpr char kShortBlock[] = "warning: short data block: %zu of %u bytes present, the missing %u written as zeros";
 constexpr char kNoFileName[] = "no file name to name an output by: give -o PATH";
@@ -159,6 +160,9 @@ constexpr char kConvertUsage[] =
     "      --name NAME    program name, cut to the target's field\n"
     "      --record N     convert record N of a tape image (default 1)\n"
     "      --all-records  convert every record, to NAME-1.EXT, NAME-2.EXT, ...\n"
+    "      --salvage      a program of a recording whose data block is damaged in\n"
+    "                     every copy: write its best bytes to NAME.damaged.EXT,\n"
+    "                     and say which are doubtful (exit status 2)\n"
     "      --rate HZ      samples a second of the sound (--to wav), 8000 to 192000;\n"
     "                     44100 if not given\n"
     "      --machine NAME the machine the sound is for: mz80k, mz80a, mz700 (the\n"

@@ -18,7 +18,8 @@ const OptionRow kOptionRows[] = {
     {OptionId::record, "record", 0, true},   {OptionId::all_records, "all-records", 0, false},
     {OptionId::json, "json", 0, false},      {OptionId::rate, "rate", 0, true},
     {OptionId::machine, "machine", 0, true}, {OptionId::fast, "fast", 0, false},
-    {OptionId::pulses, "pulses", 0, true},   {OptionId::help, "help", 'h', false},
+    {OptionId::pulses, "pulses", 0, true},   {OptionId::salvage, "salvage", 0, false},
+    {OptionId::help, "help", 'h', false},
 };
 const std::size_t kOptionRowCount = sizeof kOptionRows / sizeof kOptionRows[0];
 

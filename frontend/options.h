@@ -25,6 +25,7 @@ enum class OptionId : unsigned char {
   machine,
   fast,
   pulses,
+  salvage,
   help,
 };
 

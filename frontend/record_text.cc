@@ -55,6 +55,10 @@ void write_record_json(std::FILE* out, const char* file, const ImageRecord& reco
     write_json_string(out, file, std::strlen(file), JsonText::utf8);
     if (report.number > 1 || report.tape.present) std::fprintf(out, ",\"record\":%d", report.number);
     if (report.tape.present) std::fprintf(out, ",\"at\":%.2f", static_cast<double>(report.tape.at_us) / 1e6);
+    if (report.tape.salvaged) {
+      std::fputs(",\"doubtful\":", out);
+      write_doubtful_json(out, report.tape);
+    }
     std::fputs(",\"error\":", out);
     write_json_string(out, error, std::strlen(error), JsonText::utf8);
     std::fputs("}\n", out);
@@ -86,4 +90,26 @@ void open_record_json(std::FILE* out, const char* file, const ImageRecord& recor
       std::fprintf(out, ",\"signal\":\"%s\",\"speed\":%.2f", report.tape.signal->name, report.tape.speed);
     }
   }
+}
+
+void doubtful_text(const TapeNotes& tape, char* out, std::size_t capacity) {
+  std::size_t used = 0;
+  out[0] = '\0';
+  for (std::size_t i = 0; i < tape.doubtful_count && used < capacity; ++i) {
+    const ByteRange& r = tape.doubtful[i];
+    const char* separator = i == 0 ? "" : ", ";
+    const int n = r.end - r.start == 1
+                      ? std::snprintf(out + used, capacity - used, "%s%04X", separator, r.start)
+                      : std::snprintf(out + used, capacity - used, "%s%04X-%04X", separator, r.start, r.end - 1);
+    if (n < 0) return;
+    used += static_cast<std::size_t>(n);
+  }
+}
+
+void write_doubtful_json(std::FILE* out, const TapeNotes& tape) {
+  std::fputc('[', out);
+  for (std::size_t i = 0; i < tape.doubtful_count; ++i) {
+    std::fprintf(out, "%s[%u,%u]", i == 0 ? "" : ",", tape.doubtful[i].start, tape.doubtful[i].end - 1);
+  }
+  std::fputc(']', out);
 }

@@ -30,6 +30,12 @@ void open_record_json(std::FILE* out, const char* file, const ImageRecord& recor
 // How a recording's block was read: "first copy", "second copy", "rebuilt".
 const char* block_read_text(BlockRead read);
 
+// A salvaged block's doubtful bytes, as offsets in the data block, each
+// range first and last included: "0010-001F, 0040" in text, and
+// "[[16,31],[64,64]]" in JSON.
+void doubtful_text(const TapeNotes& tape, char* out, std::size_t capacity);
+void write_doubtful_json(std::FILE* out, const TapeNotes& tape);
+
 // True when the record's format carries a name.
 bool carries_name(const RecordReport& report);
 

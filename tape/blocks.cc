@@ -155,3 +155,43 @@ bool read_block(TapeDecoder& d, const unsigned char* first, std::size_t first_le
   used = CopyUsed::rebuilt;
   return rebuild(d, size);
 }
+
+namespace {
+
+void add_doubtful(DecodedProgram& program, std::uint32_t at) {
+  if (program.doubtful_count > 0) {
+    ByteRange& last = program.doubtful[program.doubtful_count - 1];
+    if (last.end == at || program.doubtful_count == kDoubtfulRanges) {
+      last.end = at + 1;
+      return;
+    }
+  }
+  program.doubtful[program.doubtful_count++] = {at, at + 1};
+}
+
+}  // namespace
+
+void salvage_block(TapeDecoder& d, std::size_t size, DecodedProgram& program) {
+  DecoderBuffers& b = d.buffers;
+  constexpr std::uint32_t kBeside = 2;
+  program.doubtful_count = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const bool first = b.known[i], second = b.second_known[i];
+    const auto at = static_cast<std::uint32_t>(i);
+    if (first && second && b.block[i] != b.second[i]) {
+      const bool second_likelier = b.first_distance[i] <= kBeside && b.second_distance[i] > kBeside;
+      program.data[i] = second_likelier ? b.second[i] : b.block[i];
+      add_doubtful(program, at);
+    } else if (first || second) {
+      program.data[i] = first ? b.block[i] : b.second[i];
+    } else {
+      program.data[i] = 0;
+      add_doubtful(program, at);
+    }
+  }
+  if (program.doubtful_count == 0) {
+    program.doubtful[0] = {0, static_cast<std::uint32_t>(size)};
+    program.doubtful_count = 1;
+  }
+  program.salvaged = true;
+}

@@ -26,4 +26,12 @@ bool checksum_matches(const unsigned char* bytes, std::size_t size);
 bool read_block(TapeDecoder& d, const unsigned char* first, std::size_t first_length, const unsigned char* copy,
                 std::size_t copy_length, std::size_t size, CopyUsed& used);
 
+// After read_block failed for a block of `size` bytes: its best bytes into
+// `data`, and the ranges of them that are doubtful into `program`. A byte
+// is sure where the copies that read it agree; where they disagree, the
+// one not beside its copy's damage is taken, doubtful; where neither read
+// it, it is 0, doubtful. Where every byte is sure and the checksum is still
+// wrong, which byte is wrong cannot be told: the whole block is doubtful.
+void salvage_block(TapeDecoder& d, std::size_t size, DecodedProgram& program);
+
 #endif  // TAPE_BLOCKS_H_

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tape/byte_range.h"
 #include "tape/hum.h"
 #include "tape/sample_kernels.h"
 #include "tape/signal_table.h"
@@ -38,6 +39,11 @@ struct DecodedProgram {
   double short_pulse_us;  // a short pulse's length in its long gap, as calibrated there
   bool header_once;       // the header block came without a copy
   std::size_t size;       // data bytes, as the header declares
+  // data_damaged: `data` holds the block's best bytes (each from a copy that
+  // read it, else the likelier), and these ranges of it are doubtful.
+  bool salvaged;
+  std::size_t doubtful_count;
+  ByteRange doubtful[kDoubtfulRanges];
   unsigned char header[kTapeHeaderSize];
   unsigned char data[kLargestBlock];
 };

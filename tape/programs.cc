@@ -25,6 +25,8 @@ DecodedProgram* new_program(TapeDecoder& d, TapeProblem problem, double at_us) {
   program.problem = problem;
   program.at_us = static_cast<std::uint64_t>(at_us);
   program.size = 0;
+  program.salvaged = false;
+  program.doubtful_count = 0;
   program.short_pulse_us = d.programs.header_short_pulse * d.edges.us_per_sample;
   program.header_once = d.programs.header_once;
   d.programs.found_any = true;
@@ -51,6 +53,7 @@ void deliver_program(TapeDecoder& d, TapeProblem problem, CopyUsed data_copy) {
     std::memcpy(program->data, d.buffers.block, program->size);
     program->data_copy = data_copy;
   }
+  if (problem == TapeProblem::data_damaged) salvage_block(d, program->size, *program);
 }
 
 // Reads the block whose copies were gathered. `at_end`: the recording ended

@@ -136,4 +136,61 @@ TEST_F(CassetteDamage, WhatIsBeyondRepairIsRefusedCleanly) {
   }
 }
 
+// A block silenced at the same place in both copies: --salvage writes its
+// best bytes to a name that says so, every byte outside the doubtful
+// ranges right and every wrong one inside them; status 2. Without it,
+// nothing is written.
+TEST_F(CassetteDamage, SalvageGivesTheBestBytesAndSaysWhichAreDoubtful) {
+  const double dip_s = first_copy_s() + copy_length_s() / 3, gap_s = second_copy_s() - first_copy_s();
+  write("p.mzt", small_program());
+  const Bytes expected = as_mzt("p.mzt");
+  record_through({{Fault::dip, -80, 0.03, dip_s}, {Fault::dip, -80, 0.03, dip_s + gap_s}}, 1);
+
+  const CommandResult salvaged = mcconv({"convert", "--to", "mzt", "--salvage", "case.wav"});
+  EXPECT_EQ(2, salvaged.status);
+  const std::string lead =
+      "mcconv: case.wav: warning: program 1 at 0:00: data checksum wrong in both copies; its best bytes are in "
+      "case.damaged.mzt, doubtful: ";
+  ASSERT_EQ(lead, salvaged.err.substr(0, lead.size())) << salvaged.err;
+  EXPECT_FALSE(exists("case.mzt"));
+  const Bytes best = read("case.damaged.mzt");
+  ASSERT_EQ(expected.size(), best.size());
+  EXPECT_EQ(expected.substr(0, 128), best.substr(0, 128)) << "the header, read whole";
+  // The ranges, "0010-001F, 0040": offsets in the data block, both ends in.
+  std::vector<std::pair<unsigned, unsigned>> ranges;
+  std::string listed = salvaged.err.substr(lead.size());
+  for (std::size_t at = 0; at < listed.size() && listed[at] != '\n';) {
+    const unsigned first = static_cast<unsigned>(std::stoul(listed.substr(at, 4), nullptr, 16));
+    unsigned last = first;
+    at += 4;
+    if (listed[at] == '-') {
+      last = static_cast<unsigned>(std::stoul(listed.substr(at + 1, 4), nullptr, 16));
+      at += 5;
+    }
+    ranges.emplace_back(first, last);
+    if (listed.compare(at, 2, ", ") == 0) at += 2;
+  }
+  ASSERT_FALSE(ranges.empty());
+  std::size_t doubtful = 0;
+  for (std::size_t i = 0; i + 128 < expected.size(); ++i) {
+    bool inside = false;
+    for (const auto& r : ranges) inside = inside || (i >= r.first && i <= r.second);
+    doubtful += inside;
+    if (!inside) {
+      EXPECT_EQ(expected[128 + i], best[128 + i]) << "byte " << i << " is said to be sure";
+    }
+  }
+  EXPECT_LT(doubtful, 12u) << "30 ms is a few bytes, not the block";
+
+  const CommandResult json = mcconv({"info", "--json", "case.wav"});
+  EXPECT_EQ(1, json.status);
+  const std::string first_range =
+      "\"doubtful\":[[" + std::to_string(ranges[0].first) + "," + std::to_string(ranges[0].second) + "]";
+  EXPECT_NE(std::string::npos, json.out.find(first_range)) << json.out;
+
+  const CommandResult all = mcconv({"convert", "--to", "mzt", "--salvage", "--all-records", "-d", "out", "case.wav"});
+  EXPECT_EQ(2, all.status) << all.err;
+  EXPECT_TRUE(same_bytes(best, read("out/case-1.damaged.mzt")));
+}
+
 }  // namespace
