@@ -4,6 +4,7 @@
 #ifndef FORMATS_READER_STATE_H_
 #define FORMATS_READER_STATE_H_
 
+#include "tape/level_trace.h"
 #include "tape/signal_table.h"
 
 struct RecordingReader;  // the sound's, in wav.cc
@@ -14,6 +15,8 @@ struct ReaderState {
   // from; null: told by the pulses (a standard tape played very fast could
   // pass for a B-series one).
   const TapeSignal* family = nullptr;
+  // Where given, the recording's level and pulse widths are traced into it.
+  LevelTrace* trace = nullptr;
 };
 
 // Lets go of what the reader made; the state can start another input.

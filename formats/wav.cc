@@ -92,6 +92,8 @@ ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
   const SampleKernels& kernels = decoder_kernels();
   start_samples(r.samples, input, format, kernels);
   start_decoding(r.decoder, decoder_rate(r.samples), kernels);
+  r.decoder.trace = state.trace;
+  if (state.trace != nullptr) start_trace(*state.trace, 1e6 * kSampleBlock / decoder_rate(r.samples));
   return {ReadStatus::accepted, 0};
 }
 
@@ -122,6 +124,10 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
   ReadResult result{status_of(program->problem), 0};
   result.tape.present = program->problem != TapeProblem::no_signal;
   result.tape.at_us = program->at_us;
+  result.tape.end_us = program->end_us;
+  result.tape.data_from_us = program->data_from_us;
+  result.tape.data_to_us = program->data_to_us;
+  result.tape.inverted = program->inverted;
   result.tape.header = block_read(program->header_copy);
   result.tape.data = block_read(program->data_copy);
   if (program->short_pulse_us > 0) {

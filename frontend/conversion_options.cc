@@ -71,6 +71,8 @@ bool take(OptionId id, const char* value, void* context) {
     case OptionId::pulses: return take_pulses(value, options.signal_choice);
     case OptionId::salvage: options.salvage = true; return true;
     case OptionId::json:
+    case OptionId::report:
+    case OptionId::plot:
     case OptionId::help: return true;  // not conversion options
   }
   return true;

@@ -85,6 +85,7 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
   report.refusal = refusal_of(result.status);
   report.present = result.length;
   report.tape = result.tape;
+  if (result.tape.present) report.trace = reader.state.trace;
   if (report.refusal == Refusal::too_short || report.refusal == Refusal::bad_recording) report.length = result.length;
   if (report.refusal == Refusal::wrong_marker) std::memcpy(report.marker, input.next, 3);
   if (input.error != 0) {

@@ -49,6 +49,7 @@ struct RecordReport {
   std::uint64_t trailing = 0;           // bytes after the record when it is the last
   bool more = false;                    // another record follows
   TapeNotes tape;                       // where a recording's program was, and how it was read
+  const LevelTrace* trace = nullptr;    // a report's: the recording's level so far
   // The header exactly as it was in the input, for the formats whose header
   // has a fixed size; nothing kept for the others.
   KeptHeader kept;

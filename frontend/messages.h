@@ -51,6 +51,8 @@ constexpr char kCannotCreate[] = "cannot create: %s";
 constexpr char kCannotWrite[] = "cannot write: %s";
 constexpr char kCannotMakeFolder[] = "cannot make the folder: %s";
 constexpr char kNoSuchRecord[] = "no record %d (the image holds %d)";
+constexpr char kPlotForOne[] = "mcconv: --plot draws one recording: give one FILE\n";
+constexpr char kPlotNotSvg[] = "not replaced: --plot replaces only a file whose name ends in .svg";
 constexpr char kSalvaged[] = "warning: %s; its best bytes are in %s, doubtful: %s";
 constexpr char kMoreRecords[] = "warning: %d more record%s ignored; --all-records converts each";
 constexpr char kShortBlock[] = "warning: short data block: %zu of %u bytes present, the missing %u written as zeros";
@@ -127,11 +129,17 @@ constexpr char kUsage[] =
     "Exit status: 0 when all went well, 1 on any error, 2 on warnings only.\n";
 
 constexpr char kInfoUsage[] =
-    "Usage: mcconv info [--json] [--from FORMAT] [--machine NAME] FILE...\n"
+    "Usage: mcconv info [--json] [--report] [--plot SVG] [--from FORMAT] [--machine NAME] FILE...\n"
     "Show the format, header values (ATTR, DTADR, EXADR, SIZE), name and\n"
     "problems of each record of each FILE. Nothing is written to disk.\n"
     "\n"
     "      --json         one JSON object per record, one per line\n"
+    "      --report       for each program of a recording: where it starts and\n"
+    "                     ends, its polarity, level and noise, and each doubtful\n"
+    "                     place with its time and the bytes it touches\n"
+    "      --plot SVG     draw the recording into SVG: its level over time with\n"
+    "                     every program and data block marked (read, rebuilt,\n"
+    "                     damaged), the pulse widths, and each damaged place\n"
     "      --from FORMAT  read as obj, p6 or mzt instead of recognising it\n"
     "      --machine NAME a recording's signal is of this machine's family (mz80k,\n"
     "                     mz80a, mz700, mz800, mz1500; mz80b, mz2000, mz2200),\n"

@@ -26,6 +26,8 @@ enum class OptionId : unsigned char {
   fast,
   pulses,
   salvage,
+  report,
+  plot,
   help,
 };
 

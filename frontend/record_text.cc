@@ -5,6 +5,7 @@
 
 #include "frontend/json_text.h"
 #include "frontend/messages.h"
+#include "frontend/tape_report.h"
 #include "tape/signal_table.h"
 
 const char* block_read_text(BlockRead read) {
@@ -59,12 +60,14 @@ void write_record_json(std::FILE* out, const char* file, const ImageRecord& reco
       std::fputs(",\"doubtful\":", out);
       write_doubtful_json(out, report.tape);
     }
+    if (report.trace != nullptr) write_program_report_json(report, out);
     std::fputs(",\"error\":", out);
     write_json_string(out, error, std::strlen(error), JsonText::utf8);
     std::fputs("}\n", out);
     return;
   }
   open_record_json(out, file, record, report);
+  if (report.trace != nullptr) write_program_report_json(report, out);
   std::fputs("}\n", out);
 }
 

@@ -9,6 +9,7 @@
 #include "frontend/named_input.h"
 #include "frontend/record_text.h"
 #include "frontend/refusal_text.h"
+#include "frontend/tape_report.h"
 #include "tape/signal_table.h"
 
 namespace {
@@ -51,6 +52,7 @@ void write_text(const char* path, bool several, const RecordReport& report, cons
   write_values_text(out, g_record, report);
   std::fputc('\n', out);
   for (int i = 0; i < problems.count; ++i) std::fprintf(out, kInfoProblem, problems.lines[i]);
+  if (report.trace != nullptr) write_program_report(report, out);
 }
 
 void write_json_text(std::FILE* out, const char* text) {
@@ -105,6 +107,7 @@ bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs 
                       Outcome& outcome) {
   RecordReport& report = show.report;
   if (!next_record(show.reader, g_record, report)) return false;
+  if (!show.report_lines) report.trace = nullptr;
   const char* path = input_name(show.file);
   show.several = show.several || report.more;
   if (report.refusal != Refusal::none) {
@@ -117,6 +120,11 @@ bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs 
       std::snprintf(reason, sizeof reason, "%s", kNotMachineCodeInPage);
     }
     if (form != ShowAs::text) write_record_json(out, path, g_record, report, reason);
+    // A report says what it can of a program it could not read.
+    if (form == ShowAs::text && report.trace != nullptr) {
+      std::fprintf(out, "%s: %s\n", path, reason);
+      write_program_report(report, out);
+    }
     return true;
   }
   complete_record(*report.format, show.file, overrides, g_record);

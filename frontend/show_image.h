@@ -27,6 +27,7 @@ struct ImageShow {
   ImageReader reader;
   RecordReport report;  // of the record shown last
   bool several = false;
+  bool report_lines = false;  // a recording's programs with their report (info --report)
 };
 
 // Starts showing `input`, called `file`, read as `from` or as what it looks

@@ -12,6 +12,18 @@
 
 namespace {
 
+// The block's loudest and quietest words, for the caller's trace.
+void trace_block(TapeDecoder& d, std::size_t words, std::int32_t zero) {
+  std::int32_t loudest = 0, quietest = 32767;
+  for (std::size_t w = 0; w < words; ++w) {
+    const BlockStats& s = d.buffers.word_stats[w];
+    const std::int32_t peak = s.highest - zero > zero - s.lowest ? s.highest - zero : zero - s.lowest;
+    if (peak > loudest) loudest = peak;
+    if (peak < quietest) quietest = peak;
+  }
+  add_block_level(*d.trace, loudest, quietest);
+}
+
 // The block samples[start, end): its words' sums and extremes, hum taken
 // out once a block shows it, its zero, then its edges.
 void read_block_of_samples(TapeDecoder& d, const std::int16_t* samples, std::size_t start, std::size_t end) {
@@ -45,6 +57,7 @@ void read_block_of_samples(TapeDecoder& d, const std::int16_t* samples, std::siz
     s = stats_of_words(samples);
     zero = s.sum / static_cast<std::int32_t>(count);
   }
+  if (d.trace != nullptr) trace_block(d, words, zero);
   find_edges(d, samples, start, end, zero);
   // Sample numbers count from the recording's start: the next block's
   // edges are placed from here.

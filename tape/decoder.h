@@ -17,6 +17,7 @@
 
 #include "tape/byte_range.h"
 #include "tape/hum.h"
+#include "tape/level_trace.h"
 #include "tape/sample_kernels.h"
 #include "tape/signal_table.h"
 
@@ -34,7 +35,11 @@ enum class TapeProblem : unsigned char {
 
 struct DecodedProgram {
   TapeProblem problem;
-  std::uint64_t at_us;  // where its long gap starts
+  std::uint64_t at_us;   // where its long gap starts
+  std::uint64_t end_us;  // where it was ready: its last block's end, or where it was given up
+  // The data block's first copy (or its only one), where it was read.
+  std::uint64_t data_from_us, data_to_us;
+  bool inverted;  // its header's tape mark came low half first
   CopyUsed header_copy, data_copy;
   double short_pulse_us;  // a short pulse's length in its long gap, as calibrated there
   bool header_once;       // the header block came without a copy
@@ -76,6 +81,11 @@ struct EdgeFinder {
   std::int32_t last_word_peak = 0;  // of the block before, from its zero
   HumFilter hum;
   int level = 0;  // +1 high, -1 low, 0 not yet known
+  // The samples of the block being read, for a look back at a pulse's
+  // level: samples_now[0] is sample samples_now_first of the recording.
+  const std::int16_t* samples_now = nullptr;
+  std::uint64_t samples_now_first = 0;
+  std::int32_t zero_now = 0;
   double last_edge = -1;
   // The last samples before those being read, for the crossings just
   // before a block's first sample (at the end of the window's first half),
@@ -109,6 +119,7 @@ struct HalfSorter {
 struct Chunker {
   std::uint64_t shorts = 0;  // the current run of shorts
   double shorts_start = 0;   // where it began, in samples, once it is a run
+  double last_before_run = 0;  // where the pulse before it began
   double tone_since = 0;     // where the pulses had been steady since, then
   double starts[16] = {};    // where the last pulses began, by their count
   std::uint64_t count = 0;
@@ -141,6 +152,8 @@ struct Programs {
   std::uint64_t run_before_copy = 0;  // the shorts taken for a separator, and where they began
   double run_before_copy_us = 0;
   CopyUsed header_copy = CopyUsed::first;
+  bool mark_inverted = false, header_inverted = false;
+  double copy_from_us = 0, copy_to_us = 0;  // the first copy of the block being read
   unsigned char header[kTapeHeaderSize] = {};
 };
 
@@ -199,6 +212,7 @@ struct TapeDecoder {
   std::uint64_t skip_edges = 0;
   std::uint64_t skip_quiet_words = 0;
   int skip_long_spacing = 4;
+  LevelTrace* trace = nullptr;  // the caller's, filled where given
   DecoderBuffers buffers;
 };
 

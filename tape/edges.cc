@@ -97,6 +97,9 @@ void add_odd_edge(TapeDecoder& d, const std::int16_t* samples, std::size_t at, s
 void find_edges(TapeDecoder& d, const std::int16_t* samples, std::size_t start, std::size_t end, std::int32_t zero) {
   EdgeFinder& e = d.edges;
   DecoderBuffers& b = d.buffers;
+  e.samples_now = samples;
+  e.samples_now_first = e.sample - start;
+  e.zero_now = zero;
   const std::int16_t middle = clamped(zero);
   const std::int16_t* block = samples + start;
   std::size_t edges = 0, odd_edges = 0;
@@ -180,4 +183,13 @@ void find_edges(TapeDecoder& d, const std::int16_t* samples, std::size_t start, 
   // e.sample is the number of samples[start] in the recording.
   const auto first = static_cast<double>(e.sample);
   halves_from_edges(d, 0, edges, first);
+}
+
+std::int32_t level_at(const TapeDecoder& d, double at) {
+  const EdgeFinder& e = d.edges;
+  if (e.samples_now == nullptr || at < 0) return 0;
+  const auto i = static_cast<std::int64_t>(at + 0.5) - static_cast<std::int64_t>(e.samples_now_first);
+  if (i >= 0) return e.samples_now[i] - e.zero_now;
+  if (-i > static_cast<std::int64_t>(e.tail_length)) return 0;
+  return d.buffers.window[static_cast<std::int64_t>(kTail) + i] - e.zero_now;
 }

@@ -14,4 +14,8 @@
 // samples[0], the tail of the earlier ones.
 void find_edges(TapeDecoder& d, const std::int16_t* samples, std::size_t start, std::size_t end, std::int32_t zero);
 
+// The level (less the zero) of sample `at` of the recording, if it is
+// still at hand (in the block being read or the tail before it); else 0.
+std::int32_t level_at(const TapeDecoder& d, double at);
+
 #endif  // TAPE_EDGES_H_

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tape/blocks.h"
+#include "tape/edges.h"
 #include "tape/runs.h"
 #include "tape/signal_table.h"
 
@@ -27,6 +28,12 @@ DecodedProgram* new_program(TapeDecoder& d, TapeProblem problem, double at_us) {
   program.size = 0;
   program.salvaged = false;
   program.doubtful_count = 0;
+  Programs& p = d.programs;
+  const double now_us = static_cast<double>(d.edges.sample) * d.edges.us_per_sample;
+  program.end_us = static_cast<std::uint64_t>(now_us);
+  program.inverted = p.header_inverted;
+  program.data_from_us = static_cast<std::uint64_t>(p.copy_from_us);
+  program.data_to_us = static_cast<std::uint64_t>(p.copy_to_us > p.copy_from_us ? p.copy_to_us : now_us);
   program.short_pulse_us = d.programs.header_short_pulse * d.edges.us_per_sample;
   program.header_once = d.programs.header_once;
   d.programs.found_any = true;
@@ -74,6 +81,7 @@ void finish_block(TapeDecoder& d, bool at_end = false) {
       p.header_copy = used;
       p.have_header = true;
       p.program_start_us = p.gap_start_us;
+      p.header_inverted = p.mark_inverted;
     } else {
       new_program(d, at_end ? TapeProblem::cut_short : TapeProblem::header_damaged, p.gap_start_us);
     }
@@ -220,6 +228,8 @@ void runs_to_programs(TapeDecoder& d, std::uint64_t count, double start_us) {
       p.gap_shorts = 0;
       p.expect = count >= kGapMin ? Expect::hunt : Expect::body1;
       if (p.expect == Expect::hunt) count_gap(d, count, start_us);
+      p.copy_from_us = start_us + static_cast<double>(count) * d.halves.short_pulse * d.edges.us_per_sample;
+      p.copy_to_us = 0;
       return;
     case Expect::body1:
       if (d.body1_length == 0) return;
@@ -227,6 +237,7 @@ void runs_to_programs(TapeDecoder& d, std::uint64_t count, double start_us) {
         gather_shorts(b.body1, d.body1_length, count);
         copy_grew(d);
       } else if (count < kGapMin) {
+        p.copy_to_us = start_us;
         if (data_block_from_first_copy(d)) {
           skip_second_copy(d);
         } else {
@@ -304,7 +315,12 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
       }
       p.seen_signal = true;
       p.long_mark = longs >= kLongMarkMin;
-      if (p.long_mark) p.mark_short_pulse = d.halves.short_pulse;
+      if (p.long_mark) {
+        p.mark_short_pulse = d.halves.short_pulse;
+        // The middle of the first half of its last long: high in a
+        // recording as written, low in an inverted one.
+        p.mark_inverted = level_at(d, d.chunker.last_before_run + 0.45 * d.halves.short_pulse) < 0;
+      }
       if (p.long_mark && p.have_header) {  // a new program: the last one had no data
         p.have_header = false;
         new_program(d, TapeProblem::no_data_block, p.program_start_us);

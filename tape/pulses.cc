@@ -130,6 +130,7 @@ void on_half(TapeDecoder& d, double length, double start) {
   }
   h.pending = false;
   const Pulse pulse = sum < middle ? kShort : kLong;
+  if (d.trace != nullptr) add_pulse_width(*d.trace, sum / unit);
   if (sum < 0.5 * unit || sum >= 2.6 * unit) {
     on_pulse(d, kBad, h.pending_start);
     return;
@@ -211,6 +212,7 @@ void halves_from_edges(TapeDecoder& d, std::size_t from, std::size_t count, doub
         if (d.chunker.length < track_until) {
           h.short_pulse = unit = followed(unit, as_short(pulse, static_cast<double>(at[k + 1] - before[k])));
         }
+        if (d.trace != nullptr) add_pulse_width(*d.trace, static_cast<double>(at[k + 1] - before[k]) / unit);
         on_pulse(d, pulse, last);
         last = first + static_cast<double>(at[k + 1]);
         k += 2;

@@ -45,6 +45,7 @@ void start_run(TapeDecoder& d) {
   Chunker& c = d.chunker;
   c.shorts_start = c.starts[(c.count - kShortRunMin) % 16];
   c.tone_since = d.halves.tone_since;
+  c.last_before_run = c.starts[(c.count - kShortRunMin - 1) % 16];
   if (!c.overflow) c.length -= kShortRunMin;  // fewer shorts were bits of a byte
   end_chunk(d);
 }

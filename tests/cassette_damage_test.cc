@@ -193,4 +193,64 @@ TEST_F(CassetteDamage, SalvageGivesTheBestBytesAndSaysWhichAreDoubtful) {
   EXPECT_TRUE(same_bytes(best, read("out/case-1.damaged.mzt")));
 }
 
+// The report's figures on recordings whose faults are known: the speed,
+// the polarity, where a dropout is; and the picture, well-formed and small.
+TEST_F(CassetteDamage, TheReportAndThePictureSayWhatHappened) {
+  write("p.mzt", small_program());
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-o", "p.wav", "p.mzt"}).status);
+  const Wave clean = sound_of_wav(read("p.wav"));
+  const auto json_number = [](const std::string& json, const std::string& key) {
+    const std::size_t at = json.find("\"" + key + "\":");
+    return at == std::string::npos ? -1.0 : std::stod(json.substr(at + key.size() + 3));
+  };
+  for (const bool inverted : {false, true}) {
+    SCOPED_TRACE(inverted ? "inverted" : "as written");
+    Wave w = through_chain(clean, 44100, {{Fault::speed, 0.93, 0, 0}, {Fault::hiss, 30, 0, 0}}, 1);
+    if (inverted) {
+      for (double& v : w) v = -v;
+    }
+    write("slow.wav", wav_of_sound(w, 44100));
+    const CommandResult json = mcconv({"info", "--report", "--json", "slow.wav"});
+    ASSERT_EQ(0, json.status) << json.err;
+    EXPECT_NEAR(0.93, json_number(json.out, "speed"), 0.01);
+    EXPECT_NE(std::string::npos, json.out.find(inverted ? "\"polarity\":\"inverted\"" : "\"polarity\":\"normal\""));
+    EXPECT_NEAR(30, -json_number(json.out, "noise_db"), 6) << json.out;
+    const CommandResult text = mcconv({"info", "--report", "slow.wav"});
+    EXPECT_NE(std::string::npos, text.out.find(inverted ? "  polarity: inverted (low half first)\n"
+                                                        : "  polarity: as written (high half first)\n"))
+        << text.out;
+  }
+
+  // A dropout at the same place in both copies: where the report puts it.
+  const double dip_s = first_copy_s() + copy_length_s() / 3, gap_s = second_copy_s() - first_copy_s();
+  record_through({{Fault::dip, -80, 0.03, dip_s}, {Fault::dip, -80, 0.03, dip_s + gap_s}}, 1);
+  const CommandResult damaged = mcconv({"info", "--report", "--json", "--plot", "case.svg", "case.wav"});
+  EXPECT_EQ(1, damaged.status);
+  const std::size_t listed = damaged.out.find("\"doubtful_at\":[");
+  ASSERT_NE(std::string::npos, listed) << damaged.out;
+  EXPECT_NEAR(dip_s + 0.015, std::stod(damaged.out.substr(listed + 15)), 0.1) << damaged.out;
+  const Bytes svg = read("case.svg");
+  EXPECT_EQ("<?xml", svg.substr(0, 5));
+  EXPECT_NE(std::string::npos, svg.find("<title>program 1 SOUND TEST</title>"));
+  EXPECT_NE(std::string::npos, svg.find("program 1, damaged"));
+  if (have_tool("python3")) {
+    EXPECT_EQ(0, host("python3 -c \"import xml.dom.minidom as m; m.parse('case.svg')\"")) << "well-formed XML";
+  }
+
+  // Twenty minutes: the picture stays a few hundred KB at most.
+  Wave long_one(20 * 60 * 8000, 0.0);
+  for (std::size_t i = 0; i < clean.size() * 8000 / 44100; ++i) long_one[i] = clean[i * 44100 / 8000];
+  write("long.wav", wav_of_sound(through_chain(long_one, 8000, {{Fault::hiss, 40, 0, 0}}, 1), 8000));
+  mcconv({"info", "--plot", "long.svg", "long.wav"});
+  EXPECT_GT(read("long.svg").size(), 1000u);
+  EXPECT_LT(read("long.svg").size(), 300000u);
+
+  // A file that is no picture is not replaced.
+  const CommandResult kept = mcconv({"info", "--plot", "p.mzt", "case.wav"});
+  EXPECT_EQ(1, kept.status);
+  EXPECT_NE(std::string::npos,
+            kept.err.find("mcconv: p.mzt: not replaced: --plot replaces only a file whose name ends in .svg"));
+  EXPECT_TRUE(same_bytes(small_program(), read("p.mzt")));
+}
+
 }  // namespace

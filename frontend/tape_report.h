@@ -1,0 +1,46 @@
+// What a recording's programs went through, in words and as a picture: for
+// each program where it starts and ends, its polarity, its level and the
+// noise under it, and each doubtful place with its time and the bytes it
+// touches (info --report); and an SVG of the level over time with every
+// program and block marked, the pulse widths' spread and a close view of
+// each damaged place (info --plot).
+#ifndef FRONTEND_TAPE_REPORT_H_
+#define FRONTEND_TAPE_REPORT_H_
+
+#include <cstdio>
+
+#include "frontend/image_reader.h"
+#include "tape/level_trace.h"
+
+// A program as the picture marks it.
+struct PlottedProgram {
+  int number;
+  char name[18];
+  TapeNotes tape;
+  std::size_t size;
+  bool read;  // given whole
+};
+
+constexpr std::size_t kPlottedPrograms = 256;
+
+// The recording's programs, as they are read; the trace its caller owns.
+struct RecordingPicture {
+  LevelTrace trace;
+  std::size_t programs = 0;
+  PlottedProgram program[kPlottedPrograms];
+};
+
+// Keeps what the picture needs of a program just read.
+void add_to_picture(RecordingPicture& picture, const RecordReport& report, const ImageRecord& record);
+
+// The report's lines of a program just read (its report carries the
+// trace), indented under its info line.
+void write_program_report(const RecordReport& report, std::FILE* out);
+
+// The same as JSON members (",\"end\":...") for its info --json object.
+void write_program_report_json(const RecordReport& report, std::FILE* out);
+
+// Writes the picture as SVG. Returns false when it could not be written.
+bool write_picture(const RecordingPicture& picture, const char* title, std::FILE* out);
+
+#endif  // FRONTEND_TAPE_REPORT_H_
