@@ -31,11 +31,11 @@ enum class BlockRead : unsigned char { first_copy, second_copy, rebuilt };
 struct TapeSignal;
 
 struct TapeNotes {
-  bool present = false;     // the record came from a recording
-  std::uint64_t at_us = 0;  // where the program starts in it
-  std::uint64_t end_us = 0;  // and where it ends
+  bool present = false;                            // the record came from a recording
+  std::uint64_t at_us = 0;                         // where the program starts in it
+  std::uint64_t end_us = 0;                        // and where it ends
   std::uint64_t data_from_us = 0, data_to_us = 0;  // its data block (the first copy)
-  bool inverted = false;  // its pulses come low half first
+  bool inverted = false;                           // its pulses come low half first
   BlockRead header = BlockRead::first_copy, data = BlockRead::first_copy;
   const TapeSignal* signal = nullptr;  // the signal it was in, when its tape mark was read
   double speed = 0;                    // against the signal's nominal: 1.02 is 2 % fast

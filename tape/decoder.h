@@ -117,11 +117,11 @@ struct HalfSorter {
 // Pulses go into the chunk as they come; the shorts at its end, once they
 // are kShortRunMin, are taken back out: a run of shorts, not bits.
 struct Chunker {
-  std::uint64_t shorts = 0;  // the current run of shorts
-  double shorts_start = 0;   // where it began, in samples, once it is a run
+  std::uint64_t shorts = 0;    // the current run of shorts
+  double shorts_start = 0;     // where it began, in samples, once it is a run
   double last_before_run = 0;  // where the pulse before it began
-  double tone_since = 0;     // where the pulses had been steady since, then
-  double starts[16] = {};    // where the last pulses began, by their count
+  double tone_since = 0;       // where the pulses had been steady since, then
+  double starts[16] = {};      // where the last pulses began, by their count
   std::uint64_t count = 0;
   bool in_chunk = false;
   std::size_t length = 0;
