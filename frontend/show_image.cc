@@ -64,6 +64,7 @@ void write_json_text(std::FILE* out, const char* text) {
 void write_page_json(const char* path, const RecordReport& report, const Problems& problems, std::FILE* out) {
   const ImageRecord& record = g_record;
   open_record_json(out, path, record, report);
+  if (report.trace != nullptr) write_program_report_json(report, out);
   std::fprintf(
       out, ",\"shown\":{\"format\":\"%s\",\"attr\":\"%02X\",\"dtadr\":\"%04X\",\"exadr\":\"%04X\",\"size\":\"%04X\"",
       format_name(*report.format), static_cast<unsigned>(record.ATTR), static_cast<unsigned>(record.DTADR),

@@ -144,13 +144,20 @@ bool write_picture(const RecordingPicture& picture, const char* title, std::FILE
   }
   write_axis(out, kStripTop, kStripHeight);
   write_level(out, t, 0, length_us, kLeft, kPlotWidth, kStripTop, kStripHeight);
-  for (std::size_t i = 0; i < picture.programs; ++i) {
+  // Each damaged program's doubtful places, a link to its close view.
+  for (std::size_t i = 0, place = 0; i < picture.programs; ++i) {
     const PlottedProgram& p = picture.program[i];
+    if (p.read) continue;
+    ++place;
+    if (place <= place_count) std::fprintf(out, "<a href=\"#close-%zu\">", place);
     for (std::size_t k = 0; k < p.tape.doubtful_count; ++k) {
       const double x = x_of(doubtful_us(p, p.tape.doubtful[k]));
-      std::fprintf(out, "<line class=\"doubt\" x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\"/>\n", x, kStripTop, x,
-                   kStripTop + kStripHeight);
+      std::fprintf(out,
+                   "<line class=\"doubt\" x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\"/>"
+                   "<rect x=\"%.1f\" y=\"%.0f\" width=\"12\" height=\"%.0f\" fill=\"transparent\"/>\n",
+                   x, kStripTop, x, kStripTop + kStripHeight, x - 6, kStripTop, kStripHeight);
     }
+    if (place <= place_count) std::fputs("</a>\n", out);
   }
   // Seconds along the strip, at a step that leaves room for each.
   double step = 1;
@@ -186,8 +193,9 @@ bool write_picture(const RecordingPicture& picture, const char* title, std::FILE
   for (std::size_t i = 0; i < place_count; ++i) {
     const double top = kCloseTop + static_cast<double>(i) * (kCloseHeight + kCloseGap);
     const double from = places[i].at_us > 1.5e6 ? places[i].at_us - 1.5e6 : 0, to = from + 3e6;
-    std::fprintf(out, "<text class=\"title\" x=\"10\" y=\"%.0f\">program %d, damaged: %.1f s to %.1f s", top - 10,
-                 places[i].program->number, from / 1e6, to / 1e6);
+    std::fprintf(out,
+                 "<text id=\"close-%zu\" class=\"title\" x=\"10\" y=\"%.0f\">program %d, damaged: %.1f s to %.1f s",
+                 i + 1, top - 10, places[i].program->number, from / 1e6, to / 1e6);
     if (places[i].program->tape.doubtful_count > 0) std::fputs(" (the red line: its first doubtful bytes)", out);
     std::fputs("</text>\n", out);
     write_axis(out, top, kCloseHeight);

@@ -199,6 +199,63 @@
     draw();
   }
 
+  // The report of a recording's program in words, as mcconv info --report
+  // says it.
+  function clockOf(seconds) {
+    const minutes = Math.floor(seconds / 60);
+    return minutes + ':' + (seconds - 60 * minutes).toFixed(1).padStart(4, '0');
+  }
+  function doubtfulText(ranges) {
+    const hex = (n) => n.toString(16).toUpperCase().padStart(4, '0');
+    return ranges.map(([first, last]) => first === last ? hex(first) : hex(first) + '-' + hex(last)).join(', ');
+  }
+  function reportWords(object) {
+    if (!object || object.end === undefined) return [];
+    const words = ['from ' + clockOf(object.at || 0) + ' to ' + clockOf(object.end) +
+                   (object.data_block ? ', data block ' + clockOf(object.data_block[0]) + ' to ' +
+                                        clockOf(object.data_block[1]) : '')];
+    if (object.signal) words.push('signal ' + object.signal + ', speed ' + object.speed.toFixed(2));
+    words.push('polarity: ' + (object.polarity === 'inverted' ? 'inverted (low half first)'
+                                                              : 'as written (high half first)'));
+    if (object.level_db !== undefined) {
+      words.push('level: ' + object.level_db.toFixed(1) + ' dB of full scale; noise: ' +
+                 (object.noise_db !== undefined ? Math.round(-object.noise_db) + ' dB below the signal'
+                                                : 'none (digital silence)'));
+    }
+    (object.doubtful || []).forEach((range, i) => {
+      const count = range[1] - range[0] + 1;
+      const at = object.doubtful_at ? clockOf(object.doubtful_at[i]) : '?';
+      words.push('doubtful at ' + at + ': ' + count + ' byte' + (count === 1 ? '' : 's') + ' (' +
+                 doubtfulText([range]) + ')');
+    });
+    return words;
+  }
+
+  // Each recording's picture, from the core, with its close views' links
+  // made the file's own.
+  function drawPictures() {
+    const section = document.getElementById('pictures');
+    section.textContent = '';
+    files.forEach((file, index) => {
+      if (!file.picture) return;
+      const figure = document.createElement('figure');
+      const caption = document.createElement('figcaption');
+      caption.textContent = file.name + ': the level over time, each program green where read, amber where ' +
+                            'rebuilt from both copies, red where damaged; click a red line for its close view';
+      const svg = new DOMParser().parseFromString(file.picture, 'image/svg+xml').documentElement;
+      if (svg.nodeName !== 'svg') return;
+      svg.setAttribute('role', 'img');
+      svg.setAttribute('aria-label', 'The recording ' + file.name + ' as it was read');
+      for (const node of svg.querySelectorAll('[id]')) node.id = 'f' + index + '-' + node.id;
+      for (const link of svg.querySelectorAll('a')) {
+        const target = link.getAttribute('href').replace('#', '#f' + index + '-');
+        link.setAttribute('href', target);
+      }
+      figure.append(caption, document.importNode(svg, true));
+      section.appendChild(figure);
+    });
+  }
+
   function newRow(record) { return {record, edits: emptyEdits(), errors: {}, typed: {}}; }
 
   function emptyEdits() { return {load: '', exec: '', attr: '', name: ''}; }
@@ -227,6 +284,18 @@
         const problems = row.object && row.object.error !== undefined ? [row.object.error] : row.problems;
         cell(tr, 'Problems', problems.join('\n'), downloadable(row) ? 'problems warning' : 'problems');
         const data = cell(tr, 'Data', '', 'data');
+        const words = reportWords(row.object);
+        if (words.length > 0) {
+          const details = document.createElement('details');
+          details.className = 'report';
+          const summary = document.createElement('summary');
+          summary.textContent = 'how it was read';
+          const pre = document.createElement('pre');
+          pre.className = 'report';
+          pre.textContent = words.join('\n');
+          details.append(summary, pre);
+          data.appendChild(details);
+        }
         if (row.hex && row.hex.length > 0) {
           const details = document.createElement('details');
           const summary = document.createElement('summary');
@@ -296,9 +365,27 @@
         play.setAttribute('aria-label', 'Play record ' + row.record + ' of ' + file.name + ' as the tape sound');
         play.addEventListener('click', () => playRecord(file, row));
         get.appendChild(play);
+        if (row.mzt && row.object && row.object.doubtful) {
+          // A damaged program's best bytes, named so that no one takes them
+          // for a good copy.
+          const salvage = document.createElement('button');
+          salvage.type = 'button';
+          salvage.className = 'salvage';
+          salvage.textContent = 'Salvage';
+          salvage.setAttribute('aria-label', 'Save the best bytes of damaged record ' + row.record + ' of ' + file.name);
+          salvage.addEventListener('click', () => {
+            const result = convert(file, row);
+            if (result.error !== undefined) return say(result.error);
+            const name = result.name.replace(/(\.[^./\\]*)?$/, '.damaged$1');
+            save(result.bytes, name);
+            say('Saved ' + name.split(/[\\/]/).pop() + '; doubtful bytes: ' + doubtfulText(row.object.doubtful));
+          });
+          get.appendChild(salvage);
+        }
         tbody.appendChild(tr);
       });
     }
+    drawPictures();
     const rows = files.reduce((n, f) => n + f.rows.length, 0);
     document.getElementById('records').dataset.rows = String(rows);
     const image = document.getElementById('image');
@@ -427,6 +514,7 @@
     const file = reading.get(message.id);
     if (message.done) {
       reading.delete(message.id);
+      file.picture = message.svg;
       file.records = file.rows.length;
       delete file.reading;
       showReading();
@@ -464,7 +552,8 @@
           postMessage({id, object, mzt, progress: _mcconv_recording_progress()});
         }
         _free(pointer);
-        postMessage({id, done: true});
+        const picture = _mcconv_recording_picture();
+        postMessage({id, done: true, svg: picture === 0 ? '' : UTF8ToString(picture)});
       };
       postMessage({ready: true});
     };

@@ -17,6 +17,7 @@
 #include "frontend/refusal_text.h"
 #include "frontend/show_image.h"
 #include "frontend/signal_options.h"
+#include "frontend/tape_report.h"
 #include "platform/byte_source.h"
 #include "platform/output_file.h"
 
@@ -32,6 +33,9 @@ TapeSignal g_signal = kStandardSignal;  // the sound's, as the page's machine ch
 RecordOutput g_records;                 // the records of the output being made
 // A recording read program by program (in the page's worker).
 ImageShow g_show;
+// The recording's picture and report, traced as it is read (from malloc at
+// the first recording: the page may never read one).
+RecordingPicture* g_picture = nullptr;
 ByteSource g_recording;
 std::size_t g_recording_length = 0;
 char g_recording_path[kOutputPathCapacity];
@@ -265,6 +269,12 @@ EMSCRIPTEN_KEEPALIVE void mcconv_recording_start(const unsigned char* bytes, int
   g_recording_length = static_cast<std::size_t>(length);
   source_from_memory(g_recording, bytes, g_recording_length);
   start_showing(g_show, g_recording_path, g_recording, nullptr, nullptr);
+  if (g_picture == nullptr) g_picture = static_cast<RecordingPicture*>(std::malloc(sizeof(RecordingPicture)));
+  g_show.report_lines = g_picture != nullptr;
+  if (g_picture == nullptr) return;
+  g_picture->programs = 0;
+  start_trace(g_picture->trace, 0);
+  g_show.reader.state.trace = &g_picture->trace;
 }
 
 // The next record, as mcconv_inspect shows it, with its mzt bytes (as
@@ -278,7 +288,9 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_recording_next() {
   g_output_length = 0;
   if (!more) return nullptr;
   const RecordReport& report = g_show.report;
-  if (report.refusal == Refusal::none) {
+  if (g_picture != nullptr) add_to_picture(*g_picture, report, shown_record());
+  // A damaged program's best bytes too, for "salvage".
+  if (report.refusal == Refusal::none || report.tape.salvaged) {
     edited_record_bytes(*report.format, written_as(*report.format), g_recording_path, report.kept, HeaderOverrides(),
                         shown_record(), g_bytes);
     if (!append_output(g_bytes.header, g_bytes.header_length) || !append_output(g_bytes.data, g_bytes.size)) {
@@ -286,6 +298,15 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_recording_next() {
     }
   }
   return g_text;
+}
+
+// The picture of the recording read last, as SVG: its level over time with
+// each program and block marked, the pulse widths, each damaged place.
+EMSCRIPTEN_KEEPALIVE const char* mcconv_recording_picture() {
+  std::FILE* out = start_text();
+  const bool written = g_picture != nullptr && write_picture(*g_picture, g_recording_path, out);
+  std::fclose(out);
+  return written ? g_text : nullptr;
 }
 
 // How much of the recording has been read, in thousandths.

@@ -319,6 +319,37 @@ for (const recording of recordings) {
   const expected = run(['convert', '--to', 'mzt', '--record', '1', '-o', '-', name], fixtures);
   check(got.bytes.equals(expected.out), `${name}: its first program as mzt, the same bytes as mcconv convert`);
 }
+// 5b'. A recording whose data block was silenced at the same place in both
+// copies: its picture, the report in words, and "salvage", whose bytes are
+// those of mcconv convert --salvage.
+{
+  const clean = run(['convert', '--to', 'wav', '-o', '-', 'hello.obj'], fixtures).out;
+  fs.writeFileSync(path.join(fixtures, 'clean.wav'), clean);
+  const report = JSON.parse(run(['info', '--report', '--json', 'clean.wav'], fixtures).out.toString());
+  const [from, to] = report.data_block;
+  const damaged = Buffer.from(clean);
+  for (const at of [(from + to) / 2, (from + to) / 2 + (to - from) + 0.13]) {
+    const start = 44 + Math.round(at * 44100);
+    damaged.fill(0x80, start, start + Math.round(0.03 * 44100));
+  }
+  fs.writeFileSync(path.join(fixtures, 'dam.wav'), damaged);
+  await open([path.join(fixtures, 'dam.wav')]);
+  await page.selectOption('#target', 'mzt');
+  await page.waitForSelector('#pictures svg');
+  const words = await page.$eval('#records tbody tr[data-file="dam.wav"] pre.report', (pre) => pre.textContent);
+  check(/doubtful at \d:\d\d\.\d: \d+ bytes? \(/.test(words) && words.includes('polarity: as written'),
+        `the report in words: "${words}"`);
+  const salvaged = await clickForDownload(async () =>
+    (await (await rowElement('dam.wav', 1)).$('button.salvage')).click());
+  const cli = run(['convert', '--to', 'mzt', '--salvage', '-o', '-', 'dam.wav'], fixtures);
+  check(salvaged.suggestedFilename() === 'dam.damaged.mzt' &&
+        fs.readFileSync(await salvaged.path()).equals(cli.out) && cli.out.length > 128,
+        `salvage: ${salvaged.suggestedFilename()}, the bytes of mcconv convert --salvage`);
+  const svg = await page.$eval('#pictures svg', (node) => node.outerHTML);
+  check(svg.includes('program 1, damaged'), 'the picture has a close view of the damaged place');
+  await page.click('#pictures svg a rect');
+  check(await page.evaluate(() => location.hash) === '#f0-close-1', 'a click on the damaged place goes to its close view');
+}
 await open([hello]);
 await (await (await rowElement('hello.obj', 1)).$('button.play')).click();
 await page.waitForFunction(() => window.mcconvLastPlayed !== undefined);
