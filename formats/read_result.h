@@ -9,20 +9,21 @@
 #include "tape/byte_range.h"
 
 enum class ReadStatus : unsigned char {
-  accepted,         // the header matched; SIZE is set
-  too_short,        // fewer bytes than the header needs (`length` says how many)
-  wrong_marker,     // p6: bytes 0-2 are not 0xD3 0xD3 0xD3
-  no_sos_line,      // obj: the file does not start with "_SOS"
-  too_few_numbers,  // obj: "_SOS" is not followed by three hexadecimal numbers
-  implausible,      // the header's values are none a machine writes (guessing only)
-  basic_tape,       // p6: ten 0xD3 bytes, the start of a PC-6001 BASIC tape
-  bad_recording,    // wav: a header that makes no sense (`length` is the WavProblem)
-  no_tape_signal,   // wav: no program anywhere in the recording
-  cut_short,        // wav: the recording ends inside a program
-  header_damaged,   // wav: header checksum wrong in both copies
-  data_damaged,     // wav: data checksum wrong in both copies
-  no_data_block,    // wav: a header without its data block
-  only_end,         // wav: the end of a program the recording began inside
+  accepted,          // the header matched; SIZE is set
+  too_short,         // fewer bytes than the header needs (`length` says how many)
+  wrong_marker,      // p6: bytes 0-2 are not 0xD3 0xD3 0xD3
+  no_sos_line,       // obj: the file does not start with "_SOS"
+  too_few_numbers,   // obj: "_SOS" is not followed by three hexadecimal numbers
+  implausible,       // the header's values are none a machine writes (guessing only)
+  basic_tape,        // p6: ten 0xD3 bytes, the start of a PC-6001 BASIC tape
+  bad_recording,     // wav: a header that makes no sense (`length` is the WavProblem)
+  no_tape_signal,    // wav: no program anywhere in the recording
+  cut_short,         // wav: the recording ends inside a program
+  header_damaged,    // wav: header checksum wrong in both copies
+  data_damaged,      // wav: data checksum wrong in both copies
+  no_data_block,     // wav: a header without its data block
+  only_end,          // wav: the end of a program the recording began inside
+  headerless_block,  // wav: a data block after a program, without a header (a loader's next block)
 };
 
 // How a program was read from a recording.
@@ -39,6 +40,9 @@ struct TapeNotes {
   BlockRead header = BlockRead::first_copy, data = BlockRead::first_copy;
   const TapeSignal* signal = nullptr;  // the signal it was in, when its tape mark was read
   double speed = 0;                    // against the signal's nominal: 1.02 is 2 % fast
+  // only_end, headerless_block: the record holds the block's bytes alone
+  // (no header: its values are 0), sure where its checksum is right.
+  bool block_only = false, checksum_right = false;
   // data_damaged: the record holds the block's best bytes, these doubtful.
   bool salvaged = false;
   std::size_t doubtful_count = 0;

@@ -60,6 +60,7 @@ ReadStatus status_of(TapeProblem problem) {
     case TapeProblem::data_damaged: return ReadStatus::data_damaged;
     case TapeProblem::no_data_block: return ReadStatus::no_data_block;
     case TapeProblem::only_end: return ReadStatus::only_end;
+    case TapeProblem::headerless: return ReadStatus::headerless_block;
   }
   return ReadStatus::no_tape_signal;
 }
@@ -134,13 +135,24 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
     result.tape.signal = &signal_read(program->short_pulse_us, program->header_once, state.family, result.tape.speed);
   }
   result.goes_on = program->problem == TapeProblem::header_damaged || program->problem == TapeProblem::data_damaged ||
-                   program->problem == TapeProblem::no_data_block || program->problem == TapeProblem::only_end;
+                   program->problem == TapeProblem::no_data_block || program->problem == TapeProblem::only_end ||
+                   program->problem == TapeProblem::headerless;
   if (program->salvaged) {
     result.tape.salvaged = true;
     result.tape.doubtful_count = program->doubtful_count;
     std::memcpy(result.tape.doubtful, program->doubtful, sizeof program->doubtful);
   }
-  if (result.status == ReadStatus::accepted || program->salvaged) {
+  const bool block_only = program->problem == TapeProblem::only_end || program->problem == TapeProblem::headerless;
+  if (block_only && program->size > 0) {
+    // The block's bytes alone, as a record with no values.
+    result.tape.block_only = true;
+    result.tape.checksum_right = program->checksum_right;
+    record.ATTR = record.DTADR = record.EXADR = 0;
+    record.SIZE = static_cast<std::int32_t>(program->size);
+    record.name[0] = '\0';
+    std::memcpy(record.data, program->data, program->size);
+    result.length = program->size;
+  } else if (result.status == ReadStatus::accepted || program->salvaged) {
     // The program is an mzt file: header block, then data block.
     std::memcpy(r.file, program->header, kTapeHeaderSize);
     std::memcpy(r.file + kTapeHeaderSize, program->data, program->size);

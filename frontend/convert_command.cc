@@ -38,8 +38,11 @@ constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
 
 // Writes `record` to `path` ("-": standard output). Returns false, after
 // reporting why, when nothing was made.
-bool write_record(const char* input, const char* path, const ConversionOptions& options, const FileIdentity& identity,
+bool write_record(const char* input, const char* path, const ConversionOptions& given, const FileIdentity& identity,
                   const RecordReport& report, ImageRecord& record) {
+  // A block without a header has no values for a header: its bytes alone.
+  ConversionOptions options = given;
+  if (report.tape.block_only) options.to = find_format_by_name("bin");
   if (!open_conversion_output(path, options, &identity, g_output)) return false;
   OutputSink sink{&g_output, 0};
   start_conversion_records(g_records, options, sink);
@@ -76,8 +79,10 @@ bool output_path_for(const char* input, int number, bool damaged, const Conversi
 bool convert_record(const char* input, const RecordReport& report, const FileIdentity& identity,
                     const ConversionOptions& options, Outcome& outcome) {
   char path[kOutputPathCapacity];
-  const bool damaged = report.refusal != Refusal::none;
-  if (!output_path_for(input, report.number, damaged, options, path)) {
+  const bool damaged = report.tape.salvaged || (report.tape.block_only && !report.tape.checksum_right);
+  ConversionOptions as_bytes = options;
+  if (report.tape.block_only) as_bytes.to = find_format_by_name("bin");
+  if (!output_path_for(input, report.number, damaged, as_bytes, path)) {
     outcome.failed();
     return false;
   }
@@ -94,11 +99,15 @@ bool convert_record(const char* input, const RecordReport& report, const FileIde
     return false;
   }
   if (file) note_written(path);
-  if (damaged) {
+  if (report.refusal != Refusal::none) {
     char what[kReasonCapacity], doubtful[256], reason[2 * kReasonCapacity + 256];
     describe_refusal(report, what, sizeof what);
     doubtful_text(report.tape, doubtful, sizeof doubtful);
-    std::snprintf(reason, sizeof reason, kSalvaged, what, output_name(path), doubtful);
+    if (report.tape.salvaged) {
+      std::snprintf(reason, sizeof reason, kSalvaged, what, output_name(path), doubtful);
+    } else {
+      std::snprintf(reason, sizeof reason, kBlockWritten, what, output_name(path));
+    }
     report_problem(input_name(input), reason);
     outcome.warned();
     return true;
@@ -127,7 +136,8 @@ void convert_file(const char* input, const ConversionOptions& options, Outcome& 
   bool found = false, refused = false, skipped = false;
   int ignored = 0, written = 0;
   while (next_record(reader, g_record, report)) {
-    const bool salvage = options.salvage && report.tape.salvaged;
+    const bool salvageable = report.tape.salvaged || report.tape.block_only;
+    const bool salvage = options.salvage && salvageable;
     if (salvage && options.all_records) {
       written += convert_record(input, report, identity, options, outcome) ? 1 : 0;
       skipped = true;
@@ -145,12 +155,14 @@ void convert_file(const char* input, const ConversionOptions& options, Outcome& 
       if (report.tape.present && !asked_for) {
         if (options.all_records) {
           describe_refusal(report, reason, sizeof reason);
+          if (salvageable) std::strncat(reason, kSalvageHint, sizeof reason - std::strlen(reason) - 1);
           report_problem(input_name(input), reason);
           skipped = true;
         }
         continue;
       }
       describe_refusal(report, reason, sizeof reason);
+      if (salvageable) std::strncat(reason, kSalvageHint, sizeof reason - std::strlen(reason) - 1);
       report_problem(input_name(input), reason);
       refused = true;
       break;

@@ -21,6 +21,7 @@ Refusal refusal_of(ReadStatus status) {
     case ReadStatus::data_damaged: return Refusal::data_damaged;
     case ReadStatus::no_data_block: return Refusal::no_data_block;
     case ReadStatus::only_end: return Refusal::only_end;
+    case ReadStatus::headerless_block: return Refusal::headerless_block;
   }
   return Refusal::none;
 }
@@ -94,7 +95,7 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
   }
   // A damaged block salvaged: its record is made as any other, and stays
   // refused unless the caller asks for what could be saved.
-  const bool salvaged = report.refusal == Refusal::data_damaged && result.tape.salvaged;
+  const bool salvaged = (report.refusal == Refusal::data_damaged && result.tape.salvaged) || result.tape.block_only;
   if (report.refusal != Refusal::none) {
     // A recording goes on after a damaged program.
     if (result.goes_on && record_follows(format, input, reader.state)) {
@@ -110,8 +111,8 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
   reduce_to_header_widths(record);
   if (report.refusal == Refusal::none && record.SIZE == 0) report.refusal = Refusal::empty_block;
   if (report.present > static_cast<std::size_t>(record.SIZE)) report.present = static_cast<std::size_t>(record.SIZE);
-  if (salvaged && record.SIZE == 0) report.tape.salvaged = false;
-  if (report.refusal != Refusal::none && !report.tape.salvaged) return true;
+  if (salvaged && record.SIZE == 0) report.tape.salvaged = report.tape.block_only = false;
+  if (report.refusal != Refusal::none && !report.tape.salvaged && !report.tape.block_only) return true;
   const unsigned char* as_read = result.own_header != nullptr ? result.own_header : whole_header ? header : nullptr;
   if (as_read != nullptr) {
     const FormatEntry& header_format = written_as(format);

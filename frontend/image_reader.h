@@ -36,6 +36,7 @@ enum class Refusal : unsigned char {
   data_damaged,      // a program whose data block is damaged in both copies
   no_data_block,     // a program with a header and no data block
   only_end,          // a program the recording began inside
+  headerless_block,  // a data block after a program, without a header of its own
 };
 
 struct RecordReport {

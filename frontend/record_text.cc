@@ -56,6 +56,10 @@ void write_record_json(std::FILE* out, const char* file, const ImageRecord& reco
     write_json_string(out, file, std::strlen(file), JsonText::utf8);
     if (report.number > 1 || report.tape.present) std::fprintf(out, ",\"record\":%d", report.number);
     if (report.tape.present) std::fprintf(out, ",\"at\":%.2f", static_cast<double>(report.tape.at_us) / 1e6);
+    if (report.tape.block_only) {
+      std::fprintf(out, ",\"block\":{\"size\":%zu,\"checksum\":\"%s\"}", report.present,
+                   report.tape.checksum_right ? "right" : "wrong");
+    }
     if (report.tape.salvaged) {
       std::fputs(",\"doubtful\":", out);
       write_doubtful_json(out, report.tape);

@@ -64,5 +64,8 @@ void describe_refusal(const RecordReport& report, char* text, std::size_t capaci
     case Refusal::data_damaged: std::snprintf(at, room, "%s", kDataDamaged); break;
     case Refusal::no_data_block: std::snprintf(at, room, "%s", kNoDataBlock); break;
     case Refusal::only_end: std::snprintf(at, room, "%s", kOnlyEnd); break;
+    case Refusal::headerless_block:
+      std::snprintf(at, room, kHeaderless, report.present, report.tape.checksum_right ? "right" : "wrong");
+      break;
   }
 }

@@ -114,8 +114,14 @@ bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs 
   if (report.refusal != Refusal::none) {
     char reason[256];
     describe_refusal(report, reason, sizeof reason);
-    report_problem(path, reason);
-    outcome.failed();
+    // A loader's next block, read right, is listed: the recording holds it
+    // as it should. Any other refusal is an error.
+    const bool listed = report.refusal == Refusal::headerless_block && report.tape.checksum_right;
+    if (listed && form == ShowAs::text && report.trace == nullptr) std::fprintf(out, "%s: %s\n", path, reason);
+    if (!listed) {
+      report_problem(path, reason);
+      outcome.failed();
+    }
     // The page says what to do in its own words: it has no options.
     if (form == ShowAs::page && report.refusal == Refusal::not_machine_code) {
       std::snprintf(reason, sizeof reason, "%s", kNotMachineCodeInPage);

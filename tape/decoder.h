@@ -31,6 +31,7 @@ enum class TapeProblem : unsigned char {
   data_damaged,    // data checksum wrong in every copy
   no_data_block,   // a header, then the next program or the end
   only_end,        // a data block, and no program before it: the recording began inside one
+  headerless,      // a data block after a program, without a header of its own (a loader's next block)
 };
 
 struct DecodedProgram {
@@ -47,6 +48,9 @@ struct DecodedProgram {
   // data_damaged: `data` holds the block's best bytes (each from a copy that
   // read it, else the likelier), and these ranges of it are doubtful.
   bool salvaged;
+  // only_end, headerless: `data` holds the block's `size` bytes, the size
+  // its copies' length gives; checksum_right says whether they are sure.
+  bool checksum_right;
   std::size_t doubtful_count;
   ByteRange doubtful[kDoubtfulRanges];
   unsigned char header[kTapeHeaderSize];
@@ -153,6 +157,7 @@ struct Programs {
   double run_before_copy_us = 0;
   CopyUsed header_copy = CopyUsed::first;
   bool mark_inverted = false, header_inverted = false;
+  bool header_lost = false;                 // the last header read was damaged: its data block is that program's
   double copy_from_us = 0, copy_to_us = 0;  // the first copy of the block being read
   unsigned char header[kTapeHeaderSize] = {};
 };

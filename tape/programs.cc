@@ -27,6 +27,7 @@ DecodedProgram* new_program(TapeDecoder& d, TapeProblem problem, double at_us) {
   program.at_us = static_cast<std::uint64_t>(at_us);
   program.size = 0;
   program.salvaged = false;
+  program.checksum_right = false;
   program.doubtful_count = 0;
   Programs& p = d.programs;
   const double now_us = static_cast<double>(d.edges.sample) * d.edges.us_per_sample;
@@ -63,6 +64,30 @@ void deliver_program(TapeDecoder& d, TapeProblem problem, CopyUsed data_copy) {
   if (problem == TapeProblem::data_damaged) salvage_block(d, program->size, *program);
 }
 
+// A data block without a header: as many bytes as its longer copy holds
+// (a long before them and one after, 9 pulses a byte, the checksum last),
+// read from both copies, or salvaged where they do not give its checksum.
+void deliver_headerless(TapeDecoder& d, TapeProblem problem) {
+  DecoderBuffers& b = d.buffers;
+  const std::size_t length = d.body1_length > d.body2_length ? d.body1_length : d.body2_length;
+  const std::size_t count = (length + 2) / 9;
+  if (count < 3) return;  // no byte: noise that passed for a mark
+  const std::size_t size = count - 2 < kLargestBlock ? count - 2 : kLargestBlock;
+  CopyUsed used;
+  const bool right = read_block(d, b.body1, d.body1_length, b.body2, d.body2_length, size, used);
+  DecodedProgram* program = new_program(d, problem, d.programs.gap_start_us);
+  if (program == nullptr) return;
+  std::memset(program->header, 0, kTapeHeaderSize);
+  program->size = size;
+  program->checksum_right = right;
+  program->data_copy = used;
+  if (right) {
+    std::memcpy(program->data, b.block, size);
+  } else {
+    salvage_block(d, size, *program);
+  }
+}
+
 // Reads the block whose copies were gathered. `at_end`: the recording ended
 // during them, so a block that cannot be read was cut short.
 void finish_block(TapeDecoder& d, bool at_end = false) {
@@ -84,14 +109,16 @@ void finish_block(TapeDecoder& d, bool at_end = false) {
       p.header_inverted = p.mark_inverted;
     } else {
       new_program(d, at_end ? TapeProblem::cut_short : TapeProblem::header_damaged, p.gap_start_us);
+      p.header_lost = true;
     }
     return;
   }
   if (!p.have_header) {
     // A data block without its header, before any program: the recording
-    // began inside that program. Said, not passed over. (After a program
-    // whose header was damaged, that program was said already.)
-    if (!p.found_any) new_program(d, TapeProblem::only_end, p.gap_start_us);
+    // began inside that program; after one, a loader's next block. Said,
+    // not passed over, with its bytes. (After a program whose header was
+    // damaged, that program was said already.)
+    if (!p.header_lost) deliver_headerless(d, p.found_any ? TapeProblem::headerless : TapeProblem::only_end);
     return;
   }
   CopyUsed used;
@@ -316,6 +343,7 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
       p.seen_signal = true;
       p.long_mark = longs >= kLongMarkMin;
       if (p.long_mark) {
+        p.header_lost = false;
         p.mark_short_pulse = d.halves.short_pulse;
         // The middle of the first half of its last long: high in a
         // recording as written, low in an inverted one.

@@ -119,7 +119,7 @@ TEST_F(CassetteDamage, WhatIsBeyondRepairIsRefusedCleanly) {
   const Refused cases[] = {
       {"a dropout to silence for 0.25 s in both copies",
        {{Fault::dip, -80, 0.25, dip_s}, {Fault::dip, -80, 0.25, dip_s + gap_s}},
-       "program 1 at 0:00: data checksum wrong in both copies"},
+       "program 1 at 0:00: data checksum wrong in both copies; --salvage writes what could be read"},
       {"hiss as loud as the signal",
        {{Fault::hiss, 0, 0, 0}},
        "program 1 at 0:00: header checksum wrong in both copies"},

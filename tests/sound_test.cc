@@ -9,6 +9,9 @@
 
 namespace {
 
+// What convert adds where --salvage could write something.
+const std::string kHint = "; --salvage writes what could be read";
+
 TEST_F(Sound, PulsesFallOnTheNearestSampleAndTheHeaderGivesTheSizes) {
   write("p.mzt", small_program());
   ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "p.mzt"}).status);
@@ -113,7 +116,7 @@ TEST_F(Sound, RecordingsMadeByCastoolAreRead) {
       // longer than the header says, with a checksum a machine rejects.
       const CommandResult result = mcconv({"convert", "--to", "mzt", "c.wav"});
       EXPECT_EQ(1, result.status);
-      EXPECT_EQ(error_line("c.wav", "program 1 at 0:00: data checksum wrong in both copies"), result.err);
+      EXPECT_EQ(error_line("c.wav", "program 1 at 0:00: data checksum wrong in both copies" + kHint), result.err);
       EXPECT_FALSE(exists("c.mzt"));
       continue;
     }
@@ -232,7 +235,7 @@ TEST_F(Sound, CopiesDamagedInDifferentPlacesAreRebuilt) {
   write("lost.wav", silenced(0.5, 0.5));
   const CommandResult result = mcconv({"convert", "--to", "mzt", "lost.wav"});
   EXPECT_EQ(1, result.status);
-  EXPECT_EQ(error_line("lost.wav", "program 1 at 0:00: data checksum wrong in both copies"), result.err);
+  EXPECT_EQ(error_line("lost.wav", "program 1 at 0:00: data checksum wrong in both copies" + kHint), result.err);
   EXPECT_FALSE(exists("lost.mzt"));
 }
 
@@ -503,7 +506,8 @@ TEST_F(Sound, EveryProgramThatReadsIsGivenAfterADamagedOne) {
   const Bytes data = read("1.wav").substr(44) + middle + read("3.wav").substr(44);
   write("rec.wav", riff(chunk("fmt ", fmt_body(1, 1, 44100, 8, 1)) + chunk("data", data),
                         static_cast<unsigned>(data.size() + 36)));
-  const std::string lost = error_line("rec.wav", "program 2 at 0:19: data checksum wrong in both copies");
+  const std::string lost_in_join = error_line("rec.wav", "program 2 at 0:19: data checksum wrong in both copies");
+  const std::string lost = error_line("rec.wav", "program 2 at 0:19: data checksum wrong in both copies" + kHint);
 
   const CommandResult third = mcconv({"convert", "--to", "mzt", "--record", "3", "-o", "3.mzt", "rec.wav"});
   EXPECT_EQ(0, third.status) << third.err;
@@ -522,7 +526,7 @@ TEST_F(Sound, EveryProgramThatReadsIsGivenAfterADamagedOne) {
 
   const CommandResult joined = mcconv({"join", "--to", "mzt", "-o", "joined.mzt", "rec.wav"});
   EXPECT_EQ(2, joined.status);
-  EXPECT_EQ(lost, joined.err);
+  EXPECT_EQ(lost_in_join, joined.err);
   EXPECT_TRUE(same_bytes(as_mzt("one.obj") + as_mzt("three.p6"), read("joined.mzt")));
 
   // Nothing to give: an error, and nothing written.
@@ -535,6 +539,40 @@ TEST_F(Sound, EveryProgramThatReadsIsGivenAfterADamagedOne) {
   const CommandResult nothing = mcconv({"join", "--to", "mzt", "-o", "nothing.mzt", "lost.wav"});
   EXPECT_EQ(1, nothing.status);
   EXPECT_FALSE(exists("nothing.mzt"));
+}
+
+// A loader's next block: a short gap, a tape mark and a block, with no
+// header before it. Listed by info with its size and checksum; given as
+// its bytes by --salvage, and said otherwise.
+TEST_F(Sound, ALoadersNextBlockIsListedAndItsBytesSalvaged) {
+  write("one.obj", obj_file("_SOS 01 3000 3003\n", kCode));
+  write("two.mzt", small_program());
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-o", "1.wav", "one.obj"}).status);
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-o", "2.wav", "two.mzt"}).status);
+  const long short_gap_us = data_copies(small_program()).first_us - 958 - 20 * 1462 - 11000 * 504;
+  const Bytes data = read("1.wav").substr(44) + read("2.wav").substr(44 + short_gap_us * 441 / 10000);
+  write("rec.wav", riff(chunk("fmt ", fmt_body(1, 1, 44100, 8, 1)) + chunk("data", data),
+                        static_cast<unsigned>(data.size() + 36)));
+  const Bytes block = small_program().substr(128);
+
+  const CommandResult info = mcconv({"info", "rec.wav"});
+  EXPECT_EQ(0, info.status) << info.err;
+  EXPECT_NE(std::string::npos, info.out.find("rec.wav: program 2 at 0:"));
+  EXPECT_NE(std::string::npos, info.out.find(": a block without a header, 85 bytes, checksum right\n")) << info.out;
+  const CommandResult json = mcconv({"info", "--json", "rec.wav"});
+  EXPECT_NE(std::string::npos, json.out.find("\"block\":{\"size\":85,\"checksum\":\"right\"}")) << json.out;
+
+  const CommandResult all = mcconv({"convert", "--to", "mzt", "--all-records", "-d", "out", "rec.wav"});
+  EXPECT_EQ(2, all.status);
+  EXPECT_NE(std::string::npos, all.err.find(": a block without a header, 85 bytes, checksum right" + kHint)) << all.err;
+  EXPECT_TRUE(same_bytes(as_mzt("one.obj"), read("out/rec-1.mzt")));
+  EXPECT_FALSE(exists("out/rec-2.mzt"));
+
+  const CommandResult saved = mcconv({"convert", "--to", "mzt", "--all-records", "--salvage", "-d", "kept", "rec.wav"});
+  EXPECT_EQ(2, saved.status);
+  EXPECT_NE(std::string::npos, saved.err.find("; its bytes are in kept/rec-2.bin\n")) << saved.err;
+  EXPECT_TRUE(same_bytes(as_mzt("one.obj"), read("kept/rec-1.mzt")));
+  EXPECT_TRUE(same_bytes(block, read("kept/rec-2.bin")));
 }
 
 // A recording begun inside its first program (after the header): that
@@ -552,16 +590,17 @@ TEST_F(Sound, AProgramBegunBeforeTheRecordingIsSaid) {
   write("late.wav", riff(chunk("fmt ", fmt_body(1, 1, 44100, 8, 1)) + chunk("data", data),
                          static_cast<unsigned>(data.size() + 36)));
   const std::string said = error_line("late.wav", "program 1 at 0:00: only its end was recorded");
+  const std::string said_by_convert = error_line("late.wav", "program 1 at 0:00: only its end was recorded" + kHint);
   const CommandResult info = mcconv({"info", "late.wav"});
   EXPECT_EQ(said, info.err);
   EXPECT_NE(std::string::npos, info.out.find("record 2: wav ATTR:01h DTADR:1200h")) << info.out;
   const CommandResult all = mcconv({"convert", "--to", "mzt", "--all-records", "-d", "out", "late.wav"});
   EXPECT_EQ(2, all.status);
-  EXPECT_EQ(said, all.err);
+  EXPECT_EQ(said_by_convert, all.err);
   EXPECT_TRUE(same_bytes(as_mzt("two.p6"), read("out/late-2.mzt")));
   const CommandResult first = mcconv({"convert", "--to", "mzt", "-o", "first.mzt", "late.wav"});
   EXPECT_EQ(1, first.status) << "the first program is the one begun before";
-  EXPECT_EQ(said, first.err);
+  EXPECT_EQ(said_by_convert, first.err);
 }
 
 // A program is found from its tape mark and the last few hundred shorts of
