@@ -3,7 +3,10 @@
 // - every program read is a whole mzt record: its size as its header says,
 //   read from the first copy, the second, or rebuilt;
 // - a refusal says why, and nothing of it is taken for a record;
-// - reading never goes past the input, and ends.
+// - reading never goes past the input, and ends;
+// - a damaged block salvaged keeps its size, its doubtful ranges in order
+//   and inside it; a block without a header has bytes; the report and the
+//   picture of what was read are written whatever it was.
 // The first input byte picks how the rest is used: as a WAV file as it is,
 // or as damage done to the recording of a small program (which must then be
 // read back exactly or refused, never read wrong).
@@ -11,6 +14,7 @@
 
 #include "formats/format_table.h"
 #include "formats/wav.h"
+#include "frontend/tape_report.h"
 #include "fuzz_support.h"
 #include "tape/signal_writer.h"
 
@@ -18,6 +22,7 @@ namespace {
 
 ImageRecord g_record;
 Bytes g_recording;
+RecordingPicture g_picture;
 
 bool append(const unsigned char* bytes, std::size_t length, void* context) {
   static_cast<Bytes*>(context)->append(reinterpret_cast<const char*>(bytes), length);
@@ -49,9 +54,22 @@ int read_all(const Bytes& bytes, const unsigned char* header, const unsigned cha
   source_from_memory(source, bytes.data(), bytes.size());
   int read = 0;
   ReaderState state;
+  state.trace = &g_picture.trace;
+  g_picture.programs = 0;
+  static std::FILE* const nowhere = std::fopen("/dev/null", "w");
   for (;;) {
     const ReadResult result = wav_read_next(source, g_record, state);
     require(source.taken <= bytes.size(), "read past the input");
+    const TapeNotes& tape = result.tape;
+    if (tape.present) {
+      RecordReport report;
+      report.tape = tape;
+      report.trace = &g_picture.trace;
+      report.present = result.length;
+      report.refusal = result.status == ReadStatus::accepted ? Refusal::none : Refusal::data_damaged;
+      write_program_report(report, nowhere);
+      add_to_picture(g_picture, report, g_record);
+    }
     if (result.status == ReadStatus::accepted) {
       ++read;
       require(result.own_header != nullptr, "a program without its header block");
@@ -61,6 +79,19 @@ int read_all(const Bytes& bytes, const unsigned char* header, const unsigned cha
         require(std::memcmp(result.own_header, header, 128) == 0, "a damaged header block was taken");
         require(g_record.SIZE == 40 && std::memcmp(g_record.data, data, 40) == 0, "a damaged data block was taken");
       }
+    } else if (tape.salvaged) {
+      require(result.status == ReadStatus::data_damaged, "salvaged, yet not damaged");
+      require(g_record.SIZE > 0 && result.length == static_cast<std::size_t>(g_record.SIZE), "salvaged in part");
+      require(tape.doubtful_count > 0 && tape.doubtful_count <= kDoubtfulRanges, "salvaged with nothing doubtful");
+      for (std::size_t i = 0; i < tape.doubtful_count; ++i) {
+        require(tape.doubtful[i].start < tape.doubtful[i].end && tape.doubtful[i].end <= result.length,
+                "a doubtful range outside the block");
+        require(i == 0 || tape.doubtful[i - 1].end < tape.doubtful[i].start, "doubtful ranges out of order");
+      }
+      if (!result.goes_on) break;
+    } else if (tape.block_only) {
+      require(g_record.SIZE > 0 && result.length == static_cast<std::size_t>(g_record.SIZE), "a block without bytes");
+      if (!result.goes_on) break;
     } else {
       require(g_record.SIZE == 0, "a refused program left a size");
       if (!result.goes_on) break;
@@ -69,6 +100,7 @@ int read_all(const Bytes& bytes, const unsigned char* header, const unsigned cha
     require(read < 1000, "more programs than the input can hold");
   }
   end_reading(state);
+  require(write_picture(g_picture, "fuzz", nowhere), "the picture was not written");
   return read;
 }
 
