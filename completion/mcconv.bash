@@ -53,9 +53,9 @@ _mcconv() {
   esac
   local options
   case $command in
-    info) options="--json --from --machine --help" ;;
+    info) options="--json --report --plot --from --machine --help" ;;
     convert) options="--to --from --output --directory --force --load --exec --attr --name --record
-                      --all-records --rate --machine --fast --pulses --verbose --help" ;;
+                      --all-records --salvage --rate --machine --fast --pulses --verbose --help" ;;
     join) options="--to --output --from --force --load --exec --attr --name --rate --machine --fast --pulses
                    --verbose --help" ;;
     help) COMPREPLY=($(compgen -W "info convert join" -- "$cur")); return ;;

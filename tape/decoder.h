@@ -124,6 +124,7 @@ struct Chunker {
   std::uint64_t shorts = 0;    // the current run of shorts
   double shorts_start = 0;     // where it began, in samples, once it is a run
   double last_before_run = 0;  // where the pulse before it began
+  double chunk_end = 0;        // where the last pulse of the last chunk began
   double tone_since = 0;       // where the pulses had been steady since, then
   double starts[16] = {};      // where the last pulses began, by their count
   std::uint64_t count = 0;
@@ -159,6 +160,7 @@ struct Programs {
   bool mark_inverted = false, header_inverted = false;
   bool header_lost = false;                 // the last header read was damaged: its data block is that program's
   double copy_from_us = 0, copy_to_us = 0;  // the first copy of the block being read
+  double block_end_us = 0;                  // where the last pulse of its copies came
   unsigned char header[kTapeHeaderSize] = {};
 };
 

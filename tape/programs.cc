@@ -31,7 +31,7 @@ DecodedProgram* new_program(TapeDecoder& d, TapeProblem problem, double at_us) {
   program.doubtful_count = 0;
   Programs& p = d.programs;
   const double now_us = static_cast<double>(d.edges.sample) * d.edges.us_per_sample;
-  program.end_us = static_cast<std::uint64_t>(now_us);
+  program.end_us = static_cast<std::uint64_t>(p.block_end_us > p.copy_from_us ? p.block_end_us : now_us);
   program.inverted = p.header_inverted;
   program.data_from_us = static_cast<std::uint64_t>(p.copy_from_us);
   program.data_to_us = static_cast<std::uint64_t>(p.copy_to_us > p.copy_from_us ? p.copy_to_us : now_us);
@@ -62,6 +62,13 @@ void deliver_program(TapeDecoder& d, TapeProblem problem, CopyUsed data_copy) {
     program->data_copy = data_copy;
   }
   if (problem == TapeProblem::data_damaged) salvage_block(d, program->size, *program);
+  // Given from its first copy, before the second has passed: the program
+  // ends where that copy will, after a separator of 256 shorts.
+  if (problem == TapeProblem::none && data_copy == CopyUsed::first && !p.header_once &&
+      program->end_us <= program->data_to_us) {
+    const double separator_us = 256 * d.halves.short_pulse * d.edges.us_per_sample;
+    program->end_us = 2 * program->data_to_us - program->data_from_us + static_cast<std::uint64_t>(separator_us);
+  }
 }
 
 // A data block without a header: as many bytes as its longer copy holds
@@ -301,6 +308,9 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
   Programs& p = d.programs;
   // Inside a copy, the chunk is the copy's (most of it: a copy's chunks
   // are seldom broken by runs of shorts).
+  if (p.expect == Expect::body1 || p.expect == Expect::body2) {
+    p.block_end_us = d.chunker.chunk_end * d.edges.us_per_sample;
+  }
   if (p.expect == Expect::body1) {
     gather(b.body1, d.body1_length, pulses, length);
     copy_grew(d);

@@ -26,6 +26,9 @@ void end_chunk(TapeDecoder& d) {
   ++d.events;
   if (!c.in_chunk) return;
   c.in_chunk = false;
+  // Its last pulse: the one before the run of shorts that ends it, or the
+  // silence that does.
+  c.chunk_end = c.shorts >= kShortRunMin ? c.last_before_run : c.starts[(c.count - 1) % 16];
   if (!c.overflow && c.length > 0) on_chunk(d, reinterpret_cast<const unsigned char*>(d.buffers.chunk), c.length);
   c.length = 0;
   c.overflow = false;
