@@ -79,12 +79,7 @@ void write_axis(std::FILE* out, double top, double height) {
   }
 }
 
-double doubtful_us(const PlottedProgram& p, const ByteRange& r) {
-  if (p.size == 0) return static_cast<double>(p.tape.data_from_us);
-  const double share = (static_cast<double>(r.start) + static_cast<double>(r.end)) / 2 / static_cast<double>(p.size);
-  return static_cast<double>(p.tape.data_from_us) +
-         share * static_cast<double>(p.tape.data_to_us - p.tape.data_from_us);
-}
+double doubtful_us(const PlottedProgram& p, const ByteRange& r) { return doubtful_place_us(p.tape, p.size, r); }
 
 }  // namespace
 

@@ -51,15 +51,13 @@ void time_text(double s, char* out, std::size_t capacity) {
   std::snprintf(out, capacity, "%u:%04.1f", minutes, s - 60.0 * minutes);
 }
 
-// Where a doubtful range lies on the tape: its share of the data block's
-// first copy.
-double doubtful_at_us(const TapeNotes& tape, std::size_t size, const ByteRange& r) {
+}  // namespace
+
+double doubtful_place_us(const TapeNotes& tape, std::size_t size, const ByteRange& r) {
   if (size == 0) return static_cast<double>(tape.data_from_us);
   const double share = (static_cast<double>(r.start) + static_cast<double>(r.end)) / 2 / static_cast<double>(size);
   return static_cast<double>(tape.data_from_us) + share * static_cast<double>(tape.data_to_us - tape.data_from_us);
 }
-
-}  // namespace
 
 void add_to_picture(RecordingPicture& picture, const RecordReport& report, const ImageRecord& record) {
   if (!report.tape.present || picture.programs == kPlottedPrograms) return;
@@ -100,7 +98,7 @@ void write_program_report(const RecordReport& report, std::FILE* out) {
   for (std::size_t i = 0; i < tape.doubtful_count; ++i) {
     const ByteRange& r = tape.doubtful[i];
     char at[16], bytes[16];
-    time_text(doubtful_at_us(tape, report.present, r) / 1e6, at, sizeof at);
+    time_text(doubtful_place_us(tape, report.present, r) / 1e6, at, sizeof at);
     if (r.end - r.start == 1) {
       std::snprintf(bytes, sizeof bytes, "%04X", r.start);
     } else {
@@ -126,7 +124,7 @@ void write_program_report_json(const RecordReport& report, std::FILE* out) {
   if (tape.doubtful_count > 0) {
     std::fputs(",\"doubtful_at\":[", out);
     for (std::size_t i = 0; i < tape.doubtful_count; ++i) {
-      std::fprintf(out, "%s%.2f", i == 0 ? "" : ",", doubtful_at_us(tape, report.present, tape.doubtful[i]) / 1e6);
+      std::fprintf(out, "%s%.2f", i == 0 ? "" : ",", doubtful_place_us(tape, report.present, tape.doubtful[i]) / 1e6);
     }
     std::fputc(']', out);
   }

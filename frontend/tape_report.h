@@ -30,6 +30,10 @@ struct RecordingPicture {
   PlottedProgram program[kPlottedPrograms];
 };
 
+// Where a doubtful range of a block of `size` bytes lies on the tape, in
+// microseconds: its share of the data block's first copy.
+double doubtful_place_us(const TapeNotes& tape, std::size_t size, const ByteRange& range);
+
 // Keeps what the picture needs of a program just read.
 void add_to_picture(RecordingPicture& picture, const RecordReport& report, const ImageRecord& record);
 
