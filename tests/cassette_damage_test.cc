@@ -72,6 +72,33 @@ TEST_F(CassetteDamage, EachFaultAloneAndTogetherReads) {
   }
 }
 
+// The B series' signal through the same chain: its faster pulses meet the
+// same deck.
+TEST_F(CassetteDamage, TheBSeriesSignalReadsThroughAnOldCassette) {
+  write("p.mzt", small_program());
+  const Bytes expected = as_mzt("p.mzt");
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "--machine", "mz2000", "-o", "b.wav", "p.mzt"}).status);
+  const std::vector<Step> chains[] = {
+      {{Fault::pumping, 6, 8, 0}},
+      {{Fault::hum, -6, 50, 0}},
+      {{Fault::flutter, 0.01, 10, 0},
+       {Fault::azimuth, 100, 0, 0},
+       {Fault::pumping, 6, 3, 0},
+       {Fault::band, 100, 5000, 0},
+       {Fault::phase, 1000, 0, 0},
+       {Fault::hum, -12, 50, 0},
+       {Fault::hiss, 25, 0, 0}},
+  };
+  for (const auto& chain : chains) {
+    SCOPED_TRACE(chain.size());
+    write("case.wav", wav_of_sound(through_chain(sound_of_wav(read("b.wav")), 44100, chain, 1), 44100));
+    const CommandResult result = mcconv({"convert", "--to", "mzt", "-f", "-o", "case.mzt", "case.wav"});
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_TRUE(same_bytes(expected, result.status == 0 ? read("case.mzt") : Bytes()));
+    EXPECT_NE(std::string::npos, mcconv({"info", "case.wav"}).out.find("signal: mz80b"));
+  }
+}
+
 // Where a program is said to be: where its gap begins, whatever comes
 // before it on the tape (silence, hiss, another tone).
 TEST_F(CassetteDamage, AProgramIsWhereItsGapBegins) {
