@@ -44,10 +44,12 @@ void read_block_of_samples(TapeDecoder& d, const std::int16_t* samples, std::siz
   BlockStats s = stats_of_words(samples + start);
   std::int32_t zero = s.sum / static_cast<std::int32_t>(count);
   if (!e.hum.on && count == kSampleBlock) {
-    std::int32_t sums[kBlockWords];
-    for (std::size_t w = 0; w < words; ++w) sums[w] = b.word_stats[w].sum;
     const std::int32_t peak = s.highest - zero > zero - s.lowest ? s.highest - zero : zero - s.lowest;
-    e.hum.on = carries_hum(sums, words, peak);
+    // Only the signal's blocks count, not a pause's noise.
+    if (peak > e.hum.loudest) e.hum.loudest = peak;
+    const bool loud = 4 * peak >= e.hum.loudest;
+    e.hum.blocks = loud && carries_hum(b.word_stats, words, peak) ? e.hum.blocks + 1 : 0;
+    e.hum.on = e.hum.blocks >= kHumBlocks;
   }
   if (e.hum.on) {
     remove_hum(e.hum, samples + start, count, b.without_hum);

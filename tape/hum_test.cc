@@ -13,12 +13,14 @@ namespace {
 constexpr double kRate = 11025, kPi = 3.14159265358979323846;
 
 // Standard pulses at the decoder's rate (shorts of 2.8 samples a half,
-// longs of 5.3), `hum` of 50 Hz added at that share of their level.
+// longs of 5.3), `hum` of 50 Hz added at that share of their level. Runs
+// of longs and of shorts by turns, as bytes of FF and 00 make them: their
+// words' means swing, their highs and lows do not.
 std::vector<std::int16_t> pulses_with_hum(double hum, std::size_t count) {
   std::vector<std::int16_t> out;
   double t = 0;
   for (int pulse = 0; out.size() < count; ++pulse) {
-    const double half = pulse % 3 == 0 ? 5.3 : 2.8;
+    const double half = pulse / 7 % 2 == 0 ? 5.3 : 2.8;
     for (const double level : {10000.0, -10000.0}) {
       for (t += half; static_cast<double>(out.size()) < t && out.size() < count;) {
         const double at = static_cast<double>(out.size());
@@ -32,13 +34,10 @@ std::vector<std::int16_t> pulses_with_hum(double hum, std::size_t count) {
 bool carries_hum_at(double hum) {
   const std::vector<std::int16_t> s = pulses_with_hum(hum, 1024);
   BlockStats words[16];
-  std::int32_t sums[16], peak = 0;
+  std::int32_t peak = 0;
   decoder_kernels().word_stats(s.data(), s.size(), words);
-  for (int w = 0; w < 16; ++w) {
-    sums[w] = words[w].sum;
-    peak = std::max({peak, std::int32_t{words[w].highest}, -std::int32_t{words[w].lowest}});
-  }
-  return carries_hum(sums, 16, peak);
+  for (const BlockStats& w : words) peak = std::max({peak, std::int32_t{w.highest}, -std::int32_t{w.lowest}});
+  return carries_hum(words, 16, peak);
 }
 
 TEST(Hum, APulseTrainCarriesNoneAndMainsHumIsFound) {
