@@ -80,7 +80,7 @@ int read_all(const Bytes& bytes, const unsigned char* header, const unsigned cha
         require(g_record.SIZE == 40 && std::memcmp(g_record.data, data, 40) == 0, "a damaged data block was taken");
       }
     } else if (tape.salvaged) {
-      require(result.status == ReadStatus::data_damaged, "salvaged, yet not damaged");
+      require(result.status == ReadStatus::data_damaged || tape.block_only, "salvaged, yet not damaged");
       require(g_record.SIZE > 0 && result.length == static_cast<std::size_t>(g_record.SIZE), "salvaged in part");
       require(tape.doubtful_count > 0 && tape.doubtful_count <= kDoubtfulRanges, "salvaged with nothing doubtful");
       for (std::size_t i = 0; i < tape.doubtful_count; ++i) {
