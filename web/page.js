@@ -365,7 +365,23 @@
         play.setAttribute('aria-label', 'Play record ' + row.record + ' of ' + file.name + ' as the tape sound');
         play.addEventListener('click', () => playRecord(file, row));
         get.appendChild(play);
-        if (row.mzt && row.object && row.object.doubtful) {
+        if (row.mzt && row.object && row.object.block) {
+          // A block without a header (a loader's next block): its bytes.
+          const salvage = document.createElement('button');
+          salvage.type = 'button';
+          salvage.className = 'salvage';
+          salvage.textContent = 'Salvage';
+          salvage.setAttribute('aria-label', 'Save the bytes of the block without a header, record ' + row.record +
+                               ' of ' + file.name);
+          salvage.addEventListener('click', () => {
+            const named = UTF8ToString(call(_mcconv_name_output, [file.name, row.record, file.records > 1 ? 1 : 0,
+                                                                   'bin']));
+            const name = row.object.block.checksum === 'right' ? named : named.replace(/(\.bin)$/, '.damaged$1');
+            save(row.mzt, name);
+            say('Saved ' + name.split(/[\\/]/).pop());
+          });
+          get.appendChild(salvage);
+        } else if (row.mzt && row.object && row.object.doubtful) {
           // A damaged program's best bytes, named so that no one takes them
           // for a good copy.
           const salvage = document.createElement('button');

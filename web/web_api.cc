@@ -289,6 +289,11 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_recording_next() {
   if (!more) return nullptr;
   const RecordReport& report = g_show.report;
   if (g_picture != nullptr) add_to_picture(*g_picture, report, shown_record());
+  // A block without a header: its bytes alone, for "salvage".
+  if (report.tape.block_only) {
+    if (!append_output(shown_record().data, static_cast<std::size_t>(shown_record().SIZE))) g_output_length = 0;
+    return g_text;
+  }
   // A damaged program's best bytes too, for "salvage".
   if (report.refusal == Refusal::none || report.tape.salvaged) {
     edited_record_bytes(*report.format, written_as(*report.format), g_recording_path, report.kept, HeaderOverrides(),

@@ -350,6 +350,26 @@ for (const recording of recordings) {
   await page.click('#pictures svg a rect');
   check(await page.evaluate(() => location.hash) === '#f0-close-1', 'a click on the damaged place goes to its close view');
 }
+// A loader's next block (a tape mark and a block, no header): Salvage saves
+// its bytes, as mcconv convert --salvage writes them.
+{
+  const first = run(['convert', '--to', 'wav', '-o', '-', 'hello.obj'], fixtures).out;
+  const second = run(['convert', '--to', 'wav', '-o', '-', 'game.p6'], fixtures).out;
+  fs.writeFileSync(path.join(fixtures, 'second.wav'), second);
+  const [from] = JSON.parse(run(['info', '--report', '--json', 'second.wav'], fixtures).out.toString()).data_block;
+  const tail = second.subarray(44 + Math.round((from - 5.6) * 44100));
+  const joined = Buffer.concat([first, tail]);
+  joined.writeUInt32LE(joined.length - 8, 4);
+  joined.writeUInt32LE(joined.length - 44, 40);
+  fs.writeFileSync(path.join(fixtures, 'loader.wav'), joined);
+  await open([path.join(fixtures, 'loader.wav')]);
+  const saved = await clickForDownload(async () =>
+    (await (await rowElement('loader.wav', 2)).$('button.salvage')).click());
+  run(['convert', '--to', 'mzt', '--all-records', '--salvage', '-d', 'loader-out', 'loader.wav'], fixtures);
+  const cli = fs.readFileSync(path.join(fixtures, 'loader-out', 'loader-2.bin'));
+  check(saved.suggestedFilename() === 'loader-2.bin' && fs.readFileSync(await saved.path()).equals(cli),
+        `a block without a header: ${saved.suggestedFilename()}, the bytes of mcconv convert --salvage`);
+}
 await open([hello]);
 await (await (await rowElement('hello.obj', 1)).$('button.play')).click();
 await page.waitForFunction(() => window.mcconvLastPlayed !== undefined);
