@@ -19,6 +19,14 @@ void means_of_portable(const std::int16_t* in, unsigned factor, std::int16_t* ou
   }
 }
 
+void widen_u8_portable(const unsigned char* in, std::size_t stride, std::size_t count, std::int16_t* out) {
+  for (std::size_t k = 0; k < count; ++k) out[k] = static_cast<std::int16_t>((in[k * stride] - 128) * 256);
+}
+
+void pick_16_portable(const std::int16_t* in, std::size_t stride, std::size_t count, std::int16_t* out) {
+  for (std::size_t k = 0; k < count; ++k) out[k] = in[k * stride];
+}
+
 BlockStats block_stats_portable(const std::int16_t* samples, std::size_t count) {
   BlockStats s{0, samples[0], samples[0]};
   for (std::size_t k = 0; k < count; ++k) {
@@ -102,6 +110,37 @@ void means_of_sse2(const std::int16_t* in, unsigned factor, std::int16_t* out, s
     }
   }
   means_of_portable(in, factor, out + g, count - g);
+}
+
+// Mono 8-bit, 16 at a time: each byte with its top bit flipped is the high
+// byte of (in - 128) * 256.
+void widen_u8_sse2(const unsigned char* in, std::size_t stride, std::size_t count, std::int16_t* out) {
+  std::size_t k = 0;
+  if (stride == 1) {
+    const __m128i top = _mm_set1_epi8(static_cast<char>(0x80)), zero = _mm_setzero_si128();
+    for (; k + 16 <= count; k += 16) {
+      const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k)), top);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi8(zero, v));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 8), _mm_unpackhi_epi8(zero, v));
+    }
+  }
+  widen_u8_portable(in + k * stride, stride, count - k, out + k);
+}
+
+// Either channel of stereo, 8 frames at a time: the frame as a 32-bit lane,
+// its channel shifted into the low half, signed, and packed back.
+void pick_16_sse2(const std::int16_t* in, std::size_t stride, std::size_t count, std::int16_t* out) {
+  std::size_t k = 0;
+  if (stride == 2) {
+    // Each turn reads one sample past its 8 frames' last: one frame more
+    // must be there.
+    for (; k + 9 <= count; k += 8) {
+      const __m128i a = load(in + 2 * k), b = load(in + 2 * k + 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16),
+                                                                            _mm_srai_epi32(_mm_slli_epi32(b, 16), 16)));
+    }
+  }
+  pick_16_portable(in + k * stride, stride, count - k, out + k);
 }
 
 // A whole word of 64 samples: sums and extremes in a tree, then across the
@@ -203,11 +242,12 @@ void pulse_flags_sse2(const float* edges, std::size_t count, const PulseLimits& 
 
 #endif
 
-const SampleKernels kPortableRow = {"portable",          means_of_portable,        word_stats_portable,
-                                    edge_masks_portable, crossing_points_portable, pulse_flags_portable};
+const SampleKernels kPortableRow = {
+    "portable",          means_of_portable,   widen_u8_portable,        pick_16_portable,
+    word_stats_portable, edge_masks_portable, crossing_points_portable, pulse_flags_portable};
 #if MCCONV_SSE2
-const SampleKernels kSse2Row = {"sse2",          means_of_sse2,        word_stats_sse2,
-                                edge_masks_sse2, crossing_points_sse2, pulse_flags_sse2};
+const SampleKernels kSse2Row = {"sse2",          means_of_sse2,   widen_u8_sse2,        pick_16_sse2,
+                                word_stats_sse2, edge_masks_sse2, crossing_points_sse2, pulse_flags_sse2};
 const SampleKernels* const kRows[] = {&kSse2Row, &kPortableRow};
 #else
 const SampleKernels* const kRows[] = {&kPortableRow};

@@ -36,6 +36,14 @@ struct SampleKernels {
   // Writes `count` samples, each the mean of `factor` (1, 2 or 4) of `in`,
   // rounded down.
   void (*means_of)(const std::int16_t* in, unsigned factor, std::int16_t* out, std::size_t count);
+  // Writes `count` 8-bit unsigned samples, one every `stride` bytes of
+  // `in`, as 16-bit ones: (in - 128) * 256. Reads no further than the
+  // last sample written.
+  void (*widen_u8)(const unsigned char* in, std::size_t stride, std::size_t count, std::int16_t* out);
+  // Writes `count` 16-bit samples, one every `stride` of `in`: a channel
+  // picked out of frames of `stride` channels. Reads no further than the
+  // last sample written.
+  void (*pick_16)(const std::int16_t* in, std::size_t stride, std::size_t count, std::int16_t* out);
   // The sum, lowest and highest of each word of kMaskWidth samples of
   // `count` (1 or more): (count + 63) / 64 of them, the last maybe shorter.
   void (*word_stats)(const std::int16_t* samples, std::size_t count, BlockStats* words);

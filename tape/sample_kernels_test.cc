@@ -186,4 +186,36 @@ TEST(SampleKernels, EveryRowEqualsThePortableOne) {
   }
 }
 
+// 8-bit samples widened and a channel picked out, as the portable row does
+// them, for every channel count a WAV file has and every length, from every
+// channel; and the portable row against the formula.
+TEST(SampleKernels, WideningAndPickingEqualThePortableRow) {
+  const SampleKernels& reference = portable_row();
+  const std::vector<std::int16_t> in = noise(8 * 300 + 8, 7);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(in.data());
+  for (const SampleKernels* each : rows()) {
+    const SampleKernels& row = *each;
+    SCOPED_TRACE(row.name);
+    for (std::size_t stride = 1; stride <= 8; ++stride) {
+      for (const std::size_t count : {0, 1, 8, 9, 15, 16, 17, 33, 300}) {
+        for (std::size_t channel = 0; channel < stride; ++channel) {
+          SCOPED_TRACE("stride " + std::to_string(stride) + ", count " + std::to_string(count));
+          std::vector<std::int16_t> fast(count + 1, 7), portable(count + 1, 7);
+          row.widen_u8(bytes + channel, stride, count, fast.data());
+          reference.widen_u8(bytes + channel, stride, count, portable.data());
+          EXPECT_EQ(portable, fast) << "8-bit, channel " << channel;
+          for (std::size_t k = 0; k < count; ++k) {
+            ASSERT_EQ((bytes[channel + k * stride] - 128) * 256, portable[k]);
+          }
+          row.pick_16(in.data() + channel, stride, count, fast.data());
+          reference.pick_16(in.data() + channel, stride, count, portable.data());
+          EXPECT_EQ(portable, fast) << "16-bit, channel " << channel;
+          for (std::size_t k = 0; k < count; ++k) ASSERT_EQ(in[channel + k * stride], portable[k]);
+          EXPECT_EQ(7, fast[count]) << "nothing written past the last";
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -80,6 +80,8 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
   const std::size_t frame = format.frame_bytes;
   const std::size_t group = frame * factor;
   const bool plain = format.bits == 16 && format.channels == 1 && factor <= 4;
+  const bool widened = factor <= 4 && !format.is_float && !format.is_companded &&
+                       (format.bits == 8 || (format.bits == 16 && format.channels > 1));
   std::size_t done = 0;
   while (done < count) {
     if (reader.at == reader.length) {
@@ -93,6 +95,23 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
       // The common cases: 16-bit mono at 44.1 or 48 kHz, or 22.05, or
       // below. Little-endian, as the hosts this runs on.
       reader.kernels->means_of(reader.raw + reader.at / 2, factor, to, groups);
+    } else if (widened) {
+      // The channel as 16-bit samples, then their means, a piece at a time:
+      // the same values as the loop below, in the kernels.
+      const unsigned char* at =
+          raw_bytes(reader) + reader.at + static_cast<std::size_t>(reader.channel) * (format.bits / 8);
+      for (std::size_t g = 0; g < groups;) {
+        const std::size_t n = groups - g < kWidePiece / factor ? groups - g : kWidePiece / factor;
+        const unsigned char* from = at + g * group;
+        if (format.bits == 8) {
+          reader.kernels->widen_u8(from, format.channels, n * factor, reader.wide);
+        } else {
+          reader.kernels->pick_16(reinterpret_cast<const std::int16_t*>(from), format.channels, n * factor,
+                                  reader.wide);
+        }
+        reader.kernels->means_of(reader.wide, factor, to + g, n);
+        g += n;
+      }
     } else {
       const unsigned char* at =
           raw_bytes(reader) + reader.at + static_cast<std::size_t>(reader.channel) * (format.bits / 8);

@@ -15,6 +15,9 @@
 // The data chunk's bytes read ahead, 16-bit aligned: large reads, few
 // system calls. The first seconds are read at once to choose the channel.
 constexpr std::size_t kSampleReadAhead = 1 << 19;  // 16-bit samples: 1 MB
+// 8-bit samples, and 16-bit ones of several channels, become one channel of
+// 16-bit samples this many at a time (in the cache), then their means.
+constexpr std::size_t kWidePiece = 4096;
 
 struct SampleReader {
   WavFormat format;
@@ -23,6 +26,7 @@ struct SampleReader {
   unsigned factor = 1;             // frames to one sample of the decoder's
   std::size_t at = 0, length = 0;  // bytes of `raw` taken, and at hand
   std::int16_t raw[kSampleReadAhead];
+  std::int16_t wide[kWidePiece];  // a piece of one channel as 16-bit samples, before its means
 };
 
 // How many frames make one of the decoder's samples at `rate`: above 22 kHz
