@@ -570,7 +570,7 @@ TEST_F(Sound, ALoadersNextBlockIsListedAndItsBytesSalvaged) {
 
   const CommandResult saved = mcconv({"convert", "--to", "mzt", "--all-records", "--salvage", "-d", "kept", "rec.wav"});
   EXPECT_EQ(2, saved.status);
-  EXPECT_NE(std::string::npos, saved.err.find("; its bytes are in kept/rec-2.bin\n")) << saved.err;
+  EXPECT_NE(std::string::npos, saved.err.find("; its bytes are in " + native("kept/rec-2.bin") + "\n")) << saved.err;
   EXPECT_TRUE(same_bytes(as_mzt("one.obj"), read("kept/rec-1.mzt")));
   EXPECT_TRUE(same_bytes(block, read("kept/rec-2.bin")));
 }
