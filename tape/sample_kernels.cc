@@ -3,6 +3,8 @@
 // vector).
 #include "tape/sample_kernels.h"
 
+#include <cstring>
+
 #if defined(__SSE2__) && !defined(MCCONV_PORTABLE_KERNELS)
 #include <emmintrin.h>
 #define MCCONV_SSE2 1
@@ -25,6 +27,34 @@ void widen_u8_portable(const unsigned char* in, std::size_t stride, std::size_t 
 
 void pick_16_portable(const std::int16_t* in, std::size_t stride, std::size_t count, std::int16_t* out) {
   for (std::size_t k = 0; k < count; ++k) out[k] = in[k * stride];
+}
+
+void narrow_24_portable(const unsigned char* in, std::size_t stride, std::size_t count, std::int16_t* out) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const unsigned char* at = in + k * stride;
+    out[k] = static_cast<std::int16_t>(at[1] | at[2] << 8);
+  }
+}
+
+void narrow_32_portable(const unsigned char* in, std::size_t stride, std::size_t count, std::int16_t* out) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const unsigned char* at = in + k * stride;
+    out[k] = static_cast<std::int16_t>(at[2] | at[3] << 8);
+  }
+}
+
+std::int16_t from_float(float value) {
+  if (!(value > -1.0f)) return static_cast<std::int16_t>(value <= -1.0f ? -32768 : 0);  // NaN carries no signal
+  if (value >= 1.0f) return 32767;
+  return static_cast<std::int16_t>(value * 32768);
+}
+
+void narrow_float_portable(const unsigned char* in, std::size_t stride, std::size_t count, std::int16_t* out) {
+  for (std::size_t k = 0; k < count; ++k) {
+    float value;
+    std::memcpy(&value, in + k * stride, sizeof value);
+    out[k] = from_float(value);
+  }
 }
 
 BlockStats block_stats_portable(const std::int16_t* samples, std::size_t count) {
@@ -143,6 +173,62 @@ void pick_16_sse2(const std::int16_t* in, std::size_t stride, std::size_t count,
   pick_16_portable(in + k * stride, stride, count - k, out + k);
 }
 
+// The low 16 bits of each 32-bit lane, signed, packed: 8 samples.
+__m128i low_halves(__m128i a, __m128i b) {
+  return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+}
+
+__m128i load_bytes(const unsigned char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+// Mono 24-bit, 8 at a time: loads from the second byte of samples 0 to 3
+// hold them in their first lane and samples 4 to 7 in their last.
+void narrow_24_sse2(const unsigned char* in, std::size_t stride, std::size_t count, std::int16_t* out) {
+  std::size_t k = 0;
+  if (stride == 3) {
+    for (; k + 9 <= count; k += 8) {
+      const unsigned char* p = in + 3 * k;
+      const __m128i a = load_bytes(p + 1), b = load_bytes(p + 4), c = load_bytes(p + 7), d = load_bytes(p + 10);
+      const __m128i first = _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
+      const __m128i last = _mm_unpackhi_epi64(_mm_unpackhi_epi32(a, b), _mm_unpackhi_epi32(c, d));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), low_halves(first, last));
+    }
+  }
+  narrow_24_portable(in + k * stride, stride, count - k, out + k);
+}
+
+// Mono 32-bit, 8 at a time: each lane's top half.
+void narrow_32_sse2(const unsigned char* in, std::size_t stride, std::size_t count, std::int16_t* out) {
+  std::size_t k = 0;
+  if (stride == 4) {
+    for (; k + 8 <= count; k += 8) {
+      const __m128i a = _mm_srai_epi32(load_bytes(in + 4 * k), 16);
+      const __m128i b = _mm_srai_epi32(load_bytes(in + 4 * k + 16), 16);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packs_epi32(a, b));
+    }
+  }
+  narrow_32_portable(in + k * stride, stride, count - k, out + k);
+}
+
+// Floats held to [-1, 1), scaled and cut toward 0; NaN masked to 0.
+__m128i floats_to_16(__m128 v) {
+  v = _mm_and_ps(v, _mm_cmpord_ps(v, v));
+  v = _mm_min_ps(_mm_max_ps(v, _mm_set1_ps(-1.0f)), _mm_set1_ps(32767.0f / 32768));
+  return _mm_cvttps_epi32(_mm_mul_ps(v, _mm_set1_ps(32768.0f)));
+}
+
+// Mono float, 8 at a time.
+void narrow_float_sse2(const unsigned char* in, std::size_t stride, std::size_t count, std::int16_t* out) {
+  std::size_t k = 0;
+  if (stride == 4) {
+    for (; k + 8 <= count; k += 8) {
+      const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(in + 4 * k));
+      const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(in + 4 * k + 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packs_epi32(floats_to_16(a), floats_to_16(b)));
+    }
+  }
+  narrow_float_portable(in + k * stride, stride, count - k, out + k);
+}
+
 // A whole word of 64 samples: sums and extremes in a tree, then across the
 // lanes with shifts, so that no lane waits for a scalar loop.
 BlockStats word_stats_sse2_whole(const std::int16_t* samples) {
@@ -243,11 +329,13 @@ void pulse_flags_sse2(const float* edges, std::size_t count, const PulseLimits& 
 #endif
 
 const SampleKernels kPortableRow = {
-    "portable",          means_of_portable,   widen_u8_portable,        pick_16_portable,
-    word_stats_portable, edge_masks_portable, crossing_points_portable, pulse_flags_portable};
+    "portable",          means_of_portable,        widen_u8_portable,     pick_16_portable,
+    narrow_24_portable,  narrow_32_portable,       narrow_float_portable, word_stats_portable,
+    edge_masks_portable, crossing_points_portable, pulse_flags_portable};
 #if MCCONV_SSE2
-const SampleKernels kSse2Row = {"sse2",          means_of_sse2,   widen_u8_sse2,        pick_16_sse2,
-                                word_stats_sse2, edge_masks_sse2, crossing_points_sse2, pulse_flags_sse2};
+const SampleKernels kSse2Row = {"sse2",          means_of_sse2,        widen_u8_sse2,     pick_16_sse2,
+                                narrow_24_sse2,  narrow_32_sse2,       narrow_float_sse2, word_stats_sse2,
+                                edge_masks_sse2, crossing_points_sse2, pulse_flags_sse2};
 const SampleKernels* const kRows[] = {&kSse2Row, &kPortableRow};
 #else
 const SampleKernels* const kRows[] = {&kPortableRow};

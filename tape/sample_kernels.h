@@ -44,6 +44,14 @@ struct SampleKernels {
   // picked out of frames of `stride` channels. Reads no further than the
   // last sample written.
   void (*pick_16)(const std::int16_t* in, std::size_t stride, std::size_t count, std::int16_t* out);
+  // Writes `count` 24-bit, 32-bit or 32-bit float samples (little-endian),
+  // one every `stride` bytes of `in`, as 16-bit ones: their top 16 bits
+  // (rounded down), or the float times 32768 cut toward 0, held to the
+  // 16-bit range (NaN as 0). Each reads no further than the last sample
+  // written.
+  void (*narrow_24)(const unsigned char* in, std::size_t stride, std::size_t count, std::int16_t* out);
+  void (*narrow_32)(const unsigned char* in, std::size_t stride, std::size_t count, std::int16_t* out);
+  void (*narrow_float)(const unsigned char* in, std::size_t stride, std::size_t count, std::int16_t* out);
   // The sum, lowest and highest of each word of kMaskWidth samples of
   // `count` (1 or more): (count + 63) / 64 of them, the last maybe shorter.
   void (*word_stats)(const std::int16_t* samples, std::size_t count, BlockStats* words);

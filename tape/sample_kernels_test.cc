@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -213,6 +214,51 @@ TEST(SampleKernels, WideningAndPickingEqualThePortableRow) {
           for (std::size_t k = 0; k < count; ++k) ASSERT_EQ(in[channel + k * stride], portable[k]);
           EXPECT_EQ(7, fast[count]) << "nothing written past the last";
         }
+      }
+    }
+  }
+}
+
+// 24-bit, 32-bit and float samples narrowed to 16 bits, every row as the
+// portable one, mono and picked from frames of several channels; the
+// portable row against the formula, floats at their edges too.
+TEST(SampleKernels, NarrowingEqualsThePortableRow) {
+  const SampleKernels& reference = portable_row();
+  std::vector<std::int16_t> noisy = noise(4 * 8 * 300 + 64, 11);
+  auto* bytes = reinterpret_cast<unsigned char*>(noisy.data());
+  // Floats: noise in [-1.5, 1.5], and the edges, NaN among them.
+  std::vector<float> floats(8 * 300 + 16);
+  for (std::size_t i = 0; i < floats.size(); ++i) floats[i] = static_cast<float>(noisy[i]) / 21845.0f;
+  const float edges[] = {1.0f, -1.0f, 0.99999f, -0.99999f, 2.0f, -2.0f, 0.0f, -0.0f, 1e-9f, std::nanf("")};
+  for (std::size_t i = 0; i < sizeof edges / sizeof edges[0]; ++i) floats[3 * i] = edges[i];
+  const auto* float_bytes = reinterpret_cast<const unsigned char*>(floats.data());
+  const auto top_16 = [](const unsigned char* at, std::size_t width) {
+    return static_cast<std::int16_t>(at[width - 2] | at[width - 1] << 8);
+  };
+  for (const SampleKernels* each : rows()) {
+    const SampleKernels& row = *each;
+    SCOPED_TRACE(row.name);
+    for (const std::size_t channels : {1, 2, 3, 8}) {
+      for (const std::size_t count : {0, 1, 8, 9, 17, 300}) {
+        SCOPED_TRACE("channels " + std::to_string(channels) + ", count " + std::to_string(count));
+        std::vector<std::int16_t> fast(count + 1, 7), portable(count + 1, 7);
+        row.narrow_24(bytes + 3, 3 * channels, count, fast.data());
+        reference.narrow_24(bytes + 3, 3 * channels, count, portable.data());
+        EXPECT_EQ(portable, fast) << "24-bit";
+        for (std::size_t k = 0; k < count; ++k) ASSERT_EQ(top_16(bytes + 3 + 3 * channels * k, 3), portable[k]);
+        row.narrow_32(bytes + 4, 4 * channels, count, fast.data());
+        reference.narrow_32(bytes + 4, 4 * channels, count, portable.data());
+        EXPECT_EQ(portable, fast) << "32-bit";
+        for (std::size_t k = 0; k < count; ++k) ASSERT_EQ(top_16(bytes + 4 + 4 * channels * k, 4), portable[k]);
+        row.narrow_float(float_bytes, 4 * channels, count, fast.data());
+        reference.narrow_float(float_bytes, 4 * channels, count, portable.data());
+        EXPECT_EQ(portable, fast) << "float";
+        for (std::size_t k = 0; k < count; ++k) {
+          const float v = floats[channels * k];
+          const int expected = std::isnan(v) ? 0 : v >= 1 ? 32767 : v <= -1 ? -32768 : static_cast<int>(v * 32768);
+          ASSERT_EQ(expected, portable[k]) << v;
+        }
+        EXPECT_EQ(7, fast[count]) << "nothing written past the last";
       }
     }
   }

@@ -80,8 +80,10 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
   const std::size_t frame = format.frame_bytes;
   const std::size_t group = frame * factor;
   const bool plain = format.bits == 16 && format.channels == 1 && factor <= 4;
-  const bool widened = factor <= 4 && !format.is_float && !format.is_companded &&
-                       (format.bits == 8 || (format.bits == 16 && format.channels > 1));
+  // Every PCM and 32-bit float format but 16-bit mono (above) and 64-bit
+  // float: one channel as 16-bit samples, then their means, in the kernels.
+  const bool widened = factor <= 4 && !format.is_companded && (format.is_float ? format.bits == 32 : true) &&
+                       !(format.bits == 16 && format.channels == 1);
   std::size_t done = 0;
   while (done < count) {
     if (reader.at == reader.length) {
@@ -96,18 +98,26 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
       // below. Little-endian, as the hosts this runs on.
       reader.kernels->means_of(reader.raw + reader.at / 2, factor, to, groups);
     } else if (widened) {
-      // The channel as 16-bit samples, then their means, a piece at a time:
-      // the same values as the loop below, in the kernels.
+      // The channel as 16-bit samples, then their means, a piece at a time
+      // (for 8 and 16 bits the very values of the loop below; for more,
+      // their top 16 bits, then the means).
       const unsigned char* at =
           raw_bytes(reader) + reader.at + static_cast<std::size_t>(reader.channel) * (format.bits / 8);
       for (std::size_t g = 0; g < groups;) {
         const std::size_t n = groups - g < kWidePiece / factor ? groups - g : kWidePiece / factor;
         const unsigned char* from = at + g * group;
+        const std::size_t frames = n * factor;
+        const SampleKernels& k = *reader.kernels;
         if (format.bits == 8) {
-          reader.kernels->widen_u8(from, format.channels, n * factor, reader.wide);
+          k.widen_u8(from, frame, frames, reader.wide);
+        } else if (format.bits == 16) {
+          k.pick_16(reinterpret_cast<const std::int16_t*>(from), format.channels, frames, reader.wide);
+        } else if (format.bits == 24) {
+          k.narrow_24(from, frame, frames, reader.wide);
+        } else if (format.is_float) {
+          k.narrow_float(from, frame, frames, reader.wide);
         } else {
-          reader.kernels->pick_16(reinterpret_cast<const std::int16_t*>(from), format.channels, n * factor,
-                                  reader.wide);
+          k.narrow_32(from, frame, frames, reader.wide);
         }
         reader.kernels->means_of(reader.wide, factor, to + g, n);
         g += n;
