@@ -8,6 +8,17 @@ constexpr double kChoiceSeconds = 4;
 
 unsigned char* raw_bytes(SampleReader& reader) { return reinterpret_cast<unsigned char*>(reader.raw); }
 
+// Where the next bytes go in `raw`: at the place in a page they have in the
+// file. The kernel's copy from the page cache is several times as slow
+// where its source runs some 80 bytes ahead of its destination in the page,
+// as after a WAV header of 80 bytes. (The bytes taken so far are even for
+// 16-bit samples, and so is the place: their samples stay aligned.)
+std::size_t place_in_page(SampleReader& reader, const ByteSource& input) {
+  constexpr std::uint64_t kPage = 4096;
+  const std::uint64_t buffer = reinterpret_cast<std::uintptr_t>(reader.raw) % kPage;
+  return static_cast<std::size_t>((input.taken % kPage + kPage - buffer) % kPage);
+}
+
 // Reads up to `groups` whole groups of `group` bytes of the data chunk
 // after those at hand, as many as there is room for. Returns how many
 // arrived; a group cut off at the end of the file is dropped.
@@ -63,7 +74,7 @@ void start_samples(SampleReader& reader, ByteSource& input, const WavFormat& for
   reader.kernels = &kernels;
   reader.factor = decimation_for(format.rate);
   reader.channel = 0;
-  reader.at = reader.length = 0;
+  reader.at = reader.length = place_in_page(reader, input);
   if (format.channels == 1) return;
   const std::size_t group = format.frame_bytes * reader.factor;
   const auto seconds = static_cast<std::size_t>(kChoiceSeconds * format.rate) / reader.factor;
@@ -87,7 +98,7 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
   std::size_t done = 0;
   while (done < count) {
     if (reader.at == reader.length) {
-      reader.at = reader.length = 0;
+      reader.at = reader.length = place_in_page(reader, input);
       if (read_ahead(reader, input, group, count - done) == 0) break;
     }
     std::size_t groups = (reader.length - reader.at) / group;
