@@ -42,7 +42,7 @@ int loudest_channel(SampleReader& reader, std::size_t frames) {
   double best_variance = -1;
   for (unsigned c = 0; c < format.channels; ++c) {
     double sum = 0, squares = 0;
-    const unsigned char* at = raw_bytes(reader) + c * sample_bytes;
+    const unsigned char* at = raw_bytes(reader) + reader.at + c * sample_bytes;
     for (std::size_t i = 0; i < frames; ++i, at += format.frame_bytes) {
       const double x = static_cast<double>(sample_value(at, format)) / kFrameFullScale;
       sum += x;
