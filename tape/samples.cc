@@ -90,11 +90,13 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
   const int shift = mean_shift(factor);
   const std::size_t frame = format.frame_bytes;
   const std::size_t group = frame * factor;
-  const bool plain = format.bits == 16 && format.channels == 1 && factor <= 4;
-  // Every PCM and 32-bit float format but 16-bit mono (above) and 64-bit
-  // float: one channel as 16-bit samples, then their means, in the kernels.
-  const bool widened = factor <= 4 && !format.is_companded && (format.is_float ? format.bits == 32 : true) &&
-                       !(format.bits == 16 && format.channels == 1);
+  // Every PCM and 32-bit float format but 64-bit float: one channel as
+  // 16-bit samples (16-bit mono as it is), then their means, in the
+  // kernels. Means of 8 or 16 are means of means of 4: the same but for the
+  // last bit.
+  const bool kernels = !format.is_companded && (format.is_float ? format.bits == 32 : true);
+  const bool as_it_is = format.bits == 16 && format.channels == 1;
+  const std::size_t piece = kWidePiece / factor;  // groups
   std::size_t done = 0;
   while (done < count) {
     if (reader.at == reader.length) {
@@ -104,22 +106,19 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
     std::size_t groups = (reader.length - reader.at) / group;
     if (groups > count - done) groups = count - done;
     std::int16_t* to = out + done;
-    if (plain) {
-      // The common cases: 16-bit mono at 44.1 or 48 kHz, or 22.05, or
-      // below. Little-endian, as the hosts this runs on.
-      reader.kernels->means_of(reader.raw + reader.at / 2, factor, to, groups);
-    } else if (widened) {
-      // The channel as 16-bit samples, then their means, a piece at a time
-      // (for 8 and 16 bits the very values of the loop below; for more,
-      // their top 16 bits, then the means).
+    if (kernels) {
+      const SampleKernels& k = *reader.kernels;
       const unsigned char* at =
           raw_bytes(reader) + reader.at + static_cast<std::size_t>(reader.channel) * (format.bits / 8);
       for (std::size_t g = 0; g < groups;) {
-        const std::size_t n = groups - g < kWidePiece / factor ? groups - g : kWidePiece / factor;
+        const std::size_t n = groups - g < piece ? groups - g : piece;
         const unsigned char* from = at + g * group;
         const std::size_t frames = n * factor;
-        const SampleKernels& k = *reader.kernels;
-        if (format.bits == 8) {
+        // Little-endian, as the hosts this runs on.
+        const std::int16_t* wide = reader.wide;
+        if (as_it_is) {
+          wide = reinterpret_cast<const std::int16_t*>(from);
+        } else if (format.bits == 8) {
           k.widen_u8(from, frame, frames, reader.wide);
         } else if (format.bits == 16) {
           k.pick_16(reinterpret_cast<const std::int16_t*>(from), format.channels, frames, reader.wide);
@@ -130,7 +129,12 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
         } else {
           k.narrow_32(from, frame, frames, reader.wide);
         }
-        reader.kernels->means_of(reader.wide, factor, to + g, n);
+        if (factor <= 4) {
+          k.means_of(wide, factor, to + g, n);
+        } else {
+          k.means_of(wide, 4, reader.fours, frames / 4);
+          k.means_of(reader.fours, factor / 4, to + g, n);
+        }
         g += n;
       }
     } else {

@@ -26,7 +26,8 @@ struct SampleReader {
   unsigned factor = 1;             // frames to one sample of the decoder's
   std::size_t at = 0, length = 0;  // bytes of `raw` taken, and at hand
   std::int16_t raw[kSampleReadAhead];
-  std::int16_t wide[kWidePiece];  // a piece of one channel as 16-bit samples, before its means
+  std::int16_t wide[kWidePiece];       // a piece of one channel as 16-bit samples, before its means
+  std::int16_t fours[kWidePiece / 4];  // their means of 4, where 8 or 16 make one sample
 };
 
 // How many frames make one of the decoder's samples at `rate`: above 22 kHz
