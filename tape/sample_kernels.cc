@@ -25,6 +25,12 @@ void widen_u8_portable(const unsigned char* in, std::size_t stride, std::size_t 
   for (std::size_t k = 0; k < count; ++k) out[k] = static_cast<std::int16_t>((in[k * stride] - 128) * 256);
 }
 
+void means_of_4_u8_portable(const unsigned char* in, std::int16_t* out, std::size_t count) {
+  for (std::size_t g = 0; g < count; ++g, in += 4) {
+    out[g] = static_cast<std::int16_t>((in[0] + in[1] + in[2] + in[3] - 512) * 64);
+  }
+}
+
 void pick_16_portable(const std::int16_t* in, std::size_t stride, std::size_t count, std::int16_t* out) {
   for (std::size_t k = 0; k < count; ++k) out[k] = in[k * stride];
 }
@@ -155,6 +161,23 @@ void widen_u8_sse2(const unsigned char* in, std::size_t stride, std::size_t coun
     }
   }
   widen_u8_portable(in + k * stride, stride, count - k, out + k);
+}
+
+// Means of 4 bytes, 8 at a time: a sum of absolute differences from 0 adds
+// up the 4 bytes left where the other 4 of each 8 are masked away.
+void means_of_4_u8_sse2(const unsigned char* in, std::int16_t* out, std::size_t count) {
+  const __m128i zero = _mm_setzero_si128(), low = _mm_set_epi32(0, -1, 0, -1), bias = _mm_set1_epi32(512);
+  std::size_t g = 0;
+  const auto sums = [&](const unsigned char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i first = _mm_sad_epu8(_mm_and_si128(v, low), zero);
+    const __m128i second = _mm_sad_epu8(_mm_andnot_si128(low, v), zero);
+    return _mm_slli_epi32(_mm_sub_epi32(_mm_or_si128(first, _mm_slli_epi64(second, 32)), bias), 6);
+  };
+  for (; g + 8 <= count; g += 8, in += 32) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g), _mm_packs_epi32(sums(in), sums(in + 16)));
+  }
+  means_of_4_u8_portable(in, out + g, count - g);
 }
 
 // Either channel of stereo, 8 frames at a time: the frame as a 32-bit lane,
@@ -329,13 +352,13 @@ void pulse_flags_sse2(const float* edges, std::size_t count, const PulseLimits& 
 #endif
 
 const SampleKernels kPortableRow = {
-    "portable",          means_of_portable,        widen_u8_portable,     pick_16_portable,
-    narrow_24_portable,  narrow_32_portable,       narrow_float_portable, word_stats_portable,
-    edge_masks_portable, crossing_points_portable, pulse_flags_portable};
+    "portable",          means_of_portable,   widen_u8_portable,        means_of_4_u8_portable,
+    pick_16_portable,    narrow_24_portable,  narrow_32_portable,       narrow_float_portable,
+    word_stats_portable, edge_masks_portable, crossing_points_portable, pulse_flags_portable};
 #if MCCONV_SSE2
-const SampleKernels kSse2Row = {"sse2",          means_of_sse2,        widen_u8_sse2,     pick_16_sse2,
-                                narrow_24_sse2,  narrow_32_sse2,       narrow_float_sse2, word_stats_sse2,
-                                edge_masks_sse2, crossing_points_sse2, pulse_flags_sse2};
+const SampleKernels kSse2Row = {"sse2",          means_of_sse2,   widen_u8_sse2,        means_of_4_u8_sse2,
+                                pick_16_sse2,    narrow_24_sse2,  narrow_32_sse2,       narrow_float_sse2,
+                                word_stats_sse2, edge_masks_sse2, crossing_points_sse2, pulse_flags_sse2};
 const SampleKernels* const kRows[] = {&kSse2Row, &kPortableRow};
 #else
 const SampleKernels* const kRows[] = {&kPortableRow};

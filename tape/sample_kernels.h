@@ -40,6 +40,9 @@ struct SampleKernels {
   // `in`, as 16-bit ones: (in - 128) * 256. Reads no further than the
   // last sample written.
   void (*widen_u8)(const unsigned char* in, std::size_t stride, std::size_t count, std::int16_t* out);
+  // Writes `count` means of 4 mono 8-bit unsigned samples of `in`, as
+  // widen_u8 then means_of would: the sum less 512, times 64.
+  void (*means_of_4_u8)(const unsigned char* in, std::int16_t* out, std::size_t count);
   // Writes `count` 16-bit samples, one every `stride` of `in`: a channel
   // picked out of frames of `stride` channels. Reads no further than the
   // last sample written.

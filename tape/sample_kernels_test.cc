@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -207,6 +208,15 @@ TEST(SampleKernels, WideningAndPickingEqualThePortableRow) {
           EXPECT_EQ(portable, fast) << "8-bit, channel " << channel;
           for (std::size_t k = 0; k < count; ++k) {
             ASSERT_EQ((bytes[channel + k * stride] - 128) * 256, portable[k]);
+          }
+          if (stride == 1) {
+            row.means_of_4_u8(bytes + channel, fast.data(), count / 4);
+            std::vector<std::int16_t> wide(count + 1);
+            reference.widen_u8(bytes + channel, 1, count, wide.data());
+            std::vector<std::int16_t> means(count / 4 + 1, 7);
+            reference.means_of(wide.data(), 4, means.data(), count / 4);
+            EXPECT_TRUE(std::equal(means.begin(), means.begin() + static_cast<std::ptrdiff_t>(count / 4), fast.begin()))
+                << "means of 4 bytes, as widened then averaged";
           }
           row.pick_16(in.data() + channel, stride, count, fast.data());
           reference.pick_16(in.data() + channel, stride, count, portable.data());

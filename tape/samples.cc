@@ -118,6 +118,12 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
         const std::int16_t* wide = reader.wide;
         if (as_it_is) {
           wide = reinterpret_cast<const std::int16_t*>(from);
+        } else if (format.bits == 8 && format.channels == 1 && factor == 4) {
+          // 8-bit mono at 44.1 or 48 kHz, what this program writes: its
+          // means in one step.
+          k.means_of_4_u8(from, to + g, n);
+          g += n;
+          continue;
         } else if (format.bits == 8) {
           k.widen_u8(from, frame, frames, reader.wide);
         } else if (format.bits == 16) {
