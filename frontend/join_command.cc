@@ -42,6 +42,12 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
   RecordReport report;
   bool good = true;
   while (good && next_record(reader, g_record, report)) {
+    // Interrupted while waiting on a pipe: the image is abandoned, and the
+    // interrupt ends the run, with nothing said of the input.
+    if (pending_interrupt() != 0) {
+      good = false;
+      break;
+    }
     if (report.refusal != Refusal::none) {
       describe_refusal(report, reason, sizeof reason);
       report_problem(input_name(input), reason);
@@ -81,8 +87,8 @@ int run_join(int argc, char* argv[]) {
   if (!options.to->several_records) return usage_error(kJoinTargets);
   if (options.output == nullptr) return usage_error(kJoinNeedsOutput);
   hold_write_failures();
-  // The image is open throughout, so interrupts are held for the whole join:
-  // while an input is a pipe, one waits until that input ends.
+  // The image is open throughout, so interrupts are held for the whole join;
+  // while an input is a pipe, its reads look for them as they wait.
   if (!open_conversion_output(options.output, options, nullptr, g_output)) return 1;
   Outcome outcome;
   OutputSink sink{&g_output, 0};

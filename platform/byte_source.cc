@@ -16,6 +16,13 @@ std::size_t read_once(ByteSource& source, unsigned char* destination, std::size_
     source.at_end = true;
     return 0;
   }
+  // A pipe may keep the run waiting: an interrupt then ends the input, as an
+  // interrupted read.
+  if (!source.regular && !platform_wait_for_input(source.descriptor)) {
+    source.error = EINTR;
+    source.at_end = true;
+    return 0;
+  }
   const long got = platform_read(source.descriptor, destination, count);
   if (got <= 0) {
     // A read error ends the input like its end does; the error is kept so a

@@ -17,6 +17,9 @@ void hold_interrupts();
 // Holds back only SIGPIPE and SIGXFSZ, for the rest of the run.
 void hold_write_failures();
 
+// True while interrupts are held back.
+bool interrupts_held();
+
 // Returns an interrupt that arrived while held and would end the process (it
 // is not ignored), or 0 when there is none.
 int pending_interrupt();

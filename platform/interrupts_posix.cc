@@ -36,6 +36,8 @@ void hold_write_failures() {
   sigprocmask(SIG_BLOCK, &set, nullptr);
 }
 
+bool interrupts_held() { return g_held; }
+
 int pending_interrupt() {
   if (!g_held) return 0;
   sigset_t pending;

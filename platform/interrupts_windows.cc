@@ -27,6 +27,8 @@ void hold_interrupts() {
 
 void hold_write_failures() {}  // Windows has neither signal
 
+bool interrupts_held() { return g_held; }
+
 int pending_interrupt() { return g_arrived != 0 ? kInterruptSignal : 0; }
 
 void end_by_interrupt(int) {

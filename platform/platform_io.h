@@ -9,4 +9,10 @@
 // errno set; an interrupted read is retried.
 long platform_read(int descriptor, void* buffer, std::size_t size);
 
+// Waits until a pipe or a terminal has something to read, or has ended.
+// Returns false, at once, when an interrupt held back arrives meanwhile: a
+// run that holds interrupts (an output file is open) must not wait on its
+// input through a Ctrl-C.
+bool platform_wait_for_input(int descriptor);
+
 #endif  // PLATFORM_PLATFORM_IO_H_

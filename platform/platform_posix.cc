@@ -1,11 +1,13 @@
 // Reading on POSIX systems: open, fstat, read, close.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/input_file.h"
+#include "platform/interrupts.h"
 #include "platform/platform_io.h"
 
 namespace {
@@ -22,6 +24,20 @@ void describe(int descriptor, ByteSource& source, FileIdentity& identity) {
 }
 
 }  // namespace
+
+// How often a wait on a pipe looks for an interrupt.
+constexpr int kInterruptLookMs = 100;
+
+bool platform_wait_for_input(int descriptor) {
+  // Held interrupts stay pending: they are looked for between short waits.
+  if (!interrupts_held()) return true;
+  while (pending_interrupt() == 0) {
+    pollfd watched = {descriptor, POLLIN, 0};
+    const int ready = poll(&watched, 1, kInterruptLookMs);
+    if (ready != 0 && !(ready < 0 && errno == EINTR)) return true;
+  }
+  return false;
+}
 
 long platform_read(int descriptor, void* buffer, std::size_t size) {
   for (;;) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/input_file.h"
+#include "platform/interrupts.h"
 #include "platform/platform_io.h"
 
 namespace {
@@ -27,6 +28,9 @@ void describe(int descriptor, ByteSource& source, FileIdentity& identity) {
 }
 
 }  // namespace
+
+// A console's Ctrl-C is noted by its handler; a read waits as it does.
+bool platform_wait_for_input(int) { return pending_interrupt() == 0; }
 
 long platform_read(int descriptor, void* buffer, std::size_t size) {
   const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);

@@ -1,5 +1,9 @@
 // The mcconv front end end to end: detection and refusals, info, convert's
 // names and options, no-clobber, raw binaries, exit statuses, usage errors.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
 #include "frontend_fixture.h"
 
 namespace {
@@ -504,6 +508,29 @@ TEST_F(Frontend, StandardInputWithoutAFileAndTheWordsForTheStreams) {
   EXPECT_EQ(1, result.status);
   EXPECT_EQ(error_line("standard input", "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR"),
             result.err);
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl-C while join waits on a pipe: the run stops at once, by the signal,
+// with nothing written and nothing said of the input (it used to wait for
+// the input's end, then call it "not an obj, p6, mzt or wav file").
+TEST_F(Frontend, AnInterruptStopsAJoinWaitingOnAPipe) {
+  if (windows_build()) GTEST_SKIP() << "POSIX signals and a shell's pipe";
+  const std::string command = "cd '" + dir_.string() + "' && sleep 3 | (start=$(date +%s%N); " +
+                              "timeout --preserve-status -s INT 0.5 '" + command_path(CONVERTER_EXECUTABLE) +
+                              "' join --to mzt -o j.mzt - 2>err.txt; " +
+                              "echo $? $(( ($(date +%s%N) - start) / 1000000 )) > status.txt)";
+  ASSERT_EQ(0, std::system(command.c_str()));
+  const Bytes said = read("status.txt");
+  int status = 0, ms = 0;
+  ASSERT_EQ(2, std::sscanf(said.c_str(), "%d %d", &status, &ms)) << said;
+  EXPECT_EQ(128 + SIGINT, status) << "ended by the interrupt";
+  EXPECT_LT(ms, 2000) << "at once, not when the input ends";
+  EXPECT_EQ("", read("err.txt"));
+  EXPECT_EQ((std::set<std::string>{"err.txt", "status.txt"}), files()) << "no image, no temporary file";
 }
 
 }  // namespace
