@@ -17,6 +17,15 @@ double first_copy_s() { return static_cast<double>(data_copies(small_program()).
 double second_copy_s() { return static_cast<double>(data_copies(small_program()).second_us) / 1e6; }
 double copy_length_s() { return static_cast<double>(data_copies(small_program()).length_us) / 1e6; }
 
+// What an old cassette does, all at once: 1 % flutter, 100 us of azimuth,
+// 6 dB of pumping at 3 Hz, a 100 Hz to 5 kHz band, phase shift, hum 12 dB
+// down, hiss 25 dB down.
+std::vector<Step> old_cassette() {
+  return {{Fault::flutter, 0.01, 10, 0}, {Fault::azimuth, 100, 0, 0}, {Fault::pumping, 6, 3, 0},
+          {Fault::band, 100, 5000, 0},   {Fault::phase, 1000, 0, 0},  {Fault::hum, -12, 50, 0},
+          {Fault::hiss, 25, 0, 0}};
+}
+
 class CassetteDamage : public Sound {
  protected:
   // Our recording of small_program() through `chain`, as case.wav.
@@ -50,14 +59,7 @@ TEST_F(CassetteDamage, EachFaultAloneAndTogetherReads) {
       {"phase shift, all-pass at 1 kHz", {{Fault::phase, 1000, 0, 0}}},
       {"a dropout to -20 dB for 0.25 s in both copies",
        {{Fault::dip, -20, 0.25, dip_s}, {Fault::dip, -20, 0.25, dip_s + gap_s}}},
-      {"an old cassette: flutter, azimuth, hum, pumping, a 5 kHz band, hiss, phase",
-       {{Fault::flutter, 0.01, 10, 0},
-        {Fault::azimuth, 100, 0, 0},
-        {Fault::pumping, 6, 3, 0},
-        {Fault::band, 100, 5000, 0},
-        {Fault::phase, 1000, 0, 0},
-        {Fault::hum, -12, 50, 0},
-        {Fault::hiss, 25, 0, 0}}},
+      {"an old cassette: flutter, azimuth, hum, pumping, a 5 kHz band, hiss, phase", old_cassette()},
   };
   write("p.mzt", small_program());
   const Bytes expected = as_mzt("p.mzt");
@@ -81,13 +83,7 @@ TEST_F(CassetteDamage, TheBSeriesSignalReadsThroughAnOldCassette) {
   const std::vector<Step> chains[] = {
       {{Fault::pumping, 6, 8, 0}},
       {{Fault::hum, -6, 50, 0}},
-      {{Fault::flutter, 0.01, 10, 0},
-       {Fault::azimuth, 100, 0, 0},
-       {Fault::pumping, 6, 3, 0},
-       {Fault::band, 100, 5000, 0},
-       {Fault::phase, 1000, 0, 0},
-       {Fault::hum, -12, 50, 0},
-       {Fault::hiss, 25, 0, 0}},
+      old_cassette(),
   };
   for (const auto& chain : chains) {
     SCOPED_TRACE(chain.size());
