@@ -16,8 +16,7 @@ namespace {
 void trace_block(TapeDecoder& d, std::size_t words, std::int32_t zero) {
   std::int32_t loudest = 0, quietest = 32767;
   for (std::size_t w = 0; w < words; ++w) {
-    const BlockStats& s = d.buffers.word_stats[w];
-    const std::int32_t peak = s.highest - zero > zero - s.lowest ? s.highest - zero : zero - s.lowest;
+    const std::int32_t peak = peak_from(d.buffers.word_stats[w], zero);
     if (peak > loudest) loudest = peak;
     if (peak < quietest) quietest = peak;
   }
@@ -44,7 +43,7 @@ void read_block_of_samples(TapeDecoder& d, const std::int16_t* samples, std::siz
   BlockStats s = stats_of_words(samples + start);
   std::int32_t zero = s.sum / static_cast<std::int32_t>(count);
   if (!e.hum.on && count == kSampleBlock) {
-    const std::int32_t peak = s.highest - zero > zero - s.lowest ? s.highest - zero : zero - s.lowest;
+    const std::int32_t peak = peak_from(s, zero);
     // Only the signal's blocks count, not a pause's noise.
     if (peak > e.hum.loudest) e.hum.loudest = peak;
     const bool loud = 4 * peak >= e.hum.loudest;
@@ -66,9 +65,9 @@ void read_block_of_samples(TapeDecoder& d, const std::int16_t* samples, std::siz
   e.sample += count;
   // Without hum, the samples looked back into are the filtered ones.
   if (e.hum.on) {
-    std::memcpy(b.window, b.without_hum + count - (count < kTail ? count : kTail),
-                (count < kTail ? count : kTail) * sizeof *samples);
-    e.tail_length = count < kTail ? count : kTail;
+    const std::size_t kept = count < kTail ? count : kTail;
+    std::memcpy(b.window, b.without_hum + count - kept, kept * sizeof *samples);
+    e.tail_length = kept;
   }
 }
 

@@ -107,10 +107,7 @@ void find_edges(TapeDecoder& d, const std::int16_t* samples, std::size_t start, 
   // The level at a word: the least peak of it and the words on either side,
   // so that where the level falls or rises, the quieter side's edges count.
   const std::size_t words = (end - start + kMaskWidth - 1) / kMaskWidth;
-  const auto peak_of = [&](std::size_t w) {
-    const BlockStats& s = b.word_stats[w];
-    return s.highest - zero > zero - s.lowest ? s.highest - zero : zero - s.lowest;
-  };
+  const auto peak_of = [&](std::size_t w) { return peak_from(b.word_stats[w], zero); };
   std::int32_t before = e.last_word_peak, here = peak_of(0);
   for (std::size_t word = start, w = 0; word < end; word += kMaskWidth, ++w) {
     const std::size_t count = end - word < kMaskWidth ? end - word : kMaskWidth;

@@ -16,6 +16,11 @@ struct BlockStats {
   std::int16_t lowest, highest;
 };
 
+// How far the samples of `s` go from `zero`, either way.
+inline std::int32_t peak_from(const BlockStats& s, std::int32_t zero) {
+  return s.highest - zero > zero - s.lowest ? s.highest - zero : zero - s.lowest;
+}
+
 // Bit k is set where samples[k] is above `high`, below `low`, above `zero`.
 struct EdgeMasks {
   std::uint64_t high, low, positive;
