@@ -92,6 +92,10 @@ bool checksum_matches(const unsigned char* bytes, std::size_t size) {
 
 namespace {
 
+// A byte read this near (in bytes) to its copy's damage, where the other
+// copy read it otherwise, gives way to the other copy's.
+constexpr std::uint32_t kBeside = 2;
+
 // How far each byte is from the nearest byte its copy could not read.
 void distances_to_holes(const bool* known, std::size_t count, std::uint32_t* distance) {
   std::uint32_t run = 0xFFFFFFFFu;
@@ -116,7 +120,6 @@ bool rebuild(TapeDecoder& d, std::size_t size) {
   const std::size_t count = size + 2;
   distances_to_holes(b.known, count, b.first_distance);
   distances_to_holes(b.second_known, count, b.second_distance);
-  constexpr std::uint32_t kBeside = 2;
   for (std::size_t i = 0; i < count; ++i) {
     if (!b.known[i]) {
       if (!b.second_known[i]) return false;
@@ -173,7 +176,6 @@ void add_doubtful(DecodedProgram& program, std::uint32_t at) {
 
 void salvage_block(TapeDecoder& d, std::size_t size, DecodedProgram& program) {
   DecoderBuffers& b = d.buffers;
-  constexpr std::uint32_t kBeside = 2;
   program.doubtful_count = 0;
   for (std::size_t i = 0; i < size; ++i) {
     const bool first = b.known[i], second = b.second_known[i];

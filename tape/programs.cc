@@ -38,7 +38,7 @@ DecodedProgram* new_program(TapeDecoder& d, TapeProblem problem, double at_us) {
   program.short_pulse_us = d.programs.header_short_pulse * d.edges.us_per_sample;
   program.header_once = d.programs.header_once;
   d.programs.found_any = true;
-  d.programs.last_program_us = static_cast<double>(d.edges.sample) * d.edges.us_per_sample;
+  p.last_program_us = now_us;
   return &program;
 }
 
