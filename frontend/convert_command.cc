@@ -38,11 +38,8 @@ constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
 
 // Writes `record` to `path` ("-": standard output). Returns false, after
 // reporting why, when nothing was made.
-bool write_record(const char* input, const char* path, const ConversionOptions& given, const FileIdentity& identity,
+bool write_record(const char* input, const char* path, const ConversionOptions& options, const FileIdentity& identity,
                   const RecordReport& report, ImageRecord& record) {
-  // A block without a header has no values for a header: its bytes alone.
-  ConversionOptions options = given;
-  if (report.tape.block_only) options.to = find_format_by_name("bin");
   if (!open_conversion_output(path, options, &identity, g_output)) return false;
   OutputSink sink{&g_output, 0};
   start_conversion_records(g_records, options, sink);
@@ -80,6 +77,7 @@ bool convert_record(const char* input, const RecordReport& report, const FileIde
                     const ConversionOptions& options, Outcome& outcome) {
   char path[kOutputPathCapacity];
   const bool damaged = report.tape.salvaged || (report.tape.block_only && !report.tape.checksum_right);
+  // A block without a header has no values for a header: its bytes alone.
   ConversionOptions as_bytes = options;
   if (report.tape.block_only) as_bytes.to = find_format_by_name("bin");
   if (!output_path_for(input, report.number, damaged, as_bytes, path)) {
@@ -94,7 +92,7 @@ bool convert_record(const char* input, const RecordReport& report, const FileIde
     outcome.failed();
     return false;
   }
-  if (!write_record(input, path, options, identity, report, g_record)) {
+  if (!write_record(input, path, as_bytes, identity, report, g_record)) {
     outcome.failed();
     return false;
   }
