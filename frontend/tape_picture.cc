@@ -23,7 +23,7 @@ const char* colour_of(const PlottedProgram& p) {
 }
 
 double db_of(double peak) {
-  const double db = peak > 0 ? 20 * std::log10(peak / 32767.0) : kFloorDb;
+  const double db = decibels(peak);
   return db < kFloorDb ? kFloorDb : db;
 }
 

@@ -7,9 +7,6 @@
 
 namespace {
 
-// A level of the trace (a peak, of 32767) in dB of full scale.
-double decibels(double peak) { return peak > 0 ? 20 * std::log10(peak / 32767.0) : -96; }
-
 // The trace's points within [from_us, to_us).
 void points_within(const LevelTrace& t, double from_us, double to_us, std::size_t& first, std::size_t& last) {
   const double per_point = trace_point_us(t, 1);
@@ -52,6 +49,8 @@ void time_text(double s, char* out, std::size_t capacity) {
 }
 
 }  // namespace
+
+double decibels(double peak) { return peak > 0 ? 20 * std::log10(peak / 32767.0) : -96; }
 
 double doubtful_place_us(const TapeNotes& tape, std::size_t size, const ByteRange& r) {
   if (size == 0) return static_cast<double>(tape.data_from_us);

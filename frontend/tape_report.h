@@ -30,6 +30,9 @@ struct RecordingPicture {
   PlottedProgram program[kPlottedPrograms];
 };
 
+// A level of the trace (a peak, of 32767) in dB of full scale; -96 for 0.
+double decibels(double peak);
+
 // Where a doubtful range of a block of `size` bytes lies on the tape, in
 // microseconds: its share of the data block's first copy.
 double doubtful_place_us(const TapeNotes& tape, std::size_t size, const ByteRange& range);
