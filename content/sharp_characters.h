@@ -1,0 +1,27 @@
+// The Sharp MZ machines' character code as files hold it, to and from
+// UTF-8: ASCII from 20 to 5D, the 1963 arrows at 5E and 5F, the lower-case
+// letters scattered over 92-BD, and the pound sign of the European MZ-700
+// at FB. Every other byte (control codes, graphic characters) has no
+// character here and is written as an escape, "{A5}", that reads back as
+// the byte; the braces themselves are graphic characters in the code.
+#ifndef CONTENT_SHARP_CHARACTERS_H_
+#define CONTENT_SHARP_CHARACTERS_H_
+
+#include <cstddef>
+
+constexpr std::size_t kLongestSharpText = 4;  // "{A5}", and no character is longer in UTF-8
+
+// Writes the UTF-8 of `byte` at `out` (room for kLongestSharpText) and
+// returns its length, or 0 when the byte has no character. `european`:
+// FB is the pound sign.
+std::size_t sharp_character(unsigned byte, bool european, char* out);
+
+// Writes the text of `byte`: its character, or its escape. Returns the length.
+std::size_t sharp_text(unsigned byte, bool european, char* out);
+
+// Reads one character or escape of `text` (`length` bytes there) as a
+// Sharp byte. Returns how many text bytes it took, 0 when they are no
+// character of the code; `^` and `_` are taken for the arrows.
+std::size_t read_sharp_character(const char* text, std::size_t length, bool european, unsigned& byte);
+
+#endif  // CONTENT_SHARP_CHARACTERS_H_
