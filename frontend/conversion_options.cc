@@ -27,6 +27,8 @@ bool take_header(HeaderValue value, const char* text, ConversionOptions& options
   return false;
 }
 
+}  // namespace
+
 bool take_record_number(const char* text, int& record) {
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
@@ -37,6 +39,8 @@ bool take_record_number(const char* text, int& record) {
   record = static_cast<int>(value);
   return true;
 }
+
+namespace {
 
 bool take_rate(const char* text, unsigned& rate) {
   char* end = nullptr;
@@ -73,6 +77,7 @@ bool take(OptionId id, const char* value, void* context) {
     case OptionId::json:
     case OptionId::report:
     case OptionId::plot:
+    case OptionId::hex:
     case OptionId::help: return true;  // not conversion options
   }
   return true;

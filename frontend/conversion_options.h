@@ -36,4 +36,7 @@ struct ConversionOptions {
 // usage error, already reported).
 int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[], ConversionOptions& options);
 
+// Takes the N of --record N (1 to kRecordLimit); false after reporting a bad one.
+bool take_record_number(const char* text, int& record);
+
 #endif  // FRONTEND_CONVERSION_OPTIONS_H_

@@ -28,6 +28,7 @@ const Command kCommands[] = {
     {&kInfoSyntax, run_info},
     {&kConvertSyntax, run_convert},
     {&kJoinSyntax, run_join},
+    {&kListSyntax, run_list},
 };
 
 const Command* find_command(const char* name) {

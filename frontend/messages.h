@@ -58,6 +58,18 @@ constexpr char kSalvaged[] = "warning: %s; its best bytes are in %s, doubtful: %
 constexpr char kBlockWritten[] = "warning: %s; its bytes are in %s";
 constexpr char kSalvageHint[] = "; --salvage writes what could be read";
 constexpr char kMoreRecords[] = "warning: %d more record%s ignored; --all-records converts each";
+constexpr char kMoreRecordsListed[] = "warning: %d more record%s not listed; --all-records lists each";
+
+// What list says of a record's content.
+constexpr char kUnknownBasic[] =
+    "warning: a BASIC program of a dialect this tool does not know (loaded at %04X): shown as a hex dump";
+constexpr char kListingStops[] = "warning: the listing stops at byte %04X of the program, after line %u: %s";
+constexpr char kListingStopsAtStart[] = "warning: the listing stops at byte %04X of the program, before any line: %s";
+constexpr char kListingBrokenLink[] = "a line's length does not lead to the next line";
+constexpr char kListingNoEnd[] = "the program ends without its end mark (00 00)";
+constexpr char kDisassemblyHeading[] = "; %s: %u bytes loaded at %04Xh, execution at %04Xh%s\n";
+constexpr char kExecutionOutside[] = " (outside the loaded bytes)";
+constexpr char kExecutionMark[] = "  ; <- execution starts here";
 constexpr char kShortBlock[] = "warning: short data block: %zu of %u bytes present, the missing %u written as zeros";
 constexpr char kNoFileName[] = "no file name to name an output by: give -o PATH";
 constexpr char kNotToTerminal[] = "binary data not written to a terminal; use -o FILE, or --force";
@@ -106,6 +118,8 @@ constexpr char kAllRecordsOutput[] = "mcconv: --all-records makes one output per
 constexpr char kBinNeedsLoad[] = "mcconv: --from bin needs --load ADDR\n";
 constexpr char kNoFiles[] = "mcconv: no FILE given\n";
 constexpr char kInfoNoBin[] = "mcconv: info shows headers, and a raw binary has none\n";
+constexpr char kListNoBin[] =
+    "mcconv: list needs a record's header to tell its content: use convert to give a raw binary one\n";
 constexpr char kJoinTargets[] =
     "mcconv: join writes mzt or p6 images or a wav recording; obj and bin hold one record\n";
 constexpr char kJoinNeedsOutput[] = "mcconv: join needs -o IMAGE\n";
@@ -120,6 +134,8 @@ constexpr char kUsage[] =
     "  info      show each file's format, header values and problems\n"
     "  convert   convert files to another format; add, strip or fix headers\n"
     "  join      join files into one mzt or p6 tape image\n"
+    "  list      show what is inside a program: BASIC listing, Z80 disassembly\n"
+    "            or hex dump\n"
     "  help      show the help of a command\n"
     "\n"
     "  -h, --help     show this help and exit\n"
@@ -130,6 +146,24 @@ constexpr char kUsage[] =
     "a recording).\n"
     "A FILE of - is standard input. 'mcconv COMMAND --help' tells more.\n"
     "Exit status: 0 when all went well, 1 on any error, 2 on warnings only.\n";
+
+constexpr char kListUsage[] =
+    "Usage: mcconv list [--hex] [--record N | --all-records] [--json] [--from FORMAT] FILE...\n"
+    "Show what is inside a record of each FILE on standard output: a BASIC\n"
+    "program (attribute 02 or 05) as the machine lists it, in UTF-8, with\n"
+    "{XX} for a byte that has no character; any other record as Z80 assembly\n"
+    "from its load address. Nothing is written to disk.\n"
+    "\n"
+    "      --hex          a hex dump of any record, with the machine's characters\n"
+    "      --record N     list record N of a tape image (default 1)\n"
+    "      --all-records  list every record\n"
+    "      --json         one JSON object per line of the listing\n"
+    "      --from FORMAT  read every FILE as FORMAT (obj, p6, mzt or wav)\n"
+    "      --machine NAME a recording's signal is of this machine's family\n"
+    "  -h, --help         show this help and exit\n"
+    "\n"
+    "A BASIC listing goes back into a program with\n"
+    "'mcconv convert --from basic --machine mz700 FILE.bas --to mzt'.\n";
 
 constexpr char kInfoUsage[] =
     "Usage: mcconv info [--json] [--report] [--plot SVG] [--from FORMAT] [--machine NAME] FILE...\n"

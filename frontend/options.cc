@@ -20,7 +20,7 @@ const OptionRow kOptionRows[] = {
     {OptionId::machine, "machine", 0, true}, {OptionId::fast, "fast", 0, false},
     {OptionId::pulses, "pulses", 0, true},   {OptionId::salvage, "salvage", 0, false},
     {OptionId::report, "report", 0, false},  {OptionId::plot, "plot", 0, true},
-    {OptionId::help, "help", 'h', false},
+    {OptionId::hex, "hex", 0, false},        {OptionId::help, "help", 'h', false},
 };
 const std::size_t kOptionRowCount = sizeof kOptionRows / sizeof kOptionRows[0];
 

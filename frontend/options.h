@@ -28,6 +28,7 @@ enum class OptionId : unsigned char {
   salvage,
   report,
   plot,
+  hex,
   help,
 };
 

@@ -1,0 +1,138 @@
+// mcconv list: what is inside a record, on standard output: a BASIC
+// program's listing, a machine-code program's disassembly, or (--hex) a hex
+// dump. Nothing is written to disk.
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/commands.h"
+#include "frontend/content_views.h"
+#include "frontend/conversion_options.h"
+#include "frontend/image_reader.h"
+#include "frontend/messages.h"
+#include "frontend/named_input.h"
+#include "frontend/options.h"
+#include "frontend/refusal_text.h"
+#include "frontend/report.h"
+#include "frontend/signal_options.h"
+
+namespace {
+
+const OptionId kListOptions[] = {OptionId::hex,  OptionId::record,  OptionId::all_records, OptionId::json,
+                                 OptionId::from, OptionId::machine, OptionId::help};
+
+struct ListOptions {
+  bool hex = false;
+  bool json = false;
+  bool all_records = false;
+  int record = 0;  // 0: the first
+  const FormatEntry* from = nullptr;
+  SignalChoice signal;
+};
+
+bool take(OptionId id, const char* value, void* context) {
+  ListOptions& options = *static_cast<ListOptions*>(context);
+  switch (id) {
+    case OptionId::hex: options.hex = true; return true;
+    case OptionId::json: options.json = true; return true;
+    case OptionId::all_records: options.all_records = true; return true;
+    case OptionId::record: return take_record_number(value, options.record);
+    case OptionId::machine: return take_machine(value, options.signal);
+    case OptionId::from:
+      options.from = find_format_by_name(value);
+      if (options.from == nullptr) {
+        usage_error(kUnknownFormat, value);
+        return false;
+      }
+      if (!options.from->carries_values) {
+        usage_error(kListNoBin);
+        return false;
+      }
+      return true;
+    default: return true;
+  }
+}
+
+ByteSource g_input;
+ImageRecord g_record, g_scratch;
+
+void show_record(const char* path, const RecordReport& report, const ListOptions& options, Outcome& outcome) {
+  bool unknown_basic = false;
+  ContentView view = content_view_of(g_record, unknown_basic);
+  if (unknown_basic && !options.hex) {
+    char reason[256];
+    std::snprintf(reason, sizeof reason, kUnknownBasic, static_cast<unsigned>(g_record.DTADR));
+    report_problem(input_name(path), reason);
+    outcome.warned();
+  }
+  if (options.hex) view = ContentView::hex_dump;
+  const ContentTarget target = {stdout, options.json, input_name(path), report.number};
+  show_content(g_record, view, target, outcome);
+}
+
+void list_file(const char* path, const ListOptions& options, Outcome& outcome) {
+  FileIdentity identity;
+  char reason[256];
+  if (!open_named_input(path, g_input, identity, reason, sizeof reason)) {
+    outcome.failed();
+    return;
+  }
+  ImageReader reader;
+  start_image(reader, g_input, options.from, chosen_family(options.signal));
+  const int wanted = options.record != 0 ? options.record : 1;
+  RecordReport report;
+  bool found = false;
+  while (next_record(reader, g_record, report)) {
+    const bool listed = options.all_records || report.number == wanted;
+    if (report.refusal != Refusal::none) {
+      // A program of a recording that could not be read is passed over,
+      // unless it is the one asked for.
+      if (report.tape.present && !listed) continue;
+      describe_refusal(report, reason, sizeof reason);
+      report_problem(input_name(path), reason);
+      outcome.failed();
+      found = true;
+      if (report.more && options.all_records) continue;
+      break;
+    }
+    if (!listed) continue;
+    found = true;
+    show_record(path, report, options, outcome);
+    if (options.all_records) continue;
+    if (options.record == 0 && report.more) {
+      const int ignored = count_remaining_records(reader, g_scratch);
+      if (ignored > 0) {
+        std::snprintf(reason, sizeof reason, kMoreRecordsListed, ignored, ignored == 1 ? "" : "s");
+        report_problem(input_name(path), reason);
+        outcome.warned();
+      }
+    }
+    break;
+  }
+  const int records = reader.records;
+  end_image(reader);
+  close_input(g_input);
+  if (!found) {
+    std::snprintf(reason, sizeof reason, kNoSuchRecord, wanted, records);
+    report_problem(input_name(path), reason);
+    outcome.failed();
+  }
+}
+
+}  // namespace
+
+const CommandSyntax kListSyntax = {"list", kListOptions, sizeof kListOptions / sizeof kListOptions[0], kListUsage};
+
+int run_list(int argc, char* argv[]) {
+  ListOptions options;
+  int first_file = argc;
+  const int status = scan_options(kListSyntax, argc, argv, take, &options, first_file);
+  if (status >= 0) return status;
+  if (options.record != 0 && options.all_records) return usage_error(kRecordChoice);
+  char** files = argv + first_file;
+  int count = argc - first_file;
+  take_standard_input_when_no_file(files, count);
+  if (count == 0) return usage_error(kNoFiles);
+  Outcome outcome;
+  for (int i = 0; i < count; ++i) list_file(files[i], options, outcome);
+  return outcome.status;
+}

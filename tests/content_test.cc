@@ -1,0 +1,189 @@
+// mcconv list: BASIC listings, disassemblies and hex dumps, on fixtures
+// written here and on the real machine-code files, read against z80dasm.
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "frontend_fixture.h"
+
+namespace {
+
+fs::path real_files() {
+  const char* override_dir = std::getenv("CONVERTER_REALFILES_DIR");
+  return override_dir != nullptr && *override_dir != '\0' ? override_dir : CONVERTER_REALFILES_DIR;
+}
+
+// An mzt file of attribute `attr` loaded at `load`.
+Bytes mzt_of(unsigned attr, unsigned load, const Bytes& data) {
+  return static_cast<char>(attr) + Bytes("PROGRAM\r\r\r\r\r\r\r\r\r\r", 17) + le16(static_cast<unsigned>(data.size())) +
+         le16(load) + le16(0) + Bytes(104, '\0') + data;
+}
+
+// "740 GOTO 10" and "750 PRINT "Hi"" as S-BASIC stores them.
+const Bytes kSBasic(
+    "\x0A\x00\xE4\x02\x80\x20\x0B\x0A\x00\x00"
+    "\x0B\x00\xEE\x02\x8F\x20\x22\x48\xA6\x22\x00\x00\x00",
+    23);
+
+TEST_F(Frontend, ListShowsABasicProgramAsTheMachineLists) {
+  write("game.mzt", mzt_of(0x05, 0x6BCF, kSBasic));
+  CommandResult result = mcconv({"list", "game.mzt"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ("740 GOTO 10\n750 PRINT \"Hi\"\n", result.out);
+  result = mcconv({"list", "--json", "game.mzt"});
+  EXPECT_EQ(
+      "{\"file\":\"game.mzt\",\"record\":1,\"line\":740,\"text\":\"GOTO 10\"}\n"
+      "{\"file\":\"game.mzt\",\"record\":1,\"line\":750,\"text\":\"PRINT \\\"Hi\\\"\"}\n",
+      result.out);
+}
+
+TEST_F(Frontend, ListOfABrokenBasicProgramGivesWhatItCanAndSaysWhere) {
+  Bytes broken = kSBasic;
+  broken[10] = 0x40;  // the second line's length reaches past the program
+  write("broken.mzt", mzt_of(0x05, 0x6BCF, broken));
+  CommandResult result = mcconv({"list", "broken.mzt"});
+  EXPECT_EQ(2, result.status);
+  EXPECT_EQ("740 GOTO 10\n", result.out);
+  EXPECT_EQ(error_line("broken.mzt",
+                       "warning: the listing stops at byte 000A of the program, after line 740: a "
+                       "line's length does not lead to the next line"),
+            result.err);
+  write("cut.mzt", mzt_of(0x05, 0x6BCF, kSBasic.substr(0, 10)));
+  result = mcconv({"list", "cut.mzt"});
+  EXPECT_EQ(2, result.status);
+  EXPECT_NE(std::string::npos, result.err.find("without its end mark (00 00)")) << result.err;
+}
+
+TEST_F(Frontend, ListShowsAHexDumpWithTheMachinesCharacters) {
+  const Bytes data(
+      "\x3E\x41\xCD\x12\x00\xC9"
+      "ABC"
+      "\xA1\x9A\x5E\x00\x7B\x20\x31\x32",
+      17);
+  write("p.mzt", mzt_of(0x01, 0x1200, data));
+  CommandResult result = mcconv({"list", "--hex", "p.mzt"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ(
+      "1200  3E 41 CD 12 00 C9 41 42  43 A1 9A 5E 00 7B 20 31  >A....ABCab\xE2\x86\x91.. 1\n"
+      "1210  32                                                2\n",
+      result.out);
+  // A BASIC record of a dialect not known here (the MZ-2000's loads at 0000): a hex dump, said.
+  write("b.mzt", mzt_of(0x02, 0x0000, Bytes("\x06\x00\x0A\x00\x80\x82\x00\x00", 8)));
+  result = mcconv({"list", "b.mzt"});
+  EXPECT_EQ(2, result.status);
+  EXPECT_EQ(0u, result.out.find("0000  06 00 0A 00 80 82 00 00")) << result.out;
+  EXPECT_EQ(error_line("b.mzt",
+                       "warning: a BASIC program of a dialect this tool does not know (loaded at 0000): "
+                       "shown as a hex dump"),
+            result.err);
+}
+
+TEST_F(Frontend, ListDisassemblesMachineCodeAndMarksItsStart) {
+  write("p.mzt", mzt_of(0x01, 0x1200, Bytes("\x21\x00\x12\xC3\x03\x12\xDD", 7)));
+  // Execution at 0000: outside the bytes, said in the heading.
+  CommandResult result = mcconv({"list", "p.mzt"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ(
+      "; PROGRAM: 7 bytes loaded at 1200h, execution at 0000h (outside the loaded bytes)\n"
+      "1200  21 00 12      LD HL,1200h\n"
+      "1203  C3 03 12      JP 1203h\n"
+      "1206  DD            DB 0DDh\n",
+      result.out);
+  result = mcconv({"list", "--record", "2", "p.mzt"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(error_line("p.mzt", "no record 2 (the image holds 1)"), result.err);
+}
+
+// z80dasm's text in ours: numbers as values, its names for a few
+// undocumented instructions as the references name them, relative jumps as
+// their targets.
+std::string normalised(std::string text, unsigned address) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static const std::regex relative(R"(\$([+-]\d+))"), copy(R"( & ld ([a-z]),.*)"), sli(R"(^sli )"),
+      number(R"(\b[0-9][0-9a-f]*h\b)"), rst(R"(^rst (\d+)$)");
+  std::smatch m;
+  if (std::regex_search(text, m, relative)) {
+    char target[8];
+    std::snprintf(target, sizeof target, "0%xh", (address + static_cast<unsigned>(std::stoi(m[1].str()))) & 0xFFFF);
+    text = m.prefix().str() + target + m.suffix().str();
+  }
+  if (std::regex_search(text, m, copy)) {
+    text = m.prefix().str() + (text.compare(0, 3, "bit") == 0 ? "" : "," + m[1].str());
+  }
+  text = std::regex_replace(text, sli, "sll ");
+  std::string out;
+  std::sregex_iterator numbers(text.begin(), text.end(), number), end;
+  std::size_t at = 0;
+  for (; numbers != end; ++numbers) {
+    out += text.substr(at, static_cast<std::size_t>(numbers->position()) - at);
+    out += std::to_string(std::stoul(numbers->str(), nullptr, 16));
+    at = static_cast<std::size_t>(numbers->position() + numbers->length());
+  }
+  out += text.substr(at);
+  // z80dasm writes rst 0 and rst 8 in decimal.
+  return std::regex_replace(out, rst, "rst $1");
+}
+
+TEST_F(Frontend, DisassemblyOfTheRealProgramsAgreesWithZ80dasm) {
+  if (!fs::is_directory(real_files())) GTEST_SKIP() << "no real files at " << real_files();
+  if (std::system("z80dasm -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "z80dasm is not installed (Debian: z80dasm)";
+  std::vector<fs::path> programs;
+  for (const char* folder : {"mzt", "obj"}) {
+    for (const auto& entry : fs::directory_iterator(real_files() / folder)) {
+      if (entry.path().extension() != ".bin") programs.push_back(entry.path());
+    }
+  }
+  ASSERT_GE(programs.size(), 14u);
+  for (const fs::path& program : programs) {
+    start_afresh();
+    const CommandResult json = mcconv({"info", "--json", program.string()});
+    const unsigned load = static_cast<unsigned>(std::stoul(json.out.substr(json.out.find("\"dtadr\":") + 8)));
+    ASSERT_NE(1, mcconv({"convert", "--to", "bin", "-o", "code.bin", program.string()}).status);  // 2: more records
+    // Ours: "ADDR  BYTES  TEXT", the text from column 20.
+    std::map<unsigned, std::string> ours;
+    std::istringstream listing(mcconv({"list", program.string()}).out);
+    for (std::string line; std::getline(listing, line);) {
+      if (line[0] == ';') continue;
+      std::string text = line.substr(20);
+      text = text.substr(0, text.find("  ;"));
+      const unsigned address = static_cast<unsigned>(std::stoul(line.substr(0, 4), nullptr, 16));
+      ours[address] = normalised(text, address);
+    }
+    char command[512];
+    std::snprintf(command, sizeof command, "z80dasm -a -u -g 0x%X '%s' 2>/dev/null", load,
+                  (dir_ / "code.bin").string().c_str());
+    std::FILE* pipe = popen(command, "r");
+    ASSERT_NE(nullptr, pipe);
+    // After a sequence z80dasm calls illegal, the two may start instructions
+    // at different bytes until they meet again; everywhere else each of its
+    // instructions must be one of ours, and read the same.
+    std::size_t compared = 0, total = 0;
+    bool apart = false;
+    char row[256];
+    while (std::fgets(row, sizeof row, pipe) != nullptr) {
+      std::string line = row;
+      if (line[0] != '\t' || line.find("org") != std::string::npos) continue;
+      const std::size_t semicolon = line.rfind(';');
+      const unsigned address = static_cast<unsigned>(std::stoul(line.substr(semicolon + 1), nullptr, 16));
+      std::string text = line.substr(1, line.find(';') - 1);
+      text = text.substr(0, text.find_last_not_of(" \t") + 1);
+      const bool data = text.compare(0, 4, "defb") == 0;
+      if (ours.count(address) != 0) apart = false;
+      if (data) {
+        apart = true;
+        continue;
+      }
+      ++total;
+      if (apart) continue;
+      ASSERT_EQ(1u, ours.count(address)) << program << " at " << std::hex << address;
+      EXPECT_EQ(normalised(text, address), ours[address]) << program << " at " << std::hex << address;
+      ++compared;
+    }
+    pclose(pipe);
+    EXPECT_GE(compared * 100, total * 95) << program << ": " << compared << " of " << total;
+  }
+}
+
+}  // namespace
