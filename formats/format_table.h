@@ -53,6 +53,8 @@ struct FormatEntry {
   // through carrier_of().
   const char* carried_in;
   const char* title;  // "tape sound (wav)": the format as a menu names it
+  // A listing, read in the BASIC dialect of the machine the caller names.
+  bool needs_dialect;
 };
 
 // The format a record of `format` is carried in, when not its own (the
@@ -64,6 +66,12 @@ const FormatEntry* carrier_of(const FormatEntry& format);
 inline const FormatEntry& written_as(const FormatEntry& format) {
   const FormatEntry* carrier = carrier_of(format);
   return carrier != nullptr ? *carrier : format;
+}
+
+// True when records can be written in `format`: it has a header writer, or
+// is carried in a format that has (the sound); a listing to tokenise is not.
+inline bool can_write(const FormatEntry& format) {
+  return format.write_header != nullptr || carrier_of(format) != nullptr;
 }
 
 // Returns the format called `name` ("obj", "p6", "mzt", or "bin" for a raw

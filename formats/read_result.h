@@ -24,6 +24,7 @@ enum class ReadStatus : unsigned char {
   no_data_block,     // wav: a header without its data block
   only_end,          // wav: the end of a program the recording began inside
   headerless_block,  // wav: a data block after a program, without a header (a loader's next block)
+  bad_listing,       // basic: a line that cannot be stored (`listing` says which and why)
 };
 
 // How a program was read from a recording.
@@ -49,6 +50,15 @@ struct TapeNotes {
   ByteRange doubtful[kDoubtfulRanges] = {};
 };
 
+// Why a BASIC listing was refused: the tokeniser's problem, the text line
+// (counting from 1), the line numbers involved and the character.
+struct ListingRefusal {
+  unsigned char problem = 0;  // a TokeniseProblem
+  std::size_t text_line = 0;
+  unsigned number = 0, previous = 0;
+  char character[8] = {};
+};
+
 struct ReadResult {
   ReadResult(ReadStatus status_, std::size_t length_) : status(status_), length(length_) {}
 
@@ -63,6 +73,7 @@ struct ReadResult {
   // After a refusal: the input may still hold further records (a recording
   // goes on after a damaged program).
   bool goes_on = false;
+  ListingRefusal listing;
 };
 
 #endif  // FORMATS_READ_RESULT_H_

@@ -4,6 +4,7 @@
 #ifndef FORMATS_READER_STATE_H_
 #define FORMATS_READER_STATE_H_
 
+#include "content/basic_dialects.h"
 #include "tape/level_trace.h"
 #include "tape/signal_table.h"
 
@@ -17,6 +18,8 @@ struct ReaderState {
   const TapeSignal* family = nullptr;
   // Where given, the recording's level and pulse widths are traced into it.
   LevelTrace* trace = nullptr;
+  // A BASIC listing is tokenised in this dialect.
+  const BasicDialect* dialect = nullptr;
 };
 
 // Lets go of what the reader made; the state can start another input.

@@ -93,6 +93,7 @@ int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[
   options.file_count = argc - first_file;
   take_standard_input_when_no_file(options.files, options.file_count);
   if (options.to == nullptr) return usage_error(kNeedsTarget, command.name);
+  if (!can_write(*options.to)) return usage_error(kNotWritten, options.to->name);
   if (options.file_count == 0) return usage_error(kNoFiles);
   if (options.from != nullptr && !options.from->carries_values && !options.overrides.has_load) {
     return usage_error(kBinNeedsLoad);
@@ -105,5 +106,9 @@ int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[
     return usage_error(kNoFastLayout, choice.machine->signal->machines, kFastSignal.machines);
   }
   options.family = chosen_family(choice);
+  if (options.from != nullptr && options.from->needs_dialect) {
+    options.dialect = choice.machine != nullptr ? find_basic_dialect(choice.machine->name) : nullptr;
+    if (options.dialect == nullptr) return usage_error(kBasicNeedsMachine);
+  }
   return -1;
 }

@@ -3,6 +3,7 @@
 #ifndef FRONTEND_CONVERSION_OPTIONS_H_
 #define FRONTEND_CONVERSION_OPTIONS_H_
 
+#include "content/basic_dialects.h"
 #include "formats/format_table.h"
 #include "frontend/header_edits.h"
 #include "frontend/options.h"
@@ -25,6 +26,8 @@ struct ConversionOptions {
   TapeSignal signal = kStandardSignal;
   // --machine when reading: the family a recording's signal is named after.
   const TapeSignal* family = nullptr;
+  // --from basic: the dialect of the --machine named.
+  const BasicDialect* dialect = nullptr;
   HeaderOverrides overrides;
   char** files = nullptr;
   int file_count = 0;

@@ -129,6 +129,7 @@ void convert_file(const char* input, const ConversionOptions& options, Outcome& 
   }
   ImageReader reader;
   start_image(reader, g_input, options.from, options.family);
+  reader.state.dialect = options.dialect;
   const int wanted = options.record != 0 ? options.record : 1;
   RecordReport report;
   bool found = false, refused = false, skipped = false;

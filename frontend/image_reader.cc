@@ -22,6 +22,7 @@ Refusal refusal_of(ReadStatus status) {
     case ReadStatus::no_data_block: return Refusal::no_data_block;
     case ReadStatus::only_end: return Refusal::only_end;
     case ReadStatus::headerless_block: return Refusal::headerless_block;
+    case ReadStatus::bad_listing: return Refusal::bad_listing;
   }
   return Refusal::none;
 }
@@ -86,6 +87,7 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
   report.refusal = refusal_of(result.status);
   report.present = result.length;
   report.tape = result.tape;
+  report.listing = result.listing;
   if (result.tape.present) report.trace = reader.state.trace;
   if (report.refusal == Refusal::too_short || report.refusal == Refusal::bad_recording) report.length = result.length;
   if (report.refusal == Refusal::wrong_marker) std::memcpy(report.marker, input.next, 3);

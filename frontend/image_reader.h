@@ -37,6 +37,7 @@ enum class Refusal : unsigned char {
   no_data_block,     // a program with a header and no data block
   only_end,          // a program the recording began inside
   headerless_block,  // a data block after a program, without a header of its own
+  bad_listing,       // a BASIC listing with a line that cannot be stored (`listing`)
 };
 
 struct RecordReport {
@@ -54,6 +55,7 @@ struct RecordReport {
   // The header exactly as it was in the input, for the formats whose header
   // has a fixed size; nothing kept for the others.
   KeptHeader kept;
+  ListingRefusal listing;  // bad_listing: the line and why
 };
 
 // Plain, with no destructor: one would make every caller's function unwind

@@ -39,6 +39,7 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
   if (!open_named_input(input, g_input, identity, reason, sizeof reason)) return false;
   ImageReader reader;
   start_image(reader, g_input, options.from, options.family);
+  reader.state.dialect = options.dialect;
   RecordReport report;
   bool good = true;
   while (good && next_record(reader, g_record, report)) {

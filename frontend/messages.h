@@ -60,6 +60,17 @@ constexpr char kSalvageHint[] = "; --salvage writes what could be read";
 constexpr char kMoreRecords[] = "warning: %d more record%s ignored; --all-records converts each";
 constexpr char kMoreRecordsListed[] = "warning: %d more record%s not listed; --all-records lists each";
 
+// Why a BASIC listing is not tokenised.
+constexpr char kListingLine[] = "line %zu: ";
+constexpr char kListingNeedsMachine[] = "a BASIC listing is read in the BASIC of the machine given by --machine";
+constexpr char kListingNoNumber[] = "a line of a listing starts with its number";
+constexpr char kListingNumberTooLarge[] = "a line number above 65535";
+constexpr char kListingNotAscending[] = "line %u after line %u: the numbers must ascend";
+constexpr char kListingNoCode[] = "'%s' is not a character of the machine: write the byte as {XX}";
+constexpr char kListingBadEscape[] = "a '{' that starts no escape such as {A5}";
+constexpr char kListingValueTooLarge[] = "a number too large for the machine's BASIC";
+constexpr char kListingTooLarge[] = "the program grows beyond 64 KiB";
+
 // What list says of a record's content.
 constexpr char kUnknownBasic[] =
     "warning: a BASIC program of a dialect this tool does not know (loaded at %04X): shown as a hex dump";
@@ -95,7 +106,7 @@ constexpr char kUnknownOption[] = "mcconv: unknown option '%s'\n";
 constexpr char kTakesNo[] = "mcconv: %s takes no %s\n";
 constexpr char kAmbiguous[] = "mcconv: option '%s' is ambiguous; possibilities:%s\n";
 constexpr char kMissingValue[] = "mcconv: option '%s' needs a value\n";
-constexpr char kUnknownFormat[] = "mcconv: unknown format '%s': use obj, p6, mzt, bin or wav\n";
+constexpr char kUnknownFormat[] = "mcconv: unknown format '%s': use obj, p6, mzt, bin, wav or basic (read only)\n";
 constexpr char kNeedsTarget[] = "mcconv: %s needs --to FORMAT\n";
 constexpr char kBadValue[] = "mcconv: %s %s: %s\n";  // option, value, why
 constexpr char kNotAnAddress[] = "not a hexadecimal address from 0 to FFFF";
@@ -118,6 +129,9 @@ constexpr char kAllRecordsOutput[] = "mcconv: --all-records makes one output per
 constexpr char kBinNeedsLoad[] = "mcconv: --from bin needs --load ADDR\n";
 constexpr char kNoFiles[] = "mcconv: no FILE given\n";
 constexpr char kInfoNoBin[] = "mcconv: info shows headers, and a raw binary has none\n";
+constexpr char kNotWritten[] = "mcconv: %s is read, not written: 'mcconv list' shows a BASIC program's listing\n";
+constexpr char kBasicNeedsMachine[] =
+    "mcconv: --from basic needs the machine whose BASIC it is: --machine mz80k, mz80a or mz700\n";
 constexpr char kListNoBin[] =
     "mcconv: list needs a record's header to tell its content: use convert to give a raw binary one\n";
 constexpr char kJoinTargets[] =

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "content/basic_tokeniser.h"
 #include "frontend/messages.h"
 #include "tape/riff.h"
 
@@ -16,6 +17,32 @@ void time_in_recording(std::uint64_t us, char* text, std::size_t capacity) {
     std::snprintf(text, capacity, "%u:%02u", static_cast<unsigned>(seconds / 60), static_cast<unsigned>(seconds % 60));
   }
 }
+
+namespace {
+
+void describe_listing(const ListingRefusal& listing, char* at, std::size_t room) {
+  const auto problem = static_cast<TokeniseProblem>(listing.problem);
+  const int used = std::snprintf(at, room, kListingLine, listing.text_line);
+  if (used < 0 || static_cast<std::size_t>(used) >= room) return;
+  at += used;
+  room -= static_cast<std::size_t>(used);
+  switch (problem) {
+    case TokeniseProblem::none:
+      std::snprintf(at - used, room + static_cast<std::size_t>(used), "%s", kListingNeedsMachine);
+      break;
+    case TokeniseProblem::no_line_number: std::snprintf(at, room, "%s", kListingNoNumber); break;
+    case TokeniseProblem::line_number_too_large: std::snprintf(at, room, "%s", kListingNumberTooLarge); break;
+    case TokeniseProblem::not_ascending:
+      std::snprintf(at, room, kListingNotAscending, listing.number, listing.previous);
+      break;
+    case TokeniseProblem::no_sharp_code: std::snprintf(at, room, kListingNoCode, listing.character); break;
+    case TokeniseProblem::bad_escape: std::snprintf(at, room, "%s", kListingBadEscape); break;
+    case TokeniseProblem::number_too_large: std::snprintf(at, room, "%s", kListingValueTooLarge); break;
+    case TokeniseProblem::too_large: std::snprintf(at, room, "%s", kListingTooLarge); break;
+  }
+}
+
+}  // namespace
 
 void describe_refusal(const RecordReport& report, char* text, std::size_t capacity) {
   int used = 0;
@@ -67,5 +94,6 @@ void describe_refusal(const RecordReport& report, char* text, std::size_t capaci
     case Refusal::headerless_block:
       std::snprintf(at, room, kHeaderless, report.present, report.tape.checksum_right ? "right" : "wrong");
       break;
+    case Refusal::bad_listing: describe_listing(report.listing, at, room); break;
   }
 }

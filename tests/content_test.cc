@@ -96,6 +96,34 @@ TEST_F(Frontend, ListDisassemblesMachineCodeAndMarksItsStart) {
   EXPECT_EQ(error_line("p.mzt", "no record 2 (the image holds 1)"), result.err);
 }
 
+TEST_F(Frontend, ABasicListingTokenisesIntoAProgramThatListsTheSame) {
+  const std::string text =
+      "10 REM *** \xC2\xA3"
+      "5 ***\n20 FOR I=1 TO 10:PRINT \"Hi \";I:NEXT I\n30 IF A$=\"{16}\" THEN 10\n"
+      "40 POKE $D000,1.5E+20:GOTO 10\n";
+  write("game.bas", Bytes(text));
+  CommandResult result = mcconv({"convert", "--from", "basic", "--machine", "mz700", "game.bas", "--to", "mzt"});
+  ASSERT_EQ(0, result.status) << result.err;
+  const Bytes program = read("game.mzt");
+  EXPECT_EQ(Bytes("\x05game ", 6), program.substr(0, 6));
+  EXPECT_EQ(le16(static_cast<unsigned>(program.size() - 128)) + le16(0x6BCF) + le16(0x0000), program.substr(18, 6));
+  result = mcconv({"list", "game.mzt"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ(text, result.out);
+  // The MZ-80K's BASIC has no pound sign; nothing is written.
+  result = mcconv({"convert", "--from", "basic", "--machine", "mz80k", "game.bas", "--to", "mzt", "-o", "k.mzt"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(error_line("game.bas", "line 1: '\xC2\xA3' is not a character of the machine: write the byte as {XX}"),
+            result.err);
+  EXPECT_FALSE(exists("k.mzt"));
+  result = mcconv({"convert", "--from", "basic", "game.bas", "--to", "mzt"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(0u, result.err.find("mcconv: --from basic needs the machine whose BASIC it is")) << result.err;
+  result = mcconv({"convert", "--to", "basic", "game.mzt"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(0u, result.err.find("mcconv: basic is read, not written")) << result.err;
+}
+
 // z80dasm's text in ours: numbers as values, its names for a few
 // undocumented instructions as the references name them, relative jumps as
 // their targets.

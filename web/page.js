@@ -6,7 +6,7 @@
   // In the worker the page starts from its own text: it reads recordings.
   if (typeof document === 'undefined') return readRecordingsInWorker();
   const files = [];  // {name, bytes, raw, rows: [{record, edits, ...}]}
-  const formats = [];  // {name, title, several}: the core's table
+  const formats = [];  // {name, title, several, written}: the core's table
   const tbody = document.querySelector('#records tbody');
   const status = document.getElementById('status');
   const target = document.getElementById('target');
@@ -588,7 +588,7 @@
   }
   function fillMenus() {
     formats.push(...JSON.parse(UTF8ToString(_mcconv_formats())));
-    for (const format of formats) {
+    for (const format of formats.filter((f) => f.written)) {
       target.add(new Option(format.title, format.name, format.name === 'mzt', format.name === 'mzt'));
     }
     const machines = JSON.parse(UTF8ToString(_mcconv_machines()));

@@ -359,8 +359,9 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_formats() {
   const FormatEntry* formats = all_formats(count);
   std::fputc('[', out);
   for (std::size_t i = 0; i < count; ++i) {
-    std::fprintf(out, "%s{\"name\":\"%s\",\"title\":\"%s\",\"several\":%s}", i == 0 ? "" : ",", formats[i].name,
-                 formats[i].title, formats[i].several_records ? "true" : "false");
+    std::fprintf(out, "%s{\"name\":\"%s\",\"title\":\"%s\",\"several\":%s,\"written\":%s}", i == 0 ? "" : ",",
+                 formats[i].name, formats[i].title, formats[i].several_records ? "true" : "false",
+                 can_write(formats[i]) ? "true" : "false");
   }
   std::fputs("]", out);
   std::fclose(out);
