@@ -6,6 +6,7 @@
 
 #include "formats/basic_text.h"
 #include "formats/bin.h"
+#include "formats/intel_hex.h"
 #include "formats/mzt.h"
 #include "formats/obj.h"
 #include "formats/p6.h"
@@ -22,20 +23,23 @@ bool mzt_follows(ByteSource& input, ReaderState&) { return mzt_recognise(input).
 // no markers, so the six commands never select it; nor the sound.
 const FormatEntry kFormats[] = {
     {"obj", "an obj", ".obj", "objze", "zeobj", 0, 0, 0, true, false, obj_read, obj_write_header, obj_recognise,
-     nullptr, nullptr, nullptr, "obj", false},
+     nullptr, nullptr, nullptr, "obj", false, nullptr},
+    // Recognised by its first line: before mzt, which takes any 128 bytes.
+    {"hex", "an Intel HEX", ".hex", nullptr, nullptr, 0, 0, 0, true, false, hex_read, nullptr, hex_recognise, nullptr,
+     nullptr, nullptr, "Intel HEX", false, hex_encode},
     {"p6", "a p6", ".p6", "p6ze", "zep6", kP6HeaderSize, kP6NameWidth, kP6NameAt, true, true, p6_read, p6_write_header,
-     p6_recognise, nullptr, p6_follows, nullptr, "p6", false},
+     p6_recognise, nullptr, p6_follows, nullptr, "p6", false, nullptr},
     {"wav", "a wav", ".wav", nullptr, nullptr, 0, kMztNameWidth, kMztNameAt, true, true, nullptr, nullptr,
-     wav_recognise, wav_read_next, wav_program_follows, "mzt", "tape sound (wav)",
-     false},  // its programs are mzt records
+     wav_recognise, wav_read_next, wav_program_follows, "mzt", "tape sound (wav)", false,
+     nullptr},  // its programs are mzt records
     {"mzt", "an mzt", ".mzt", "mztze", "zemzt", kMztHeaderSize, kMztNameWidth, kMztNameAt, true, true, mzt_read,
-     mzt_write_header, mzt_recognise, nullptr, mzt_follows, nullptr, "mzt", false},
+     mzt_write_header, mzt_recognise, nullptr, mzt_follows, nullptr, "mzt", false, nullptr},
     {"bin", "a bin", ".bin", nullptr, nullptr, 0, 0, 0, false, false, bin_read, bin_write_header, nullptr, nullptr,
-     nullptr, nullptr, "raw binary", false},
+     nullptr, nullptr, "raw binary", false, nullptr},
     // A listing to tokenise: read only when asked for, in a dialect the
     // caller names; never written (list shows one).
     {"basic", "a BASIC listing", ".bas", nullptr, nullptr, 0, 0, 0, true, false, nullptr, nullptr, nullptr,
-     basic_read_next, nullptr, nullptr, "BASIC listing (text)", true},
+     basic_read_next, nullptr, nullptr, "BASIC listing (text)", true, nullptr},
 };
 
 const FormatEntry* find_marker(const char* program, const char* FormatEntry::*marker) {

@@ -21,6 +21,10 @@ using ReadFunction = ReadResult (*)(ByteSource& input, ImageRecord& record);
 // 8 and 16 bits. Returns the header's length.
 using WriteHeaderFunction = std::size_t (*)(const ImageRecord& record, unsigned char* out);
 
+// A text format writes the whole record itself at `out` (room for
+// kLongestEncoding bytes); returns the length.
+using EncodeFunction = std::size_t (*)(const ImageRecord& record, unsigned char* out);
+
 // Looks at the bytes at hand, passing over nothing, and tells whether they
 // start a file of the format: `accepted`, or the reason they do not.
 using RecogniseFunction = ReadResult (*)(ByteSource& input);
@@ -55,6 +59,7 @@ struct FormatEntry {
   const char* title;  // "tape sound (wav)": the format as a menu names it
   // A listing, read in the BASIC dialect of the machine the caller names.
   bool needs_dialect;
+  EncodeFunction encode;  // null: written as header and data
 };
 
 // The format a record of `format` is carried in, when not its own (the
@@ -71,7 +76,7 @@ inline const FormatEntry& written_as(const FormatEntry& format) {
 // True when records can be written in `format`: it has a header writer, or
 // is carried in a format that has (the sound); a listing to tokenise is not.
 inline bool can_write(const FormatEntry& format) {
-  return format.write_header != nullptr || carrier_of(format) != nullptr;
+  return format.write_header != nullptr || format.encode != nullptr || carrier_of(format) != nullptr;
 }
 
 // Returns the format called `name` ("obj", "p6", "mzt", or "bin" for a raw

@@ -12,6 +12,9 @@ constexpr std::size_t kNameCapacity = 256;  // 255 characters and a NUL
 constexpr std::size_t kDataCapacity = 65536;
 // The longest header any format writes (mzt), for sizing output buffers.
 constexpr std::size_t kLargestHeader = 128;
+// The longest text a record is written as (Intel HEX: 65,535 bytes in
+// lines of 32, 76 characters each, and the start and end lines).
+constexpr std::size_t kLongestEncoding = 2048 * 76 + 64;
 
 struct ImageRecord {
   // Wider than the file fields on purpose: readers store what they parse, and

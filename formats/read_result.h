@@ -25,6 +25,21 @@ enum class ReadStatus : unsigned char {
   only_end,          // wav: the end of a program the recording began inside
   headerless_block,  // wav: a data block after a program, without a header (a loader's next block)
   bad_listing,       // basic: a line that cannot be stored (`listing` says which and why)
+  bad_hex,           // hex: a line that cannot be read (`listing`: its number and the HexProblem)
+};
+
+// Why an Intel HEX line is refused.
+enum class HexProblem : unsigned char {
+  no_colon,      // a line that does not start with ':'
+  odd_digits,    // an odd number of digits
+  not_hex,       // a character that is no hexadecimal digit
+  wrong_length,  // fewer or more bytes than the line's count says
+  bad_checksum,  // the line's bytes do not sum to 0
+  unknown_type,  // a record type other than 00 to 05
+  beyond_64k,    // data or a start address beyond 64 KiB
+  overlap,       // a byte another line gave already
+  no_end,        // the text ends without the end record
+  too_long,      // more text than any program of 64 KiB needs
 };
 
 // How a program was read from a recording.
@@ -50,10 +65,10 @@ struct TapeNotes {
   ByteRange doubtful[kDoubtfulRanges] = {};
 };
 
-// Why a BASIC listing was refused: the tokeniser's problem, the text line
+// Why a text was refused (a BASIC listing, Intel HEX): the problem, the text line
 // (counting from 1), the line numbers involved and the character.
 struct ListingRefusal {
-  unsigned char problem = 0;  // a TokeniseProblem
+  unsigned char problem = 0;  // a TokeniseProblem or a HexProblem
   std::size_t text_line = 0;
   unsigned number = 0, previous = 0;
   char character[8] = {};
@@ -74,6 +89,8 @@ struct ReadResult {
   // goes on after a damaged program).
   bool goes_on = false;
   ListingRefusal listing;
+  // hex: the bytes between the records, which none gave, filled with zeros.
+  std::size_t filled = 0;
 };
 
 #endif  // FORMATS_READ_RESULT_H_

@@ -14,6 +14,12 @@ void keep_header(const FormatEntry& format, const unsigned char* header_as_read,
 }
 
 void record_to_bytes(const FormatEntry& target, const ImageRecord& record, const KeptHeader* kept, RecordBytes& out) {
+  if (target.encode != nullptr) {
+    out.header_length = 0;
+    out.data = out.encoding;
+    out.size = out.encoding != nullptr ? target.encode(record, out.encoding) : 0;
+    return;
+  }
   out.header_length = target.write_header(record, out.header);
   out.data = record.data;
   out.size = static_cast<std::size_t>(record.SIZE);

@@ -22,8 +22,11 @@ struct KeptHeader {
 struct RecordBytes {
   unsigned char header[kLargestHeader];
   std::size_t header_length;
-  const unsigned char* data;  // record.data
-  std::size_t size;           // record.SIZE
+  const unsigned char* data;  // record.data, or the encoding
+  std::size_t size;           // record.SIZE, or the encoding's length
+  // Where a text format's encoding is made: the caller's, of
+  // kLongestEncoding bytes; null when it writes none.
+  unsigned char* encoding = nullptr;
 };
 
 // Keeps the header of a record just read from `format` (fixed-size headers

@@ -97,6 +97,12 @@ bool convert_record(const char* input, const RecordReport& report, const FileIde
     return false;
   }
   if (file) note_written(path);
+  if (report.filled > 0) {
+    char reason[kReasonCapacity];
+    std::snprintf(reason, sizeof reason, kHexFilled, report.filled, report.filled == 1 ? "" : "s");
+    report_problem(input_name(input), reason);
+    outcome.warned();
+  }
   if (report.refusal != Refusal::none) {
     char what[kReasonCapacity], doubtful[256], reason[2 * kReasonCapacity + 256];
     describe_refusal(report, what, sizeof what);

@@ -23,6 +23,7 @@ Refusal refusal_of(ReadStatus status) {
     case ReadStatus::only_end: return Refusal::only_end;
     case ReadStatus::headerless_block: return Refusal::headerless_block;
     case ReadStatus::bad_listing: return Refusal::bad_listing;
+    case ReadStatus::bad_hex: return Refusal::bad_hex;
   }
   return Refusal::none;
 }
@@ -88,6 +89,7 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
   report.present = result.length;
   report.tape = result.tape;
   report.listing = result.listing;
+  report.filled = result.filled;
   if (result.tape.present) report.trace = reader.state.trace;
   if (report.refusal == Refusal::too_short || report.refusal == Refusal::bad_recording) report.length = result.length;
   if (report.refusal == Refusal::wrong_marker) std::memcpy(report.marker, input.next, 3);

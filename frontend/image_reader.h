@@ -38,6 +38,7 @@ enum class Refusal : unsigned char {
   only_end,          // a program the recording began inside
   headerless_block,  // a data block after a program, without a header of its own
   bad_listing,       // a BASIC listing with a line that cannot be stored (`listing`)
+  bad_hex,           // an Intel HEX line that cannot be read (`listing`)
 };
 
 struct RecordReport {
@@ -55,7 +56,8 @@ struct RecordReport {
   // The header exactly as it was in the input, for the formats whose header
   // has a fixed size; nothing kept for the others.
   KeptHeader kept;
-  ListingRefusal listing;  // bad_listing: the line and why
+  ListingRefusal listing;  // bad_listing, bad_hex: the line and why
+  std::size_t filled = 0;  // Intel HEX: bytes between its records, filled with zeros
 };
 
 // Plain, with no destructor: one would make every caller's function unwind

@@ -71,6 +71,20 @@ constexpr char kListingBadEscape[] = "a '{' that starts no escape such as {A5}";
 constexpr char kListingValueTooLarge[] = "a number too large for the machine's BASIC";
 constexpr char kListingTooLarge[] = "the program grows beyond 64 KiB";
 
+// Why an Intel HEX file is not read.
+constexpr char kHexLine[] = "line %zu: %s";
+constexpr char kHexNoColon[] = "an Intel HEX line starts with ':'";
+constexpr char kHexOddDigits[] = "an odd number of hexadecimal digits";
+constexpr char kHexNotHex[] = "a character that is no hexadecimal digit";
+constexpr char kHexWrongLength[] = "the line holds more or fewer bytes than its count says";
+constexpr char kHexBadChecksum[] = "checksum wrong";
+constexpr char kHexUnknownType[] = "a record type other than 00 to 05";
+constexpr char kHexBeyond64k[] = "an address beyond 64 KiB";
+constexpr char kHexOverlap[] = "a byte that an earlier line gave already";
+constexpr char kHexNoEnd[] = "the file ends without its end record (:00000001FF)";
+constexpr char kHexTooLong[] = "more than 4 MiB of Intel HEX";
+constexpr char kHexFilled[] = "warning: %zu byte%s between the Intel HEX records filled with zeros";
+
 // What list says of a record's content.
 constexpr char kUnknownBasic[] =
     "warning: a BASIC program of a dialect this tool does not know (loaded at %04X): shown as a hex dump";

@@ -70,6 +70,10 @@ bool writes_sound(const FormatEntry& target) { return carrier_of(target) != null
 void start_output(RecordOutput& output, const FormatEntry& target, const TapeSignal& signal, unsigned rate,
                   PartsSink sink, void* context) {
   free_programs(output.programs);
+  std::free(output.bytes.encoding);
+  output.bytes.encoding = nullptr;
+  // A text format's encoding of a record is made here; without room, it writes nothing.
+  if (target.encode != nullptr) output.bytes.encoding = static_cast<unsigned char*>(std::malloc(kLongestEncoding));
   output.target = &target;
   output.signal = &signal;
   output.rate = rate;
@@ -82,6 +86,7 @@ OutputStep add_to_output(RecordOutput& output, const FormatEntry& source, const 
   RecordBytes& bytes = output.bytes;
   edited_record_bytes(source, written_as(*output.target), input, kept, overrides, record, bytes);
   if (is_sound(output)) return add_program(output.programs, bytes) ? OutputStep::done : OutputStep::out_of_memory;
+  if (output.target->encode != nullptr && bytes.encoding == nullptr) return OutputStep::out_of_memory;
   return output.sink(bytes.header, bytes.header_length, bytes.data, bytes.size, output.context)
              ? OutputStep::done
              : OutputStep::write_failed;
@@ -102,5 +107,7 @@ OutputStep finish_output(RecordOutput& output, bool write) {
     }
   }
   free_programs(output.programs);
+  std::free(output.bytes.encoding);
+  output.bytes.encoding = nullptr;
   return step;
 }

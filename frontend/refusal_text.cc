@@ -42,6 +42,17 @@ void describe_listing(const ListingRefusal& listing, char* at, std::size_t room)
   }
 }
 
+void describe_hex(const ListingRefusal& refusal, char* at, std::size_t room) {
+  const char* const kWhy[] = {kHexNoColon,     kHexOddDigits, kHexNotHex,  kHexWrongLength, kHexBadChecksum,
+                              kHexUnknownType, kHexBeyond64k, kHexOverlap, kHexNoEnd,       kHexTooLong};
+  const char* why = refusal.problem < sizeof kWhy / sizeof kWhy[0] ? kWhy[refusal.problem] : "";
+  if (static_cast<HexProblem>(refusal.problem) == HexProblem::too_long) {
+    std::snprintf(at, room, "%s", why);
+  } else {
+    std::snprintf(at, room, kHexLine, refusal.text_line, why);
+  }
+}
+
 }  // namespace
 
 void describe_refusal(const RecordReport& report, char* text, std::size_t capacity) {
@@ -95,5 +106,6 @@ void describe_refusal(const RecordReport& report, char* text, std::size_t capaci
       std::snprintf(at, room, kHeaderless, report.present, report.tape.checksum_right ? "right" : "wrong");
       break;
     case Refusal::bad_listing: describe_listing(report.listing, at, room); break;
+    case Refusal::bad_hex: describe_hex(report.listing, at, room); break;
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "frontend_fixture.h"
@@ -122,6 +123,68 @@ TEST_F(Frontend, ABasicListingTokenisesIntoAProgramThatListsTheSame) {
   result = mcconv({"convert", "--to", "basic", "game.mzt"});
   EXPECT_EQ(1, result.status);
   EXPECT_EQ(0u, result.err.find("mcconv: basic is read, not written")) << result.err;
+}
+
+bool have_srec_cat() { return std::system("srec_cat -VERsion >/dev/null 2>&1") == 0; }
+
+TEST_F(Frontend, IntelHexAgreesWithSrecCatBothWays) {
+  if (!have_srec_cat()) GTEST_SKIP() << "srec_cat is not installed (Debian: srecord)";
+  Bytes code;
+  for (int i = 0; i < 100; ++i) code += static_cast<char>(i * 7);
+  write("p.mzt", mzt_of(0x01, 0x1200, code).replace(22, 2, le16(0x1234)));
+  ASSERT_EQ(0, mcconv({"convert", "--to", "hex", "p.mzt"}).status);
+  const Bytes hex = read("p.hex");
+  EXPECT_EQ(0u, hex.find(":2012000000070E151C232A31383F464D545B626970777E858C939AA1A8AFB6BDC4CBD2D93E\n"));
+  EXPECT_EQ(hex.size() - 32, hex.find(":0400000500001234B1\n:00000001FF\n"));
+  // srec_cat reads our file to the same bytes at the same address.
+  ASSERT_EQ(
+      0, std::system(("cd '" + dir_.string() + "' && srec_cat p.hex -intel -offset -0x1200 -o p.bin -binary").c_str()));
+  EXPECT_TRUE(same_bytes(code, read("p.bin")));
+  // And we read srec_cat's, with its extended address record and its own line length.
+  write("code.bin", code);
+  ASSERT_EQ(0, std::system(("cd '" + dir_.string() +
+                            "' && srec_cat code.bin -binary -offset 0x1200 -execution-start-address=0x1234 "
+                            "-o s.hex -intel -line-length=44")
+                               .c_str()));
+  CommandResult result = mcconv({"convert", "--from", "hex", "s.hex", "--to", "mzt", "-o", "s.mzt"});
+  ASSERT_EQ(0, result.status) << result.err;
+  const Bytes back = read("s.mzt");
+  EXPECT_EQ(le16(100) + le16(0x1200) + le16(0x1234), back.substr(18, 6));
+  EXPECT_TRUE(same_bytes(code, back.substr(128)));
+}
+
+TEST_F(Frontend, IntelHexRecordsInAnyOrderWithGapsAndTheBadOnes) {
+  // Two records, the higher first, with a gap of 2 bytes; no start address: the load address.
+  write("gap.hex", Bytes(":0212040001C91E\n:021200002100CB\n:00000001FF\n"));
+  CommandResult result = mcconv({"convert", "--from", "hex", "gap.hex", "--to", "bin", "-o", "gap.bin"});
+  EXPECT_EQ(2, result.status);
+  EXPECT_EQ(error_line("gap.hex", "warning: 2 bytes between the Intel HEX records filled with zeros"), result.err);
+  EXPECT_EQ(Bytes("\x21\x00\x00\x00\x01\xC9", 6), read("gap.bin"));
+  EXPECT_EQ(0u, mcconv({"info", "gap.hex"}).out.find("gap.hex: hex ATTR:01h DTADR:1200h EXADR:1200h SIZE:0006h"));
+  const struct {
+    const char* text;
+    const char* reason;
+  } bad[] = {
+      {":021200002100CC\n:00000001FF\n", "line 1: checksum wrong"},
+      {":021200002100CB\n:02120100C90023\n:00000001FF\n", "line 2: checksum wrong"},
+      {":021200002100CB\n:02120100C90022\n:00000001FF\n", "line 2: a byte that an earlier line gave already"},
+      {":021200002100C\n:00000001FF\n", "line 1: an odd number of hexadecimal digits"},
+      {":021200002100CB\n:00000007F9\n", "line 2: a record type other than 00 to 05"},
+      {":02FFFF002100DF\n:00000001FF\n", "line 1: an address beyond 64 KiB"},
+      {":020000040001F9\n:00000001FF\n", "line 1: an address beyond 64 KiB"},
+      {":021200002100CB\n", "line 1: the file ends without its end record (:00000001FF)"},
+      {":021200002100CB\nx\n:00000001FF\n", "line 2: an Intel HEX line starts with ':'"},
+      {":031200002100CB\n:00000001FF\n", "line 1: the line holds more or fewer bytes than its count says"},
+      {":021200002G00CB\n:00000001FF\n", "line 1: a character that is no hexadecimal digit"},
+  };
+  for (const auto& c : bad) {
+    start_afresh();
+    write("bad.hex", Bytes(c.text));
+    result = mcconv({"convert", "--from", "hex", "bad.hex", "--to", "mzt"});
+    EXPECT_EQ(1, result.status) << c.text;
+    EXPECT_EQ(error_line("bad.hex", c.reason), result.err) << c.text;
+    EXPECT_EQ(std::set<std::string>{"bad.hex"}, files()) << c.text;
+  }
 }
 
 // z80dasm's text in ours: numbers as values, its names for a few
