@@ -26,7 +26,7 @@ struct RecordBytes {
   std::size_t size;           // record.SIZE, or the encoding's length
   // Where a text format's encoding is made: the caller's, of
   // kLongestEncoding bytes; null when it writes none.
-  unsigned char* encoding = nullptr;
+  unsigned char* encoding;  // no initialiser: a static RecordBytes stays constant-initialised
 };
 
 // Keeps the header of a record just read from `format` (fixed-size headers
