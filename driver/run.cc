@@ -96,7 +96,7 @@ int run_converter(int argc, char* argv[], std::FILE* messages) {
   if (target != nullptr) {
     record_to_bytes(*target, record, nullptr, bytes);
   } else {
-    bytes = {{}, 0, record.data, static_cast<std::size_t>(record.SIZE)};
+    bytes = {{}, 0, record.data, static_cast<std::size_t>(record.SIZE), nullptr};
   }
   const bool written = write_output(output, bytes.header, bytes.header_length, bytes.data, bytes.size);
   const int error = errno;
