@@ -42,7 +42,14 @@ enum class Region : unsigned char { code, string, remark, data, data_string };
 
 // A coded number at `at` (S-BASIC): its text, and the bytes it took, or 0
 // when there is none there.
-std::size_t number_code(const unsigned char* at, std::size_t left, LineText& out) {
+// The bytes of the coded number at `at`, or 0 where none is.
+std::size_t number_code_size(const unsigned char* at, std::size_t left) {
+  if (left >= 3 && (at[0] == 0x0B || at[0] == 0x0C || at[0] == 0x11)) return 3;
+  if (left >= 1 + kBasicFloatSize && at[0] == 0x15) return 1 + kBasicFloatSize;
+  return 0;
+}
+
+std::size_t number_code(const unsigned char* at, std::size_t left, bool after_number, LineText& out) {
   char text[32];
   int length = 0;
   std::size_t taken = 0;
@@ -53,7 +60,13 @@ std::size_t number_code(const unsigned char* at, std::size_t left, LineText& out
     length = std::snprintf(text, sizeof text, "$%X", at[1] | at[2] << 8);
     taken = 3;
   } else if (at[0] == 0x15 && left >= 1 + kBasicFloatSize) {
-    length = static_cast<int>(basic_float_text(at + 1, text));
+    // Followed by another constant, or by a '.' or an 'E' its digits would
+    // take in ("500" and "E+22" would read back as 500E+22).
+    const unsigned char* next = at + 1 + kBasicFloatSize;
+    const std::size_t after = left - 1 - kBasicFloatSize;
+    const bool before_number = number_code_size(next, after) != 0 || (after > 0 && (next[0] == '.' || next[0] == 'E'));
+    const FloatForm form = after_number || before_number ? FloatForm::fraction : FloatForm::shortest;
+    length = static_cast<int>(basic_float_text(at + 1, text, form));
     taken = 1 + kBasicFloatSize;
   }
   if (taken != 0) add(out, text, static_cast<std::size_t>(length));
@@ -62,6 +75,9 @@ std::size_t number_code(const unsigned char* at, std::size_t left, LineText& out
 
 void list_body(const BasicDialect& dialect, const unsigned char* body, std::size_t size, LineText& out) {
   Region region = Region::code;
+  // What was just listed would run into a constant's digits: another
+  // constant, a '.', or a '$', which with them would read as a hexadecimal one.
+  bool after_number = false;
   std::size_t i = 0;
   while (i < size) {
     const unsigned byte = body[i];
@@ -79,7 +95,8 @@ void list_body(const BasicDialect& dialect, const unsigned char* body, std::size
       continue;
     }
     if (dialect.number_codes) {
-      const std::size_t taken = number_code(body + i, size - i, out);
+      const std::size_t taken = number_code(body + i, size - i, after_number, out);
+      after_number = taken != 0;
       if (taken != 0) {
         i += taken;
         continue;
@@ -96,6 +113,7 @@ void list_body(const BasicDialect& dialect, const unsigned char* body, std::size
       // No keyword: the byte alone, as a character or its escape.
       add_byte(out, byte, dialect.european);
       if (byte == '"') region = Region::string;
+      after_number = byte == '$' || byte == '.';
       ++i;
       continue;
     }

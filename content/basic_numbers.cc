@@ -10,7 +10,8 @@ bool encode_basic_float(double value, unsigned char* out) {
   std::memset(out, 0, kBasicFloatSize);
   const bool negative = value < 0;
   if (negative) value = -value;
-  if (!(value > 0)) return true;  // 0, and NaN never reaches here: text gives none
+  if (!std::isfinite(value)) return false;  // a typed 1E+999 reads as infinite
+  if (!(value > 0)) return true;
   int exponent = 0;
   const double fraction = std::frexp(value, &exponent);  // [0.5, 1)
   double mantissa = std::nearbyint(std::ldexp(fraction, 32));
@@ -37,7 +38,7 @@ double decode_basic_float(const unsigned char* in) {
   return (in[1] & 0x80) != 0 ? -magnitude : magnitude;
 }
 
-std::size_t basic_float_text(const unsigned char* in, char* out) {
+std::size_t basic_float_text(const unsigned char* in, char* out, FloatForm form) {
   unsigned char positive[kBasicFloatSize];
   std::memcpy(positive, in, kBasicFloatSize);
   positive[1] &= 0x7F;
@@ -55,11 +56,25 @@ std::size_t basic_float_text(const unsigned char* in, char* out) {
       continue;
     }
     const int decimal_exponent = std::atoi(std::strchr(text, 'E') + 1);
+    if (form == FloatForm::fraction) {
+      // d.dddE+x is .ddddE+(x+1).
+      char digits_only[24];
+      std::size_t n = 0;
+      for (const char* c = text; *c != 'E'; ++c) {
+        if (*c != '.') digits_only[n++] = *c;
+      }
+      digits_only[n] = 0;
+      const int written = std::snprintf(out + at, 24 - at, ".%sE%+d", digits_only, decimal_exponent + 1);
+      return at + static_cast<std::size_t>(written);
+    }
     const int shown =
         decimal_exponent > -5 && decimal_exponent < 10 && decimal_exponent + 1 > digits ? decimal_exponent + 1 : digits;
     std::snprintf(text, sizeof text, "%.*G", shown, value);
-    const std::size_t length = std::strlen(text);
-    std::memcpy(out + at, text, length + 1);
+    // ".5", not "0.5": a '.' typed just before it ("X=..5") would otherwise
+    // list as another number.
+    const char* shown_text = std::strncmp(text, "0.", 2) == 0 ? text + 1 : text;
+    const std::size_t length = std::strlen(shown_text);
+    std::memcpy(out + at, shown_text, length + 1);
     return at + length;
   }
   return at;  // not reached: 17 digits give any double back

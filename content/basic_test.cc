@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,7 @@ TEST(BasicNumbers, FiveByteConstantsAsTheProgramsHoldThem) {
       {6, {0x83, 0x40, 0, 0, 0}, "6"},
       {180, {0x88, 0x34, 0, 0, 0}, "180"},
       {53766, {0x90, 0x52, 0x06, 0, 0}, "53766"},
-      {0.5, {0x80, 0, 0, 0, 0}, "0.5"},
+      {0.5, {0x80, 0, 0, 0, 0}, ".5"},
       {-1, {0x81, 0x80, 0, 0, 0}, "-1"},
       {1e20, {0xC3, 0x2D, 0x78, 0xEB, 0xC6}, "1E+20"},
   };
@@ -106,9 +107,12 @@ TEST(BasicNumbers, FiveByteConstantsAsTheProgramsHoldThem) {
   }
   unsigned char bytes[kBasicFloatSize];
   EXPECT_FALSE(encode_basic_float(1e39, bytes));  // beyond the exponent byte
-  ASSERT_TRUE(encode_basic_float(0.1, bytes));    // not exact: the shortest text that gives the bytes back
+  EXPECT_FALSE(encode_basic_float(HUGE_VAL, bytes));
+  ASSERT_TRUE(encode_basic_float(0.1, bytes));  // not exact: the shortest text that gives the bytes back
   char text[24];
-  EXPECT_EQ("0.1", std::string(text, basic_float_text(bytes, text)));
+  EXPECT_EQ(".1", std::string(text, basic_float_text(bytes, text)));
+  ASSERT_TRUE(encode_basic_float(50, bytes));
+  EXPECT_EQ(".5E+2", std::string(text, basic_float_text(bytes, text, FloatForm::fraction)));
 }
 
 TEST(BasicListing, ListsEachDialectsStoredLines) {
@@ -179,7 +183,7 @@ TEST(BasicTokeniser, StoresLinesAsTheMachinesDo) {
   EXPECT_EQ(program({line(1, {0x85, '"', 'P', 'R', 'I',  'N', 'T', '=', '"', ':', 0x80, 'G', 'O',
                               'T',  'O', '=', ':', 0x81, '-', '4', '1', ':', 'A', 0xB6, 0xA1},
                           0x0D)}),
-            tokenise(dialect("mz80k"), "1 PRINT\"PRINT=\":REMGOTO=:DATA-41:A=a"));
+            tokenise(dialect("mz80k"), "1 PRINT\"PRINT=\":REMGOTO=:DATA-41:A={A1}"));
   // S-BASIC: every number coded; digits of a name are not a number; $hex; ON ... GOTO's list.
   EXPECT_EQ(program({line(5, {'A',  '1', 0xF4, 0x15, 0x82, 0x40, 0, 0,   0,    ':',  0x9D, 'X', 0x80,
                               0x0B, 10,  0,    ',',  0x0B, 20,   0, ':', 0xA0, 0x11, 0x00, 0xD0},
@@ -199,7 +203,7 @@ TEST(BasicTokeniser, ListingTheProgramGivesTheTextBack) {
        "1 PRINT A+B*C/D\xE2\x86\x91"
        "2\n2 CURSOR 5,5:PRINT CHARACTER$(65)\n3 GOSUB 100:RETURN\n"},
       {"mz700",
-       "100 X=1.5E+20:Y=0.001:Z=$D000:GOTO 100\n110 ON A GOSUB 10,20,30\n120 REM \xC2\xA3"
+       "100 X=1.5E+20:Y=.001:Z=$D000:GOTO 100\n110 ON A GOSUB 10,20,30\n120 REM \xC2\xA3"
        "5\n"
        "130 PRINT LEFT$(A$,2);\xCF\x80;SIN(RAD(180))\n140 MUSIC \"C5D5E5\":COLOR 1,2,3\n150 \n"},
   };
@@ -229,9 +233,13 @@ TEST(BasicTokeniser, RefusesWhatItCannotStoreWithTheLine) {
       {"mz80k", "10 PRINT \"\xC2\xA3\"\n", TokeniseProblem::no_sharp_code, 1},      // the pound sign is the MZ-700's
       {"mz80k", "10 PRINT \"{G0}\"\n", TokeniseProblem::bad_escape, 1},
       {"mz700", "10 A=1E+99\n", TokeniseProblem::number_too_large, 1},
+      {"mz700", "10 A=1.5E+2000\n", TokeniseProblem::number_too_large, 1},  // beyond a double, too
       {"mz700", "10 A=$12345\n", TokeniseProblem::number_too_large, 1},
+      {"mz700", "10 A=$D0150\n", TokeniseProblem::number_too_large, 1},
       {"mz700", "10 GOTO 70000\n", TokeniseProblem::number_too_large, 1},
       {"mz80k", "10 \tA\n", TokeniseProblem::no_sharp_code, 1},
+      {"mz700", "10 a=1\n", TokeniseProblem::keyword_code, 1},  // A1 outside a string is OFF
+      {"mz80k", "10 PRINT A:REM a\n20 b\n", TokeniseProblem::keyword_code, 2},
   };
   for (const auto& c : cases) {
     TokeniseResult result;

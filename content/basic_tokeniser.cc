@@ -189,6 +189,14 @@ void tokenise_body(Line& line) {
     unsigned byte = 0;
     const std::size_t taken = plain_character(line, i, byte);
     if (taken == 0) return;
+    // Outside text, every byte from 80 up is a keyword: a lower-case letter
+    // there would list as one. An escape is taken as the byte it gives.
+    if (byte >= 0x80 && c != '{') {
+      std::memcpy(line.result.character, line.text + i, taken);
+      line.result.character[taken] = 0;
+      line.result.problem = TokeniseProblem::keyword_code;
+      return;
+    }
     put(line.w, byte);
     i += taken;
     in_name = is_letter(c) || (in_name && is_digit(c));

@@ -15,6 +15,7 @@ enum class TokeniseProblem : unsigned char {
   not_ascending,          // a number not above the one before (`previous`)
   no_sharp_code,          // a character the machine does not have (`character`)
   bad_escape,             // a '{' that starts no escape such as {A5}
+  keyword_code,           // outside text, a character whose code is a keyword's (`character`)
   number_too_large,       // a constant beyond what the dialect stores
   too_large,              // the program does not fit in `room` bytes
 };

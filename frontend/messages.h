@@ -67,6 +67,8 @@ constexpr char kListingNoNumber[] = "a line of a listing starts with its number"
 constexpr char kListingNumberTooLarge[] = "a line number above 65535";
 constexpr char kListingNotAscending[] = "line %u after line %u: the numbers must ascend";
 constexpr char kListingNoCode[] = "'%s' is not a character of the machine: write the byte as {XX}";
+constexpr char kListingKeywordCode[] =
+    "'%s' outside a string, REM or DATA: its code is a keyword's there (write it in capitals)";
 constexpr char kListingBadEscape[] = "a '{' that starts no escape such as {A5}";
 constexpr char kListingValueTooLarge[] = "a number too large for the machine's BASIC";
 constexpr char kListingTooLarge[] = "the program grows beyond 64 KiB";

@@ -37,6 +37,7 @@ void describe_listing(const ListingRefusal& listing, char* at, std::size_t room)
       break;
     case TokeniseProblem::no_sharp_code: std::snprintf(at, room, kListingNoCode, listing.character); break;
     case TokeniseProblem::bad_escape: std::snprintf(at, room, "%s", kListingBadEscape); break;
+    case TokeniseProblem::keyword_code: std::snprintf(at, room, kListingKeywordCode, listing.character); break;
     case TokeniseProblem::number_too_large: std::snprintf(at, room, "%s", kListingValueTooLarge); break;
     case TokeniseProblem::too_large: std::snprintf(at, room, "%s", kListingTooLarge); break;
   }
