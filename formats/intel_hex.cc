@@ -196,10 +196,11 @@ ReadResult hex_read(ByteSource& input, ImageRecord& record) {
 std::size_t hex_encode(const ImageRecord& record, unsigned char* out) {
   unsigned char* at = out;
   const std::size_t size = static_cast<std::size_t>(record.SIZE);
+  if ((static_cast<std::size_t>(record.DTADR) & 0xFFFF) + size > 0x10000) return 0;
   for (std::size_t done = 0; done < size; done += 32) {
     const std::size_t count = size - done < 32 ? size - done : 32;
-    put_line(at, (static_cast<unsigned>(record.DTADR) + static_cast<unsigned>(done)) & 0xFFFF, kData,
-             record.data + done, count);
+    put_line(at, static_cast<unsigned>(record.DTADR & 0xFFFF) + static_cast<unsigned>(done), kData, record.data + done,
+             count);
   }
   const unsigned execution = static_cast<unsigned>(record.EXADR) & 0xFFFF;
   const unsigned char start[4] = {0, 0, static_cast<unsigned char>(execution >> 8),

@@ -27,6 +27,8 @@ ReadResult hex_recognise(ByteSource& input);
 // Writes `record` as Intel HEX at `out` (room for kLongestEncoding bytes)
 // and returns the length: data records of 32 bytes from the load address,
 // a start address record (type 05) with the execution address, the end.
+// Returns 0 for a block that runs past FFFF (the machine wraps to 0000;
+// Intel HEX would take it beyond 64 KiB).
 std::size_t hex_encode(const ImageRecord& record, unsigned char* out);
 
 #endif  // FORMATS_INTEL_HEX_H_

@@ -44,6 +44,7 @@ bool step_succeeded(OutputStep step, const char* path) {
     case OutputStep::write_failed: return false;
     case OutputStep::out_of_memory: report_problem(output_name(path), kOutOfMemory); return false;
     case OutputStep::too_long: report_problem(output_name(path), kTooLongForWav); return false;
+    case OutputStep::wraps: report_problem(output_name(path), kHexWraps); return false;
   }
   return false;
 }

@@ -85,6 +85,7 @@ constexpr char kHexBeyond64k[] = "an address beyond 64 KiB";
 constexpr char kHexOverlap[] = "a byte that an earlier line gave already";
 constexpr char kHexNoEnd[] = "the file ends without its end record (:00000001FF)";
 constexpr char kHexTooLong[] = "more than 4 MiB of Intel HEX";
+constexpr char kHexWraps[] = "the program runs past FFFF to 0000, which Intel HEX's addresses cannot follow";
 constexpr char kHexFilled[] = "warning: %zu byte%s between the Intel HEX records filled with zeros";
 
 // What list says of a record's content.

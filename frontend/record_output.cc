@@ -87,6 +87,7 @@ OutputStep add_to_output(RecordOutput& output, const FormatEntry& source, const 
   edited_record_bytes(source, written_as(*output.target), input, kept, overrides, record, bytes);
   if (is_sound(output)) return add_program(output.programs, bytes) ? OutputStep::done : OutputStep::out_of_memory;
   if (output.target->encode != nullptr && bytes.encoding == nullptr) return OutputStep::out_of_memory;
+  if (output.target->encode != nullptr && bytes.size == 0) return OutputStep::wraps;
   return output.sink(bytes.header, bytes.header_length, bytes.data, bytes.size, output.context)
              ? OutputStep::done
              : OutputStep::write_failed;

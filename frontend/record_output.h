@@ -43,7 +43,9 @@ struct RecordOutput {
 // made whole at the finish: the one place that asks.
 bool writes_sound(const FormatEntry& target);
 
-enum class OutputStep : unsigned char { done, write_failed, out_of_memory, too_long };
+// too_long: the sound is too long for a WAV; wraps: a block that runs past
+// FFFF, which Intel HEX's addresses cannot follow.
+enum class OutputStep : unsigned char { done, write_failed, out_of_memory, too_long, wraps };
 
 // Starts an output of `target` records through `sink`; the sound in
 // `signal` at `rate`.

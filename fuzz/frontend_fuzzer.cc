@@ -20,6 +20,7 @@
 namespace {
 
 ImageRecord g_record, g_back;
+unsigned char g_encoding[kLongestEncoding];
 
 struct Values {
   std::int32_t attr, dtadr, exadr, size;
@@ -46,9 +47,11 @@ std::vector<Values> read_image(const Bytes& bytes, const FormatEntry* format, st
     require(source.taken <= bytes.size(), "read past the input");
     records.push_back(values_of(g_record));
     if (pieces != nullptr) {
-      RecordBytes bytes;
+      RecordBytes bytes = {};
+      bytes.encoding = g_encoding;
       edited_record_bytes(*report.format, *report.format, "f", report.kept, HeaderOverrides(), g_record, bytes);
-      pieces->push_back(Bytes(reinterpret_cast<char*>(bytes.header), bytes.header_length) + records.back().data);
+      pieces->push_back(Bytes(reinterpret_cast<char*>(bytes.header), bytes.header_length) +
+                        Bytes(reinterpret_cast<const char*>(bytes.data), bytes.size));
     }
   }
   end_image(reader);
@@ -82,10 +85,12 @@ void check_json_agrees(const RecordReport& report, const ImageRecord& record) {
 // Converts the record to `target` and reads it back: same values and data.
 void check_round_trip(const RecordReport& report, const FormatEntry& target) {
   ImageRecord& record = g_record;
-  RecordBytes bytes;
+  RecordBytes bytes = {};
+  bytes.encoding = g_encoding;
   edited_record_bytes(*report.format, target, "f", report.kept, HeaderOverrides(), record, bytes);
+  if (target.encode != nullptr && bytes.size == 0) return;  // runs past FFFF: refused, said
   const Bytes file = Bytes(reinterpret_cast<char*>(bytes.header), bytes.header_length) +
-                     Bytes(reinterpret_cast<const char*>(record.data), static_cast<std::size_t>(record.SIZE));
+                     Bytes(reinterpret_cast<const char*>(bytes.data), bytes.size);
   ByteSource source;
   source_from_memory(source, file.data(), file.size());
   const ReadResult result = target.read(source, g_back);
@@ -93,6 +98,7 @@ void check_round_trip(const RecordReport& report, const FormatEntry& target) {
   if (!target.carries_values) {
     g_back.ATTR = record.ATTR, g_back.DTADR = record.DTADR, g_back.EXADR = record.EXADR;
   }
+  if (target.encode != nullptr) g_back.ATTR = record.ATTR;  // Intel HEX holds no attribute
   reduce_to_header_widths(g_back);
   require(g_back.ATTR == record.ATTR && g_back.DTADR == record.DTADR && g_back.EXADR == record.EXADR &&
               g_back.SIZE == record.SIZE,
@@ -118,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_json_agrees(report, g_record);
     const Values before = values_of(g_record);
     for (std::size_t i = 0; i < format_count; ++i) {
-      if (formats[i].write_header == nullptr) continue;  // the sound: the wav target's own checks
+      // The sound: the wav target's own checks; a listing is not written.
+      if (formats[i].write_header == nullptr && formats[i].encode == nullptr) continue;
       check_round_trip(report, formats[i]);
       require(values_of(g_record).data == before.data, "conversion changed the record");
     }

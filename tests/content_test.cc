@@ -153,6 +153,15 @@ TEST_F(Frontend, IntelHexAgreesWithSrecCatBothWays) {
   EXPECT_TRUE(same_bytes(code, back.substr(128)));
 }
 
+TEST_F(Frontend, IntelHexRefusesAProgramThatRunsPastTheTopOfMemory) {
+  write("top.mzt", mzt_of(0x01, 0xFFF0, Bytes(32, '\x76')));
+  const CommandResult result = mcconv({"convert", "--to", "hex", "top.mzt"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(error_line("top.hex", "the program runs past FFFF to 0000, which Intel HEX's addresses cannot follow"),
+            result.err);
+  EXPECT_FALSE(exists("top.hex"));
+}
+
 TEST_F(Frontend, IntelHexRecordsInAnyOrderWithGapsAndTheBadOnes) {
   // Two records, the higher first, with a gap of 2 bytes; no start address: the load address.
   write("gap.hex", Bytes(":0212040001C91E\n:021200002100CB\n:00000001FF\n"));

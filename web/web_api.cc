@@ -42,6 +42,7 @@ char g_recording_path[kOutputPathCapacity];
 char g_output_name[kOutputPathCapacity];
 ImageRecord g_record;
 RecordBytes g_bytes;
+unsigned char g_encoding[kLongestEncoding];  // a text format's bytes of a record
 
 // The text the next call gives back, written to the stream this returns
 // (closed by the caller): the last call's text is let go.
@@ -128,6 +129,7 @@ bool append_record(const unsigned char* bytes, int length, const char* path, con
     } else if (report.number == number) {
       const OutputStep step = add_to_output(g_records, *report.format, path, report.kept, overrides, g_record);
       if (step == OutputStep::out_of_memory) set_error("%s", kOutOfMemory);
+      if (step == OutputStep::wraps) set_error("%s", kHexWraps);
       found = true;
       added = step == OutputStep::done;
     }
@@ -296,6 +298,7 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_recording_next() {
   }
   // A damaged program's best bytes too, for "salvage".
   if (report.refusal == Refusal::none || report.tape.salvaged) {
+    g_bytes.encoding = g_encoding;
     edited_record_bytes(*report.format, written_as(*report.format), g_recording_path, report.kept, HeaderOverrides(),
                         shown_record(), g_bytes);
     if (!append_output(g_bytes.header, g_bytes.header_length) || !append_output(g_bytes.data, g_bytes.size)) {
