@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "content/basic_dialects.h"
+#include "frontend/content_views.h"
 #include "frontend/json_text.h"
 #include "frontend/messages.h"
 #include "frontend/tape_report.h"
@@ -90,6 +92,22 @@ void open_record_json(std::FILE* out, const char* file, const ImageRecord& recor
     std::fputs("null", out);
   }
   std::fprintf(out, ",\"trailing\":%llu", static_cast<unsigned long long>(report.trailing));
+  // The values again as the text shows them, and what the data block is.
+  std::fprintf(out, ",\"attr_hex\":\"%02X\",\"dtadr_hex\":\"%04X\",\"exadr_hex\":\"%04X\",\"size_hex\":\"%04X\"",
+               static_cast<unsigned>(record.ATTR), static_cast<unsigned>(record.DTADR),
+               static_cast<unsigned>(record.EXADR), static_cast<unsigned>(record.SIZE));
+  bool unknown_basic = false;
+  const bool basic = content_view_of(record, unknown_basic) == ContentView::basic || unknown_basic;
+  std::fprintf(out, ",\"content\":\"%s\"", basic ? "basic" : "machine code");
+  if (basic) {
+    const BasicDialect* dialect =
+        basic_dialect_of(static_cast<unsigned>(record.ATTR), static_cast<unsigned>(record.DTADR));
+    if (dialect != nullptr) {
+      std::fprintf(out, ",\"dialect\":\"%s\"", dialect->name);
+    } else {
+      std::fputs(",\"dialect\":null", out);
+    }
+  }
   if (report.tape.present) {
     std::fprintf(out, ",\"at\":%.2f,\"header\":\"%s\",\"data\":\"%s\"", static_cast<double>(report.tape.at_us) / 1e6,
                  block_read_text(report.tape.header), block_read_text(report.tape.data));

@@ -38,6 +38,9 @@ TEST_F(Frontend, ListShowsABasicProgramAsTheMachineLists) {
       "{\"file\":\"game.mzt\",\"record\":1,\"line\":740,\"text\":\"GOTO 10\"}\n"
       "{\"file\":\"game.mzt\",\"record\":1,\"line\":750,\"text\":\"PRINT \\\"Hi\\\"\"}\n",
       result.out);
+  result = mcconv({"info", "--json", "game.mzt"});
+  EXPECT_NE(std::string::npos, result.out.find(",\"content\":\"basic\",\"dialect\":\"MZ-700 S-BASIC 1Z-013B\"}"))
+      << result.out;
 }
 
 TEST_F(Frontend, ListOfABrokenBasicProgramGivesWhatItCanAndSaysWhere) {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -69,6 +70,18 @@ inline Bytes mzt_file(unsigned attr, const Bytes& name17, unsigned dtadr, unsign
 }
 
 // Z80 code that starts with whitespace bytes: must pass unchanged.
+// The keys info --json adds after the numbers: the values in hexadecimal and
+// what the data block is (machine code, unless the attribute is BASIC's).
+inline std::string hex_values(unsigned attr, unsigned dtadr, unsigned exadr, unsigned size) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                ",\"attr_hex\":\"%02X\",\"dtadr_hex\":\"%04X\",\"exadr_hex\":\"%04X\",\"size_hex\":\"%04X\","
+                "\"content\":\"%s\"%s",
+                attr, dtadr, exadr, size, attr == 2 || attr == 5 ? "basic" : "machine code",
+                attr == 2 || attr == 5 ? ",\"dialect\":null" : "");
+  return text;
+}
+
 inline const Bytes kCode("\x20\x09\x0D\x0A\x00\xC3\x00\x12", 8);
 
 class EndToEnd : public ::testing::Test {

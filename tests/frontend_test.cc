@@ -130,15 +130,20 @@ TEST_F(Frontend, InfoShowsEachFormatAndItsProblems) {
   result = mcconv({"info", "--json", "game.obj", "game.p6", "tape.mzt", "short.p6", "odd.mzt"});
   EXPECT_EQ(
       "{\"file\":\"game.obj\",\"record\":1,\"format\":\"obj\",\"attr\":1,\"dtadr\":4608,\"exadr\":4660,"
-      "\"size\":8,\"present\":8,\"name\":null,\"trailing\":0}\n"
+      "\"size\":8,\"present\":8,\"name\":null,\"trailing\":0,\"attr_hex\":\"01\",\"dtadr_hex\":\"1200\",\"exadr_hex\":"
+      "\"1234\",\"size_hex\":\"0008\",\"content\":\"machine code\"}\n"
       "{\"file\":\"game.p6\",\"record\":1,\"format\":\"p6\",\"attr\":2,\"dtadr\":49152,\"exadr\":49155,"
-      "\"size\":8,\"present\":8,\"name\":\"AB\",\"trailing\":0}\n"
+      "\"size\":8,\"present\":8,\"name\":\"AB\",\"trailing\":0,\"attr_hex\":\"02\",\"dtadr_hex\":\"C000\",\"exadr_"
+      "hex\":\"C003\",\"size_hex\":\"0008\",\"content\":\"basic\",\"dialect\":null}\n"
       "{\"file\":\"tape.mzt\",\"record\":1,\"format\":\"mzt\",\"attr\":1,\"dtadr\":6400,\"exadr\":4610,"
-      "\"size\":8,\"present\":8,\"name\":\"BARYON\",\"trailing\":8}\n"
+      "\"size\":8,\"present\":8,\"name\":\"BARYON\",\"trailing\":8,\"attr_hex\":\"01\",\"dtadr_hex\":\"1900\",\"exadr_"
+      "hex\":\"1202\",\"size_hex\":\"0008\",\"content\":\"machine code\"}\n"
       "{\"file\":\"short.p6\",\"record\":1,\"format\":\"p6\",\"attr\":1,\"dtadr\":4608,\"exadr\":4608,"
-      "\"size\":256,\"present\":3,\"name\":\"SHORT\",\"trailing\":0}\n"
+      "\"size\":256,\"present\":3,\"name\":\"SHORT\",\"trailing\":0,\"attr_hex\":\"01\",\"dtadr_hex\":\"1200\",\"exadr_"
+      "hex\":\"1200\",\"size_hex\":\"0100\",\"content\":\"machine code\"}\n"
       "{\"file\":\"odd.mzt\",\"record\":1,\"format\":\"mzt\",\"attr\":1,\"dtadr\":4608,\"exadr\":4608,"
-      "\"size\":1,\"present\":1,\"name\":\"A\\\"B\\\\C\\u0080\\u007F\",\"trailing\":0}\n",
+      "\"size\":1,\"present\":1,\"name\":\"A\\\"B\\\\C\\u0080\\u007F\",\"trailing\":0,\"attr_hex\":\"01\",\"dtadr_"
+      "hex\":\"1200\",\"exadr_hex\":\"1200\",\"size_hex\":\"0001\",\"content\":\"machine code\"}\n",
       result.out);
   EXPECT_EQ(2, result.status);
 

@@ -156,9 +156,10 @@ TEST_F(RealFiles, InfoJsonGivesTheValuesTheReadmeLists) {
     char expected[512];
     std::snprintf(expected, sizeof expected,
                   "{\"file\":\"%s\",\"record\":1,\"format\":\"mzt\",\"attr\":%u,\"dtadr\":%u,\"exadr\":%u,"
-                  "\"size\":%u,\"present\":%u,\"name\":\"%s\",\"trailing\":%zu}\n",
+                  "\"size\":%u,\"present\":%u,\"name\":\"%s\",\"trailing\":%zu%s}\n",
                   file.file, file.attr, file.dtadr, file.exadr, file.size, file.size, file.shown,
-                  image ? 0 : original.size() - 128 - file.size);
+                  image ? 0 : original.size() - 128 - file.size,
+                  hex_values(file.attr, file.dtadr, file.exadr, file.size).c_str());
     EXPECT_EQ(expected, result.out.substr(0, result.out.find('\n') + 1));
     // Converted by mcconv, the name goes on as the machine shows it, cut to
     // the field: 6 characters for p6.
@@ -178,7 +179,8 @@ TEST_F(RealFiles, InfoJsonGivesTheValuesTheReadmeLists) {
         run_program(dir_.string(), command_path(CONVERTER_EXECUTABLE), {"info", "--json", input});
     EXPECT_EQ("{\"file\":\"" + input +
                   "\",\"record\":1,\"format\":\"obj\",\"attr\":1,\"dtadr\":12288,\"exadr\":12288,\"size\":" +
-                  std::to_string(size) + ",\"present\":" + std::to_string(size) + ",\"name\":null,\"trailing\":0}\n",
+                  std::to_string(size) + ",\"present\":" + std::to_string(size) + ",\"name\":null,\"trailing\":0" +
+                  hex_values(1, 0x3000, 0x3000, static_cast<unsigned>(size)) + "}\n",
               result.out);
   }
 }

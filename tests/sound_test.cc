@@ -309,7 +309,9 @@ TEST_F(Sound, ARecordingOfSeveralProgramsListsEachWithWhereItIs) {
   EXPECT_EQ(0, info.status) << info.err;
   const std::string a =
       "{\"file\":\"tape.wav\",\"record\":1,\"format\":\"wav\",\"attr\":1,\"dtadr\":4608,\"exadr\":4660,"
-      "\"size\":85,\"present\":85,\"name\":\"SOUND TEST\",\"trailing\":0,\"at\":0.00,"
+      "\"size\":85,\"present\":85,\"name\":\"SOUND "
+      "TEST\",\"trailing\":0,\"attr_hex\":\"01\",\"dtadr_hex\":\"1200\",\"exadr_hex\":\"1234\",\"size_hex\":\"0055\","
+      "\"content\":\"machine code\",\"at\":0.00,"
       "\"header\":\"first copy\",\"data\":\"first copy\",\"signal\":\"standard\",\"speed\":1.00}\n";
   ASSERT_GT(info.out.size(), a.size());
   EXPECT_EQ(a, info.out.substr(0, a.size()));

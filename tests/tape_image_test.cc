@@ -36,11 +36,14 @@ TEST_F(TapeImage, InfoListsEveryRecordAndTheBytesAfterTheLast) {
   result = mcconv({"info", "--json", "tape.mzt"});
   EXPECT_EQ(
       "{\"file\":\"tape.mzt\",\"record\":1,\"format\":\"mzt\",\"attr\":1,\"dtadr\":4608,\"exadr\":4608,"
-      "\"size\":6,\"present\":6,\"name\":\"LOADER\",\"trailing\":0}\n"
+      "\"size\":6,\"present\":6,\"name\":\"LOADER\",\"trailing\":0,\"attr_hex\":\"01\",\"dtadr_hex\":\"1200\",\"exadr_"
+      "hex\":\"1200\",\"size_hex\":\"0006\",\"content\":\"machine code\"}\n"
       "{\"file\":\"tape.mzt\",\"record\":2,\"format\":\"mzt\",\"attr\":1,\"dtadr\":6400,\"exadr\":4610,"
-      "\"size\":300,\"present\":300,\"name\":\"PART-B\",\"trailing\":0}\n"
+      "\"size\":300,\"present\":300,\"name\":\"PART-B\",\"trailing\":0,\"attr_hex\":\"01\",\"dtadr_hex\":\"1900\","
+      "\"exadr_hex\":\"1202\",\"size_hex\":\"012C\",\"content\":\"machine code\"}\n"
       "{\"file\":\"tape.mzt\",\"record\":3,\"format\":\"mzt\",\"attr\":2,\"dtadr\":30976,\"exadr\":4612,"
-      "\"size\":1,\"present\":1,\"name\":\"PART-C\",\"trailing\":4}\n",
+      "\"size\":1,\"present\":1,\"name\":\"PART-C\",\"trailing\":4,\"attr_hex\":\"02\",\"dtadr_hex\":\"7900\",\"exadr_"
+      "hex\":\"1204\",\"size_hex\":\"0001\",\"content\":\"basic\",\"dialect\":null}\n",
       result.out);
 }
 
@@ -206,7 +209,9 @@ TEST_F(TapeImage, TheRealThreeRecordImage) {
                 ",\"format\":\"mzt\",\"attr\":" + std::to_string(static_cast<unsigned char>(real[at])) +
                 ",\"dtadr\":" + std::to_string(le16_at(real, at + 20)) +
                 ",\"exadr\":" + std::to_string(le16_at(real, at + 22)) + ",\"size\":" + std::to_string(size) +
-                ",\"present\":" + std::to_string(size) + ",\"name\":\"" + name + "\",\"trailing\":0}\n";
+                ",\"present\":" + std::to_string(size) + ",\"name\":\"" + name + "\",\"trailing\":0" +
+                hex_values(static_cast<unsigned char>(real[at]), le16_at(real, at + 20), le16_at(real, at + 22), size) +
+                "}\n";
     at += 128 + size;
   }
   EXPECT_EQ(real.size(), at) << "three records fill the file";
