@@ -72,7 +72,11 @@ void show_basic(const ImageRecord& record, const ContentTarget& target, Outcome&
   } else {
     std::snprintf(reason, sizeof reason, kListingStops, static_cast<unsigned>(result.offset), result.last_line, why);
   }
-  report_problem(target.file, reason);
+  if (target.warning != nullptr) {
+    std::snprintf(target.warning, target.warning_room, "%s: %s", target.file, reason);
+  } else {
+    report_problem(target.file, reason);
+  }
   outcome.warned();
 }
 

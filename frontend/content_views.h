@@ -16,6 +16,10 @@ struct ContentTarget {
   bool json;
   const char* file;  // the input's name, for messages and the JSON lines
   int record;        // its number in the input
+  // Where a warning goes, as "FILE: reason"; null: standard error, as
+  // "mcconv: FILE: reason".
+  char* warning = nullptr;
+  std::size_t warning_room = 0;
 };
 
 // The view a record gets unless a hex dump is asked for: its attribute and

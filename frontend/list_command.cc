@@ -65,7 +65,7 @@ void show_record(const char* path, const RecordReport& report, const ListOptions
     outcome.warned();
   }
   if (options.hex) view = ContentView::hex_dump;
-  const ContentTarget target = {stdout, options.json, input_name(path), report.number};
+  ContentTarget target = {stdout, options.json, input_name(path), report.number};
   show_content(g_record, view, target, outcome);
 }
 

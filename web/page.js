@@ -256,6 +256,116 @@
     });
   }
 
+  // What is inside a record, as mcconv list shows it: the BASIC listing or
+  // the disassembly, or the hex dump; searchable, and saved as text.
+  function listing(file, row, hex) {
+    const source = row.mzt || file.bytes;
+    return withBytes(source, (pointer) => {
+      const text = call(_mcconv_list, [pointer, source.length, file.name, row.mzt ? '' : file.raw ? 'bin' : '',
+                                       row.mzt ? 1 : row.record, hex ? 1 : 0]);
+      const note = UTF8ToString(_mcconv_error());
+      return text === 0 ? {error: note} : {text: UTF8ToString(text), note};
+    });
+  }
+  function lookInside(file, row) {
+    const details = document.createElement('details');
+    details.className = 'inside';
+    details.open = row.inside === true;
+    const summary = document.createElement('summary');
+    summary.textContent = 'Look inside';
+    details.appendChild(summary);
+    const fill = () => {
+      details.querySelectorAll('.inside-body').forEach((node) => node.remove());
+      if (!details.open) return;
+      const body = document.createElement('div');
+      body.className = 'inside-body';
+      const bar = document.createElement('div');
+      bar.className = 'inside-bar';
+      const hexLabel = document.createElement('label');
+      const hexBox = document.createElement('input');
+      hexBox.type = 'checkbox';
+      hexBox.className = 'inside-hex';
+      hexBox.checked = row.insideHex === true;
+      hexLabel.append(hexBox, document.createTextNode(' hex dump'));
+      const search = document.createElement('input');
+      search.type = 'search';
+      search.className = 'inside-search';
+      search.placeholder = 'search';
+      search.value = row.search || '';
+      search.setAttribute('aria-label', 'Search the lines of record ' + row.record + ' of ' + file.name);
+      const save_ = document.createElement('button');
+      save_.type = 'button';
+      save_.className = 'inside-save';
+      save_.textContent = 'Download as text';
+      const count = document.createElement('small');
+      count.className = 'inside-count';
+      bar.append(hexLabel, search, save_, count);
+      const pre = document.createElement('pre');
+      pre.className = 'inside-text';
+      pre.tabIndex = 0;
+      pre.setAttribute('aria-label', 'What is inside record ' + row.record + ' of ' + file.name);
+      const note = document.createElement('p');
+      note.className = 'inside-note';
+      body.append(bar, note, pre);
+      details.appendChild(body);
+      let shown = listing(file, row, hexBox.checked);
+      const show = () => {
+        if (shown.error !== undefined) {
+          note.textContent = shown.error;
+          pre.textContent = '';
+          count.textContent = '';
+          return;
+        }
+        note.textContent = shown.note;
+        const lines = shown.text.split('\n').filter((line) => line !== '');
+        const wanted = search.value.toLowerCase();
+        const matching = wanted === '' ? lines : lines.filter((line) => line.toLowerCase().includes(wanted));
+        pre.textContent = matching.join('\n');
+        count.textContent = wanted === '' ? lines.length + ' lines' : matching.length + ' of ' + lines.length + ' lines';
+      };
+      hexBox.addEventListener('change', () => { row.insideHex = hexBox.checked; shown = listing(file, row, hexBox.checked); show(); });
+      search.addEventListener('input', () => { row.search = search.value; show(); });
+      save_.addEventListener('click', () => {
+        if (shown.text === undefined) return;
+        const stem = file.name.split(/[\\/]/).pop().replace(/\.[^.]*$/, '');
+        const name = stem + (file.records > 1 || row.mzt ? '-' + row.record : '') + (hexBox.checked ? '.hex.txt' : '.txt');
+        save(new TextEncoder().encode(shown.text), name);
+        say('Saved ' + name);
+      });
+      show();
+    };
+    details.addEventListener('toggle', () => { row.inside = details.open; fill(); });
+    fill();
+    return details;
+  }
+
+  // A BASIC listing typed or pasted: tokenised by the core into the program
+  // the chosen machine's BASIC stores, then a file like any other.
+  function makeBasic() {
+    const text = document.getElementById('basic-text').value;
+    const machine = document.getElementById('basic-machine').value;
+    const name = (document.getElementById('basic-name').value || 'PROGRAM').trim();
+    if (call(_mcconv_set_basic_machine, [machine]) < 0) return say('No BASIC for ' + machine);
+    const bytes = new TextEncoder().encode(text.endsWith('\n') ? text : text + '\n');
+    const made = withBytes(bytes, (pointer) => {
+      const length = call(_mcconv_convert, [pointer, bytes.length, name + '.bas', 'basic', 1, 'mzt', '', '', '', '',
+                                            0, 0]);
+      if (length < 0) return {error: UTF8ToString(_mcconv_error())};
+      const start = _mcconv_output();
+      return {bytes: HEAPU8.slice(start, start + length)};
+    });
+    const said = document.getElementById('basic-error');
+    if (made.error !== undefined) {
+      said.textContent = made.error;
+      return say(made.error);
+    }
+    said.textContent = '';
+    const file = {name: name + '.mzt', bytes: made.bytes, raw: false, rows: [], records: 0, recording: false};
+    files.push(file);
+    refresh(file);
+    tellReady();
+  }
+
   function newRow(record) { return {record, edits: emptyEdits(), errors: {}, typed: {}}; }
 
   function emptyEdits() { return {load: '', exec: '', attr: '', name: ''}; }
@@ -307,6 +417,7 @@
           details.append(summary, pre);
           data.appendChild(details);
         }
+        if (downloadable(row)) data.appendChild(lookInside(file, row));
         const change = cell(tr, 'Change', '', 'change');
         const edit = (key) => (value) => { row.edits[key] = value; refresh(file); };
         if (file.recording) {
@@ -666,6 +777,13 @@
       save(HEAPU8.slice(start, start + length), 'tape.' + target.value);
       say('Saved tape.' + target.value + ' (' + count + ' records)');
     });
+    const dialects = JSON.parse(UTF8ToString(_mcconv_basic_dialects()));
+    const basicMachine = document.getElementById('basic-machine');
+    for (const d of dialects) {
+      basicMachine.add(new Option(d.machine.toUpperCase().replace(/^MZ/, 'MZ-') + ': ' + d.name, d.machine, false,
+                                  d.machine === 'mz700'));
+    }
+    document.getElementById('basic-make').addEventListener('click', makeBasic);
     draw();
     say('Ready: choose or drop files.');
     document.body.dataset.converter = 'ready';

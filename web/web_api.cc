@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "content/basic_dialects.h"
 #include "formats/format_table.h"
 #include "formats/record_bytes.h"
+#include "frontend/content_views.h"
 #include "frontend/header_edits.h"
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
@@ -28,9 +30,10 @@ char* g_text = nullptr;
 unsigned char* g_output = nullptr;  // one record, or a tape image being joined
 std::size_t g_output_length = 0, g_output_room = 0;
 const FormatEntry* g_join_format = nullptr;
-unsigned g_rate = kDefaultSampleRate;   // of the sound being made
-TapeSignal g_signal = kStandardSignal;  // the sound's, as the page's machine choice makes it
-RecordOutput g_records;                 // the records of the output being made
+unsigned g_rate = kDefaultSampleRate;     // of the sound being made
+TapeSignal g_signal = kStandardSignal;    // the sound's, as the page's machine choice makes it
+RecordOutput g_records;                   // the records of the output being made
+const BasicDialect* g_dialect = nullptr;  // a BASIC listing is tokenised in this one
 // A recording read program by program (in the page's worker).
 ImageShow g_show;
 // The recording's picture and report, traced as it is read (from malloc at
@@ -120,6 +123,7 @@ bool append_record(const unsigned char* bytes, int length, const char* path, con
   source_from_memory(source, bytes, static_cast<std::size_t>(length));
   ImageReader reader;
   start_image(reader, source, format);
+  reader.state.dialect = g_dialect;
   RecordReport report;
   bool found = false, added = false;
   while (!found && next_record(reader, g_record, report)) {
@@ -391,6 +395,69 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_machines() {
 // The sound from now on is for `machine` ("" for the default), in its fast
 // layout when `fast`, as mcconv's --machine and --fast make it. Returns 0,
 // or -1 with mcconv_error() set where the command line would refuse them.
+// What is inside record `number` (from 1) of these bytes read as `from`:
+// its BASIC listing or disassembly, or with `hex` its hex dump, as mcconv
+// list prints it. Null, with mcconv_error() set, when the record cannot be
+// read; a warning (a listing that stops short) is left in mcconv_error().
+EMSCRIPTEN_KEEPALIVE const char* mcconv_list(const unsigned char* bytes, int length, const char* path, const char* from,
+                                             int number, int hex) {
+  const FormatEntry* format = nullptr;
+  HeaderOverrides overrides;
+  if (!read_options(from, "", "", "", "", format, overrides)) return nullptr;
+  ByteSource source;
+  source_from_memory(source, bytes, static_cast<std::size_t>(length));
+  ImageReader reader;
+  start_image(reader, source, format);
+  RecordReport report;
+  bool found = false;
+  while (!found && next_record(reader, g_record, report)) {
+    if (report.refusal != Refusal::none) {
+      describe_refusal(report, g_error, sizeof g_error);
+      end_image(reader);
+      return nullptr;
+    }
+    found = report.number == number;
+  }
+  end_image(reader);
+  if (!found) {
+    std::snprintf(g_error, sizeof g_error, kNoSuchRecord, number, reader.records);
+    return nullptr;
+  }
+  bool unknown_basic = false;
+  ContentView view = content_view_of(g_record, unknown_basic);
+  if (unknown_basic && hex == 0)
+    std::snprintf(g_error, sizeof g_error, kUnknownBasic, static_cast<unsigned>(g_record.DTADR));
+  if (hex != 0) view = ContentView::hex_dump;
+  std::FILE* out = start_text();
+  ContentTarget target = {out, false, path, number, g_error, sizeof g_error};
+  Outcome outcome;
+  show_content(g_record, view, target, outcome);
+  std::fclose(out);
+  return g_text;
+}
+
+// The machine whose BASIC a listing is tokenised in ("mz80k", "mz80a",
+// "mz700"); -1 for another name.
+EMSCRIPTEN_KEEPALIVE int mcconv_set_basic_machine(const char* machine) {
+  g_dialect = find_basic_dialect(machine);
+  return g_dialect != nullptr ? 0 : -1;
+}
+
+// The BASIC dialects, as JSON: each one's machine and name.
+EMSCRIPTEN_KEEPALIVE const char* mcconv_basic_dialects() {
+  std::FILE* out = start_text();
+  std::size_t count = 0;
+  const BasicDialect* dialects = all_basic_dialects(count);
+  std::fputc('[', out);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::fprintf(out, "%s{\"machine\":\"%s\",\"name\":\"%s\"}", i == 0 ? "" : ",", dialects[i].machine,
+                 dialects[i].name);
+  }
+  std::fputc(']', out);
+  std::fclose(out);
+  return g_text;
+}
+
 EMSCRIPTEN_KEEPALIVE int mcconv_set_signal(const char* machine, int fast) {
   SignalChoice choice;
   choice.fast = fast != 0;

@@ -506,6 +506,55 @@ check(zips[0].equals(zips[1]), 'the same zip twice');
   check(cell.startsWith(expected), `the start of the data block with its address: "${cell}"`);
 }
 
+// 5b. Looking inside: the disassembly, the hex dump and the search, as
+// mcconv list gives them; a typed BASIC listing made into a program; an
+// Intel HEX file dropped like any other.
+{
+  const ihex = fixture('code.hex', run(['convert', '--to', 'hex', '-o', '-', hello], fixtures).out);
+  await open([hello, ihex]);
+  const inside = async (file) => (await rowElement(file, 1)).$('details.inside');
+  const textOf = async (file) => (await (await inside(file)).$('pre.inside-text')).textContent();
+  await (await (await inside('hello.obj')).$('summary')).click();
+  const listed = run(['list', hello], fixtures).out.toString();
+  check(await textOf('hello.obj') === listed.trimEnd(), 'Look inside shows what mcconv list prints');
+  await (await (await inside('hello.obj')).$('input.inside-hex')).check();
+  check(await textOf('hello.obj') === run(['list', '--hex', hello], fixtures).out.toString().trimEnd(),
+        'the hex dump, as mcconv list --hex prints it');
+  await (await (await inside('hello.obj')).$('input.inside-hex')).uncheck();
+  await (await (await inside('hello.obj')).$('input.inside-search')).fill('JP');
+  const found = listed.split('\n').filter((line) => line.toLowerCase().includes('jp'));
+  check(await textOf('hello.obj') === found.join('\n') && found.length > 0, 'the search keeps the lines that match');
+  const text = await clickForDownload(async () => (await (await inside('hello.obj')).$('button.inside-save')).click());
+  check(text.suggestedFilename() === 'hello.txt' && fs.readFileSync(await text.path()).toString() === listed,
+        'Download as text saves the listing: ' + text.suggestedFilename());
+  const fromHex = await download('code.hex', 1);
+  check(fromHex.bytes.equals(run(['convert', '--to', 'mzt', '-o', '-', ihex], fixtures).out),
+        'an Intel HEX file converts as mcconv converts it');
+
+  const typed = '10 REM \u00a3 A GAME\n20 FOR I=1 TO 10:PRINT "Hi ";I:NEXT I\n30 GOTO 10\n';
+  const bas = fixture('GAME.bas', typed);
+  await page.click('#basic summary');
+  await page.fill('#basic-text', typed);
+  await page.selectOption('#basic-machine', 'mz700');
+  await page.fill('#basic-name', 'GAME');
+  await page.click('#basic-make');
+  await page.waitForSelector('#records tbody tr[data-file="GAME.mzt"]');
+  const made = await download('GAME.mzt', 1);
+  check(made.bytes.equals(run(['convert', '--from', 'basic', '--machine', 'mz700', '-o', '-', '--to', 'mzt', bas],
+                              fixtures).out), 'a typed BASIC listing makes the program mcconv makes of it');
+  await (await (await inside('GAME.mzt')).$('summary')).click();
+  check(await textOf('GAME.mzt') === typed.trimEnd(), 'the program made lists as it was typed');
+  await page.fill('#basic-text', '10 PRINT\n5 END\n');
+  await page.click('#basic-make');
+  check((await page.textContent('#basic-error')).includes('line 2: line 5 after line 10'),
+        'a listing out of order is refused with its line');
+  await page.selectOption('#basic-machine', 'mz80k');
+  await page.fill('#basic-text', typed);
+  await page.click('#basic-make');
+  check((await page.textContent('#basic-error')).includes('is not a character of the machine'),
+        "the MZ-80K's BASIC has no pound sign");
+}
+
 // 6. The keyboard and a phone's width.
 await open([]);
 await page.keyboard.press('Tab');
