@@ -13,7 +13,7 @@ _mcconv_files() {  # $1: -f for files, -d for folders; $2: the word so far
 _mcconv() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
   local command=${COMP_WORDS[1]}
-  local formats="obj p6 mzt bin wav"
+  local formats="obj p6 mzt bin wav hex"
   # --to=mzt: bash splits at '=' (COMP_WORDBREAKS), or leaves the word whole.
   if [[ $cur == --*=* ]]; then
     prev=${cur%%=*}
@@ -24,7 +24,7 @@ _mcconv() {
     prev=${COMP_WORDS[COMP_CWORD-2]}
   fi
   if [ "$COMP_CWORD" -eq 1 ]; then
-    COMPREPLY=($(compgen -W "info convert join help --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "info convert join list help --help --version" -- "$cur"))
     return
   fi
   case $prev in
@@ -33,7 +33,10 @@ _mcconv() {
       COMPREPLY=($(compgen -W "$formats" -- "$cur"))
       return ;;
     --from)
-      [ "$command" = info ] && formats="obj p6 mzt wav"
+      case $command in
+        info|list) formats="obj p6 mzt wav hex" ;;
+        *) formats="$formats basic" ;;
+      esac
       COMPREPLY=($(compgen -W "$formats" -- "$cur"))
       return ;;
     -d|--directory)
@@ -58,7 +61,8 @@ _mcconv() {
                       --all-records --salvage --rate --machine --fast --pulses --verbose --help" ;;
     join) options="--to --output --from --force --load --exec --attr --name --rate --machine --fast --pulses
                    --verbose --help" ;;
-    help) COMPREPLY=($(compgen -W "info convert join" -- "$cur")); return ;;
+    list) options="--hex --record --all-records --json --from --machine --help" ;;
+    help) COMPREPLY=($(compgen -W "info convert join list" -- "$cur")); return ;;
     *) return ;;
   esac
   if [[ $cur == -* ]]; then

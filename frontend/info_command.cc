@@ -46,6 +46,10 @@ bool take(OptionId id, const char* value, void* context) {
     usage_error(kInfoNoBin);
     return false;
   }
+  if (options.from->needs_dialect) {
+    usage_error(kListingIsForConvert, "info");
+    return false;
+  }
   return true;
 }
 

@@ -47,6 +47,10 @@ bool take(OptionId id, const char* value, void* context) {
         usage_error(kListNoBin);
         return false;
       }
+      if (options.from->needs_dialect) {
+        usage_error(kListingIsForConvert, "list");
+        return false;
+      }
       return true;
     default: return true;
   }

@@ -149,6 +149,8 @@ constexpr char kInfoNoBin[] = "mcconv: info shows headers, and a raw binary has 
 constexpr char kNotWritten[] = "mcconv: %s is read, not written: 'mcconv list' shows a BASIC program's listing\n";
 constexpr char kBasicNeedsMachine[] =
     "mcconv: --from basic needs the machine whose BASIC it is: --machine mz80k, mz80a or mz700\n";
+constexpr char kListingIsForConvert[] =
+    "mcconv: %s reads records; a BASIC listing becomes one with 'mcconv convert --from basic --machine NAME'\n";
 constexpr char kListNoBin[] =
     "mcconv: list needs a record's header to tell its content: use convert to give a raw binary one\n";
 constexpr char kJoinTargets[] =
@@ -172,9 +174,9 @@ constexpr char kUsage[] =
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
     "\n"
-    "FORMAT is obj, p6, mzt, bin (a raw binary: the data block alone) or wav\n"
+    "FORMAT is obj, p6, mzt, bin (a raw binary: the data block alone), wav\n"
     "(the sound of a cassette: written to play into a machine, read back from\n"
-    "a recording).\n"
+    "a recording), hex (Intel HEX) or basic (a BASIC listing, read only).\n"
     "A FILE of - is standard input. 'mcconv COMMAND --help' tells more.\n"
     "Exit status: 0 when all went well, 1 on any error, 2 on warnings only.\n";
 
@@ -189,7 +191,7 @@ constexpr char kListUsage[] =
     "      --record N     list record N of a tape image (default 1)\n"
     "      --all-records  list every record\n"
     "      --json         one JSON object per line of the listing\n"
-    "      --from FORMAT  read every FILE as FORMAT (obj, p6, mzt or wav)\n"
+    "      --from FORMAT  read every FILE as FORMAT (obj, p6, mzt, hex or wav)\n"
     "      --machine NAME a recording's signal is of this machine's family\n"
     "  -h, --help         show this help and exit\n"
     "\n"
@@ -208,7 +210,7 @@ constexpr char kInfoUsage[] =
     "      --plot SVG     draw the recording into SVG: its level over time with\n"
     "                     every program and data block marked (read, rebuilt,\n"
     "                     damaged), the pulse widths, and each damaged place\n"
-    "      --from FORMAT  read as obj, p6 or mzt instead of recognising it\n"
+    "      --from FORMAT  read as obj, p6, mzt, hex or wav instead of recognising it\n"
     "      --machine NAME a recording's signal is of this machine's family (mz80k,\n"
     "                     mz80a, mz700, mz800, mz1500; mz80b, mz2000, mz2200),\n"
     "                     its speed counted from it: for a standard tape played\n"
@@ -221,7 +223,8 @@ constexpr char kInfoUsage[] =
 constexpr char kConvertUsage[] =
     "Usage: mcconv convert --to FORMAT [OPTION]... FILE...\n"
     "Convert each FILE to FORMAT (obj, p6, mzt, bin for the data block alone,\n"
-    "or wav for the tape's sound).\n"
+    "hex for Intel HEX, or wav for the tape's sound). --from basic --machine NAME\n"
+    "reads a BASIC listing, as 'mcconv list' prints it, into its program.\n"
     "The output goes beside the input, its last extension replaced: game.obj\n"
     "gives game.mzt. An existing file is never replaced without --force.\n"
     "\n"
@@ -244,7 +247,9 @@ constexpr char kConvertUsage[] =
     "      --machine NAME the machine the sound is for: mz80k, mz80a, mz700 (the\n"
     "                     default), mz800 or mz1500 (the standard signal);\n"
     "                     mz80b, mz2000 or mz2200 (the B series' signal). Reading\n"
-    "                     a recording: the family its signal is named after\n"
+    "                     a recording: the family its signal is named after;\n"
+    "                     a BASIC listing: the machine whose BASIC it is\n"
+    "                     (mz80k, mz80a or mz700)\n"
     "      --fast         each block once and short gaps, about half the time:\n"
     "                     the standard machines' own loaders take it\n"
     "      --pulses LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW\n"

@@ -26,9 +26,13 @@ cd "$(mktemp -d)"
 mkdir folder && touch game.obj "my game.mzt" .hidden.obj
 expect info -- mcconv in
 expect convert -- mcconv co
-expect obj p6 mzt bin wav -- mcconv convert --to ""
+expect obj p6 mzt bin wav hex -- mcconv convert --to ""
+expect obj p6 mzt bin wav hex basic -- mcconv convert --from ""
+expect obj p6 mzt wav hex -- mcconv list --from ""
+expect list -- mcconv li
+expect --hex -- mcconv list --hex
 expect mzt p6 wav -- mcconv join --to ""
-expect obj p6 mzt wav -- mcconv info --from ""
+expect obj p6 mzt wav hex -- mcconv info --from ""
 expect 44100 -- mcconv convert --to wav --rate 441
 expect mz2000 mz2200 -- mcconv convert --to wav --machine mz2
 expect --machine -- mcconv info --m

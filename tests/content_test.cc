@@ -123,6 +123,9 @@ TEST_F(Frontend, ABasicListingTokenisesIntoAProgramThatListsTheSame) {
   result = mcconv({"convert", "--from", "basic", "game.bas", "--to", "mzt"});
   EXPECT_EQ(1, result.status);
   EXPECT_EQ(0u, result.err.find("mcconv: --from basic needs the machine whose BASIC it is")) << result.err;
+  result = mcconv({"list", "--from", "basic", "game.bas"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(0u, result.err.find("mcconv: list reads records; a BASIC listing becomes one with")) << result.err;
   result = mcconv({"convert", "--to", "basic", "game.mzt"});
   EXPECT_EQ(1, result.status);
   EXPECT_EQ(0u, result.err.find("mcconv: basic is read, not written")) << result.err;

@@ -780,7 +780,7 @@
     const dialects = JSON.parse(UTF8ToString(_mcconv_basic_dialects()));
     const basicMachine = document.getElementById('basic-machine');
     for (const d of dialects) {
-      basicMachine.add(new Option(d.machine.toUpperCase().replace(/^MZ/, 'MZ-') + ': ' + d.name, d.machine, false,
+      basicMachine.add(new Option(d.name, d.machine, false,
                                   d.machine === 'mz700'));
     }
     document.getElementById('basic-make').addEventListener('click', makeBasic);
