@@ -6,9 +6,9 @@
 
 // Why a record is refused.
 constexpr char kCannotRead[] = "cannot read: %s";
-constexpr char kNotMachineCode[] = "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR";
+constexpr char kNotMachineCode[] = "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR";
 constexpr char kNotMachineCodeInPage[] =
-    "not an obj, p6, mzt or wav file; if it is a raw binary, tick \"raw binary\" and give its load address";
+    "not an obj, p6, mzt, hex or wav file; if it is a raw binary, tick \"raw binary\" and give its load address";
 constexpr char kBasicTape[] = "a PC-6001 BASIC tape (it starts with ten D3 bytes), not machine code";
 constexpr char kTooShort[] = "too short for %s header (%llu bytes)";
 constexpr char kWrongMarker[] = "wrong marker bytes %02X %02X %02X (a p6 file starts with D3 D3 D3)";

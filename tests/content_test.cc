@@ -1,5 +1,6 @@
 // mcconv list: BASIC listings, disassemblies and hex dumps, on fixtures
 // written here and on the real machine-code files, read against z80dasm.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -200,6 +201,36 @@ TEST_F(Frontend, IntelHexRecordsInAnyOrderWithGapsAndTheBadOnes) {
     EXPECT_EQ(error_line("bad.hex", c.reason), result.err) << c.text;
     EXPECT_EQ(std::set<std::string>{"bad.hex"}, files()) << c.text;
   }
+}
+
+TEST_F(Frontend, ListReadsEveryInputInfoReads) {
+  write("game.mzt", mzt_of(0x05, 0x6BCF, kSBasic));
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "game.mzt"}).status);
+  // A recording: its program, read from the sound.
+  CommandResult result = mcconv({"list", "game.wav"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ("740 GOTO 10\n750 PRINT \"Hi\"\n", result.out);
+  // A tape image: the first record, and a word of the others; or each.
+  write("tape.mzt", mzt_of(0x01, 0x1200, Bytes("\xC9", 1)) + mzt_of(0x05, 0x6BCF, kSBasic));
+  result = mcconv({"list", "tape.mzt"});
+  EXPECT_EQ(2, result.status);
+  EXPECT_EQ(
+      "; PROGRAM: 1 bytes loaded at 1200h, execution at 0000h (outside the loaded bytes)\n"
+      "1200  C9            RET\n",
+      result.out);
+  EXPECT_EQ(error_line("tape.mzt", "warning: 1 more record not listed; --all-records lists each"), result.err);
+  result = mcconv({"list", "--record", "2", "tape.mzt"});
+  EXPECT_EQ("740 GOTO 10\n750 PRINT \"Hi\"\n", result.out);
+  result = mcconv({"list", "--all-records", "--json", "tape.mzt"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ(3, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;
+  EXPECT_NE(std::string::npos, result.out.find("{\"file\":\"tape.mzt\",\"record\":2,\"line\":740,")) << result.out;
+  // Standard input, and what is no record.
+  result = mcconv({"list"}, with_standard_input(mzt_of(0x01, 0x1200, Bytes("\xC9", 1))));
+  EXPECT_NE(std::string::npos, result.out.find("1200  C9            RET\n")) << result.out;
+  result = mcconv({"list", "-"}, with_standard_input("hello\n"));
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(0u, result.err.find("mcconv: standard input: not an obj, p6, mzt, hex or wav file")) << result.err;
 }
 
 // z80dasm's text in ours: numbers as values, its names for a few

@@ -24,7 +24,7 @@ Bytes random_bytes(std::size_t count) {
   return bytes;
 }
 
-const char kNotMachineCodeReason[] = "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR";
+const char kNotMachineCodeReason[] = "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR";
 
 TEST_F(Frontend, EveryRefusalSaysWhy) {
   struct Case {
@@ -34,12 +34,12 @@ TEST_F(Frontend, EveryRefusalSaysWhy) {
     std::string reason;
   };
   const Case cases[] = {
-      {"text", "hello world\n", {}, "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR"},
-      {"empty", "", {}, "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR"},
+      {"text", "hello world\n", {}, "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR"},
+      {"empty", "", {}, "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR"},
       {"p6 marker, too short to be recognised",
        Bytes("\xD3\xD3\xD3\x01\x01", 5),
        {},
-       "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR"},
+       "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR"},
       {"p6 too short", Bytes("\xD3\xD3\xD3\x01\x01", 5), {"--from", "p6"}, "too short for a p6 header (5 bytes)"},
       {"mzt too short", Bytes(50, 'x'), {"--from", "mzt"}, "too short for an mzt header (50 bytes)"},
       {"p6 marker wrong",
@@ -164,7 +164,7 @@ TEST_F(Frontend, InfoExitsWithOneWhenAnyFileFails) {
   write("notes.txt", "notes");
   CommandResult result = mcconv({"info", "game.obj", "notes.txt", "short.p6"});
   EXPECT_EQ(1, result.status);
-  EXPECT_EQ(error_line("notes.txt", "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR"),
+  EXPECT_EQ(error_line("notes.txt", "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR"),
             result.err);
   EXPECT_NE(std::string::npos, result.out.find("short.p6: p6")) << "the next file is still shown";
   result = mcconv({"info", "game.obj"});
@@ -339,7 +339,7 @@ TEST_F(Frontend, ExitStatusTellsErrorsFromWarnings) {
   // An error in one file: the others are still converted, the status is 1.
   result = mcconv({"convert", "--to", "p6", "-v", "notes.txt", "game.obj"});
   EXPECT_EQ(1, result.status);
-  EXPECT_EQ(error_line("notes.txt", "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR") +
+  EXPECT_EQ(error_line("notes.txt", "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR") +
                 "mcconv: game.obj -> game.p6: p6 ATTR:01h DTADR:1200h EXADR:1234h SIZE:0008h\n",
             result.err);
   EXPECT_TRUE(exists("game.p6"));
@@ -459,7 +459,7 @@ TEST_F(Frontend, StrictCommandLine) {
        inputs},
       // A raw binary that was not said to be one.
       {{"convert", "--to", "mzt", "game.bin"},
-       error_line("game.bin", "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR"),
+       error_line("game.bin", "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR"),
        inputs},
       // Two inputs whose outputs would be one file: the second is refused,
       // even with --force, and the first's output stays.
@@ -512,7 +512,7 @@ TEST_F(Frontend, StandardInputWithoutAFileAndTheWordsForTheStreams) {
   EXPECT_EQ(kCode, result.out);
   result = mcconv({"info"}, with_standard_input("notes"));
   EXPECT_EQ(1, result.status);
-  EXPECT_EQ(error_line("standard input", "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR"),
+  EXPECT_EQ(error_line("standard input", "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR"),
             result.err);
 }
 
@@ -522,7 +522,7 @@ namespace {
 
 // Ctrl-C while join waits on a pipe: the run stops at once, by the signal,
 // with nothing written and nothing said of the input (it used to wait for
-// the input's end, then call it "not an obj, p6, mzt or wav file").
+// the input's end, then call it "not an obj, p6, mzt, hex or wav file").
 TEST_F(Frontend, AnInterruptStopsAJoinWaitingOnAPipe) {
   if (windows_build()) GTEST_SKIP() << "POSIX signals and a shell's pipe";
   const std::string command = "cd '" + dir_.string() + "' && sleep 3 | (start=$(date +%s%N); " +

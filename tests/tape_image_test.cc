@@ -234,7 +234,7 @@ TEST_F(TapeImage, JoinRefusalsLeaveNoImage) {
            kTryHelp},
       {{"join", "--to", "mzt", "a.obj"}, std::string("mcconv: join needs -o IMAGE\n") + kTryHelp},
       {{"join", "--to", "mzt", "-o", "x.mzt", "a.obj", "notes.txt"},
-       error_line("notes.txt", "not an obj, p6, mzt or wav file; a raw binary needs --from bin --load ADDR")},
+       error_line("notes.txt", "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR")},
       {{"join", "--to", "mzt", "-o", "x.mzt", "a.obj", "missing.obj"},
        error_line("missing.obj", "cannot open: No such file or directory")},
       // Options of convert and info that join does not take, however written.

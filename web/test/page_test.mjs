@@ -156,8 +156,8 @@ for (const file of everything) {
     if (!row) { check(false, `${name} record ${record}: no row`); continue; }
     if (object.error !== undefined) {
       // The page says it in its own words where the command line names options.
-      const inPage = object.error.startsWith('not an obj, p6, mzt or wav file')
-        ? 'not an obj, p6, mzt or wav file; if it is a raw binary, tick "raw binary" and give its load address'
+      const inPage = object.error.startsWith('not an obj, p6, mzt, hex or wav file')
+        ? 'not an obj, p6, mzt, hex or wav file; if it is a raw binary, tick "raw binary" and give its load address'
         : object.error;
       check(row.problems.includes(inPage), `${name}: the problem "${inPage}" is shown (got "${row.problems}")`);
       check(!row.downloadable, `${name}: a refused file offers no download`);
@@ -252,7 +252,7 @@ check(moved.dtadr === '2000' && (await rows()).find((r) => r.record === 1).dtadr
 // 4. A raw binary, once the user says so and gives its load address.
 await open([raw]);
 row = (await rows())[0];
-check(row.problems.startsWith('not an obj, p6, mzt or wav file'), 'a raw binary is not guessed');
+check(row.problems.startsWith('not an obj, p6, mzt, hex or wav file'), 'a raw binary is not guessed');
 check(!row.problems.includes('--') && !row.problems.includes('mcconv:'), 'the page speaks its own words: ' + row.problems);
 await (await (await rowElement('GAME.bin', 1)).$('input.raw')).click();  // the table is drawn anew
 row = (await rows())[0];
