@@ -512,8 +512,9 @@ TEST_F(Frontend, StandardInputWithoutAFileAndTheWordsForTheStreams) {
   EXPECT_EQ(kCode, result.out);
   result = mcconv({"info"}, with_standard_input("notes"));
   EXPECT_EQ(1, result.status);
-  EXPECT_EQ(error_line("standard input", "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR"),
-            result.err);
+  EXPECT_EQ(
+      error_line("standard input", "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR"),
+      result.err);
 }
 
 }  // namespace
