@@ -38,9 +38,11 @@ const Command* find_command(const char* name) {
   return nullptr;
 }
 
-// "help", "help COMMAND", "--help" and "-h".
+bool is_help_option(const char* word) { return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0; }
+
+// "help", "help COMMAND", "--help" and "-h"; "help --help" is the general help too.
 int show_help(const char* topic) {
-  if (topic == nullptr) {
+  if (topic == nullptr || is_help_option(topic)) {
     std::fputs(kUsage, stdout);
     return 0;
   }
@@ -50,20 +52,23 @@ int show_help(const char* topic) {
   return 0;
 }
 
-int dispatch(int argc, char* argv[]) {
+// Runs the command named; `command` is left at the one found, for the
+// pointer to its help after a usage error.
+int dispatch(int argc, char* argv[], const Command*& command) {
+  command = nullptr;
   if (argc < 2) {
     std::fputs(kUsage, stderr);
     return 1;
   }
   const char* first = argv[1];
-  if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) return show_help(nullptr);
+  if (is_help_option(first)) return show_help(nullptr);
   if (std::strcmp(first, "help") == 0) return show_help(argc > 2 ? argv[2] : nullptr);
   if (std::strcmp(first, "--version") == 0) {
     std::printf(kVersion, MCCONV_VERSION);
     return 0;
   }
   if (first[0] == '-') return usage_error(kUnknownOption, first);
-  const Command* command = find_command(first);
+  command = find_command(first);
   if (command == nullptr) return usage_error(kUnknownCommand, first);
   return command->run(argc - 1, argv + 1);
 }
@@ -78,7 +83,17 @@ int run_frontend(int argc, char* argv[]) {
   // Lines for people leave as they are made; a pipe or a file gets them in
   // large writes.
   std::setvbuf(stdout, g_output_buffer, standard_output_is_terminal() ? _IOLBF : _IOFBF, sizeof g_output_buffer);
-  int status = dispatch(argc, argv);
+  const Command* command = nullptr;
+  int status = dispatch(argc, argv, command);
+  if (status == kUsageFailure) {
+    // The help that tells more: the command's own, where one was named.
+    if (command != nullptr) {
+      std::fprintf(stderr, kTryCommandHelp, command->syntax->name);
+    } else {
+      std::fputs(kTryHelp, stderr);
+    }
+    status = 1;
+  }
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     char reason[128];
     std::snprintf(reason, sizeof reason, kCannotWrite, std::strerror(errno));

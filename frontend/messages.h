@@ -118,6 +118,7 @@ constexpr char kRebuilt[] = "rebuilt";
 
 // The command line.
 constexpr char kTryHelp[] = "Try 'mcconv --help' for more information.\n";
+constexpr char kTryCommandHelp[] = "Try 'mcconv %s --help' for more information.\n";
 constexpr char kUnknownCommand[] = "mcconv: unknown command '%s'\n";
 constexpr char kUnknownOption[] = "mcconv: unknown option '%s'\n";
 constexpr char kTakesNo[] = "mcconv: %s takes no %s\n";

@@ -125,7 +125,7 @@ int scan_options(const CommandSyntax& command, int argc, char* argv[], TakeOptio
       std::fputs(command.usage, stdout);
       return 0;
     }
-    if (!take(row->id, row->takes_value ? optarg : nullptr, context)) return 1;
+    if (!take(row->id, row->takes_value ? optarg : nullptr, context)) return kUsageFailure;
   }
   first_file = optind;
   return -1;

@@ -57,8 +57,8 @@ using TakeOption = bool (*)(OptionId id, const char* value, void* context);
 
 // Scans argv (argv[0] is the command's name) in getopt's way and gives each
 // option to `take`. Returns -1 when the command should go on, with
-// `first_file` the index of the first FILE; 0 after --help (printed); 1
-// after a usage error (reported).
+// `first_file` the index of the first FILE; 0 after --help (printed);
+// kUsageFailure after a usage error (reported).
 int scan_options(const CommandSyntax& command, int argc, char* argv[], TakeOption take, void* context, int& first_file);
 
 // True when `command` takes option `id`.

@@ -9,6 +9,5 @@ void report_problem(const char* file, const char* text) { std::fprintf(stderr, k
 
 int usage_error(const char* format, const char* argument, const char* second) {
   std::fprintf(stderr, format, argument, second);
-  std::fputs(kTryHelp, stderr);
-  return 1;
+  return kUsageFailure;
 }

@@ -16,8 +16,12 @@ struct Outcome {
 // Prints "mcconv: FILE: TEXT" on standard error.
 void report_problem(const char* file, const char* text);
 
-// Prints `format` (with `argument` and `second`) and the pointer to --help on standard
-// error; returns the status of a usage error, 1.
+// What a command returns after a wrong command line: the front end prints
+// the pointer to the command's own --help and exits with 1.
+constexpr int kUsageFailure = 64;
+
+// Prints `format` (with `argument` and `second`) on standard error; returns
+// kUsageFailure.
 int usage_error(const char* format, const char* argument = "", const char* second = "");
 
 #endif  // FRONTEND_REPORT_H_

@@ -20,6 +20,13 @@ class Frontend : public EndToEnd {
 };
 
 inline const char kTryHelp[] = "Try 'mcconv --help' for more information.\n";
+// After a wrong command line of a command: the pointer to its own help.
+inline std::string try_help(const std::string& command) {
+  for (const char* name : {"info", "convert", "join", "list"}) {
+    if (command == name) return "Try 'mcconv " + command + " --help' for more information.\n";
+  }
+  return kTryHelp;
+}
 
 // A p6 file whose header declares `declared` bytes, followed by `data`.
 inline Bytes p6_declaring(unsigned declared, const Bytes& name6, const Bytes& data) {

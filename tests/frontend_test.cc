@@ -318,7 +318,7 @@ TEST_F(Frontend, RawBinariesInAndOut) {
 
   result = mcconv({"convert", "--from", "bin", "--to", "mzt", native("out/GAME.bin")});
   EXPECT_EQ(1, result.status);
-  EXPECT_EQ(std::string("mcconv: --from bin needs --load ADDR\n") + kTryHelp, result.err);
+  EXPECT_EQ(std::string("mcconv: --from bin needs --load ADDR\n") + try_help("convert"), result.err);
   write("empty.bin", "");
   result = mcconv({"convert", "--from", "bin", "--load", "0", "--to", "mzt", "empty.bin"});
   EXPECT_EQ(error_line("empty.bin", "empty data block"), result.err);
@@ -375,12 +375,13 @@ TEST_F(Frontend, UsageErrors) {
       {{"convert", "--to", "mzt", "--json", "a.obj"}, "mcconv: convert takes no --json\n"},
       {{"convert", "-xyz", "a.obj"}, "mcconv: unknown option '-x'\n"},
       {{"help", "frob"}, "mcconv: unknown command 'frob'\n"},
+      {{"list", "--to", "mzt", "a.obj"}, "mcconv: list takes no --to\n"},  // the pointer to list's own help
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
     const CommandResult result = mcconv(c.args);
     EXPECT_EQ(1, result.status);
-    EXPECT_EQ(c.message + kTryHelp, result.err);
+    EXPECT_EQ(c.message + try_help(c.args[0]), result.err);
     EXPECT_EQ("", result.out);
   }
   EXPECT_EQ((std::set<std::string>{"a.obj", "b.obj"}), files());
@@ -404,6 +405,10 @@ TEST_F(Frontend, HelpAndVersion) {
       {{"convert", "--help"}, "Usage: mcconv convert"},
       {{"info", "-h"}, "Usage: mcconv info"},
       {{"join", "--help"}, "Usage: mcconv join"},
+      {{"list", "--help"}, "Usage: mcconv list"},
+      {{"help", "list"}, "Usage: mcconv list"},
+      {{"help", "--help"}, "Usage: mcconv COMMAND"},  // help's own help is the general one
+      {{"help", "-h"}, "Usage: mcconv COMMAND"},
       {{"--version"}, "mcconv "},
   };
   for (const Case& c : cases) {
@@ -450,12 +455,12 @@ TEST_F(Frontend, StrictCommandLine) {
   };
   const std::set<std::string> inputs = {"a.obj", "a.p6", "game.bin"};
   const Case cases[] = {
-      {{"convert", "--to", "mzt", "-xyz", "a.obj"}, "mcconv: unknown option '-x'\n" + std::string(kTryHelp), inputs},
+      {{"convert", "--to", "mzt", "-xyz", "a.obj"}, "mcconv: unknown option '-x'\n" + try_help("convert"), inputs},
       {{"convert", "--to", "mzt", "--a", "1", "a.obj"},
-       "mcconv: option '--a' is ambiguous; possibilities: '--attr' '--all-records'\n" + std::string(kTryHelp),
+       "mcconv: option '--a' is ambiguous; possibilities: '--attr' '--all-records'\n" + try_help("convert"),
        inputs},
       {{"join", "--to", "mzt", "-o", "x.mzt", "-d", "out", "a.obj"},
-       "mcconv: join takes no -d\n" + std::string(kTryHelp),
+       "mcconv: join takes no -d\n" + try_help("join"),
        inputs},
       // A raw binary that was not said to be one.
       {{"convert", "--to", "mzt", "game.bin"},
@@ -495,8 +500,9 @@ TEST_F(Frontend, AddressesInTheFormsPeopleWrite) {
     SCOPED_TRACE(form);
     const CommandResult result = mcconv({"convert", "--to", "mzt", "-f", "--load", form, "a.obj"});
     EXPECT_EQ(1, result.status);
-    EXPECT_EQ("mcconv: --load " + std::string(form) + ": not a hexadecimal address from 0 to FFFF\n" + kTryHelp,
-              result.err);
+    EXPECT_EQ(
+        "mcconv: --load " + std::string(form) + ": not a hexadecimal address from 0 to FFFF\n" + try_help("convert"),
+        result.err);
   }
 }
 

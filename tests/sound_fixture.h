@@ -102,7 +102,7 @@ class Sound : public Frontend {
       SCOPED_TRACE(c.args[c.args.size() - 2]);
       const CommandResult result = mcconv(c.args);
       EXPECT_EQ(1, result.status);
-      EXPECT_EQ(c.message + kTryHelp, result.err);
+      EXPECT_EQ(c.message + try_help(c.args[0]), result.err);
       EXPECT_EQ((std::set<std::string>{"p.mzt"}), files()) << "nothing written";
     }
   }

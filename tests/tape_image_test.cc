@@ -105,7 +105,7 @@ TEST_F(TapeImage, ConvertTakesTheFirstRecordAndWarnsOfTheRest) {
       {"2", 0, ""},
       {"3", 0, ""},
       {"4", 1, error_line("tape.mzt", "no record 4 (the image holds 3)")},
-      {"0", 1, std::string("mcconv: --record 0: not a record number from 1 to 65536\n") + kTryHelp},
+      {"0", 1, std::string("mcconv: --record 0: not a record number from 1 to 65536\n") + try_help("convert")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("--record " + c.record);
@@ -140,8 +140,9 @@ TEST_F(TapeImage, AllRecordsGoToNumberedFiles) {
                 error_line(native("out/tape-3.p6"), "already exists; --force replaces it"),
             result.err);
   result = mcconv({"convert", "--to", "p6", "--all-records", "-o", "x.p6", "in/tape.mzt"});
-  EXPECT_EQ(std::string("mcconv: --all-records makes one output per record: use -d DIR, not -o\n") + kTryHelp,
-            result.err);
+  EXPECT_EQ(
+      std::string("mcconv: --all-records makes one output per record: use -d DIR, not -o\n") + try_help("convert"),
+      result.err);
 }
 
 TEST_F(TapeImage, JoinMixedInputsIntoMztAndP6) {
@@ -228,30 +229,30 @@ TEST_F(TapeImage, JoinRefusalsLeaveNoImage) {
   const Case cases[] = {
       {{"join", "--to", "obj", "-o", "x.obj", "a.obj"},
        std::string("mcconv: join writes mzt or p6 images or a wav recording; obj and bin hold one record\n") +
-           kTryHelp},
+           try_help("join")},
       {{"join", "--to", "bin", "-o", "x.bin", "a.obj"},
        std::string("mcconv: join writes mzt or p6 images or a wav recording; obj and bin hold one record\n") +
-           kTryHelp},
-      {{"join", "--to", "mzt", "a.obj"}, std::string("mcconv: join needs -o IMAGE\n") + kTryHelp},
+           try_help("join")},
+      {{"join", "--to", "mzt", "a.obj"}, std::string("mcconv: join needs -o IMAGE\n") + try_help("join")},
       {{"join", "--to", "mzt", "-o", "x.mzt", "a.obj", "notes.txt"},
        error_line("notes.txt", "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR")},
       {{"join", "--to", "mzt", "-o", "x.mzt", "a.obj", "missing.obj"},
        error_line("missing.obj", "cannot open: No such file or directory")},
       // Options of convert and info that join does not take, however written.
       {{"join", "--to", "mzt", "-o", "x.mzt", "-d", "out", "a.obj"},
-       std::string("mcconv: join takes no -d\n") + kTryHelp},
+       std::string("mcconv: join takes no -d\n") + try_help("join")},
       {{"join", "--to", "mzt", "-o", "x.mzt", "--directory=out", "a.obj"},
-       std::string("mcconv: join takes no --directory\n") + kTryHelp},
+       std::string("mcconv: join takes no --directory\n") + try_help("join")},
       {{"join", "--to", "mzt", "-o", "x.mzt", "--record", "3", "a.obj"},
-       std::string("mcconv: join takes no --record\n") + kTryHelp},
+       std::string("mcconv: join takes no --record\n") + try_help("join")},
       {{"join", "--to", "mzt", "-o", "x.mzt", "--all-rec", "a.obj"},
-       std::string("mcconv: join takes no --all-records\n") + kTryHelp},
+       std::string("mcconv: join takes no --all-records\n") + try_help("join")},
       {{"join", "--to", "mzt", "-o", "x.mzt", "--json", "a.obj"},
-       std::string("mcconv: join takes no --json\n") + kTryHelp},
+       std::string("mcconv: join takes no --json\n") + try_help("join")},
       {{"join", "--to", "mzt", "-o", "x.mzt", "-fxd", "a.obj"},
-       std::string("mcconv: unknown option '-x'\n") + kTryHelp},
+       std::string("mcconv: unknown option '-x'\n") + try_help("join")},
       {{"join", "--to", "mzt", "-o", "x.mzt", "--bogus", "a.obj"},
-       std::string("mcconv: unknown option '--bogus'\n") + kTryHelp},
+       std::string("mcconv: unknown option '--bogus'\n") + try_help("join")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
