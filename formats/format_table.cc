@@ -73,7 +73,12 @@ const FormatEntry* recognise_format(ByteSource& input, ReadStatus& why) {
     if (entry.recognise == nullptr) continue;
     const ReadStatus status = entry.recognise(input).status;
     if (status == ReadStatus::accepted) return &entry;
-    if (status == ReadStatus::basic_tape) why = status;
+    // What the bytes are, where a format can tell: a PC-6001 BASIC tape, a
+    // kind of WAV file that is not read.
+    if (status == ReadStatus::basic_tape || status == ReadStatus::rf64_recording ||
+        status == ReadStatus::rifx_recording) {
+      why = status;
+    }
   }
   return nullptr;
 }

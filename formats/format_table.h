@@ -98,8 +98,9 @@ const FormatEntry* find_source_format(const char* program);
 const FormatEntry* find_target_format(const char* program);
 
 // Returns the format the bytes at hand look like, in table order, or nullptr
-// when none recognises them, with `why` basic_tape where a format saw the
-// start of a BASIC tape, else implausible. Passes over nothing, so it works
+// when none recognises them, with `why` basic_tape, rf64_recording or
+// rifx_recording where a format saw what they are (the start of a BASIC
+// tape, a WAV file of a kind not read), else implausible. Passes over nothing, so it works
 // on a pipe. A raw binary is never recognised: it has nothing to tell it by.
 const FormatEntry* recognise_format(ByteSource& input, ReadStatus& why);
 

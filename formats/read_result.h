@@ -16,6 +16,8 @@ enum class ReadStatus : unsigned char {
   too_few_numbers,   // obj: "_SOS" is not followed by three hexadecimal numbers
   implausible,       // the header's values are none a machine writes (guessing only)
   basic_tape,        // p6: ten 0xD3 bytes, the start of a PC-6001 BASIC tape
+  rf64_recording,    // wav: an RF64 or BW64 file (64-bit sizes), which is not read
+  rifx_recording,    // wav: a RIFX file (big-endian), which is not read
   bad_recording,     // wav: a header that makes no sense (`length` is the WavProblem)
   no_tape_signal,    // wav: no program anywhere in the recording
   cut_short,         // wav: the recording ends inside a program

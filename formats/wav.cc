@@ -108,7 +108,11 @@ void end_reading(ReaderState& state) {
 }
 
 ReadResult wav_recognise(ByteSource& input) {
-  return {starts_like_wav(input) ? ReadStatus::accepted : ReadStatus::bad_recording,
+  if (starts_like_wav(input)) return {ReadStatus::accepted, 0};
+  const OtherWav other = other_wav_kind(input);
+  return {other == OtherWav::rf64   ? ReadStatus::rf64_recording
+          : other == OtherWav::rifx ? ReadStatus::rifx_recording
+                                    : ReadStatus::bad_recording,
           static_cast<std::size_t>(WavProblem::not_riff)};
 }
 

@@ -14,6 +14,8 @@ Refusal refusal_of(ReadStatus status) {
     case ReadStatus::too_few_numbers: return Refusal::too_few_numbers;
     case ReadStatus::implausible: return Refusal::not_machine_code;
     case ReadStatus::basic_tape: return Refusal::basic_tape;
+    case ReadStatus::rf64_recording: return Refusal::rf64_recording;
+    case ReadStatus::rifx_recording: return Refusal::rifx_recording;
     case ReadStatus::bad_recording: return Refusal::bad_recording;
     case ReadStatus::no_tape_signal: return Refusal::no_tape_signal;
     case ReadStatus::cut_short: return Refusal::cut_short;
@@ -69,9 +71,9 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
     ReadStatus why = ReadStatus::implausible;
     reader.format = recognise_format(input, why);
     if (reader.format == nullptr) {
-      report.refusal = input.error != 0                ? Refusal::cannot_read
-                       : why == ReadStatus::basic_tape ? Refusal::basic_tape
-                                                       : Refusal::not_machine_code;
+      report.refusal = input.error != 0                 ? Refusal::cannot_read
+                       : why != ReadStatus::implausible ? refusal_of(why)
+                                                        : Refusal::not_machine_code;
       report.error = input.error;
       report.length = static_cast<std::uint64_t>(input.end - input.next);
       return true;

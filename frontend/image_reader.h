@@ -22,6 +22,8 @@ enum class Refusal : unsigned char {
   cannot_read,       // a read failed (`error`)
   not_machine_code,  // no format recognised (`length` bytes)
   basic_tape,        // a PC-6001 BASIC tape, not machine code
+  rf64_recording,    // an RF64 or BW64 WAV file, not read
+  rifx_recording,    // a RIFX (big-endian) WAV file, not read
   too_short,         // fewer bytes than the format's header (`length` bytes)
   wrong_marker,      // p6 marker bytes other than 0xD3 0xD3 0xD3 (`marker`)
   no_sos_line,       // obj without "_SOS" at its start

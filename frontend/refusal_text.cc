@@ -73,8 +73,10 @@ void describe_refusal(const RecordReport& report, char* text, std::size_t capaci
   switch (report.refusal) {
     case Refusal::none: std::snprintf(at, room, "%s", ""); break;
     case Refusal::cannot_read: std::snprintf(at, room, kCannotRead, std::strerror(report.error)); break;
-    case Refusal::not_machine_code: std::snprintf(at, room, "%s", kNotMachineCode); break;
+    case Refusal::not_machine_code: std::snprintf(at, room, "%s", length == 0 ? kEmptyFile : kNotMachineCode); break;
     case Refusal::basic_tape: std::snprintf(at, room, "%s", kBasicTape); break;
+    case Refusal::rf64_recording: std::snprintf(at, room, "%s", kRf64Recording); break;
+    case Refusal::rifx_recording: std::snprintf(at, room, "%s", kRifxRecording); break;
     case Refusal::too_short: std::snprintf(at, room, kTooShort, article, length); break;
     case Refusal::wrong_marker:
       std::snprintf(at, room, kWrongMarker, report.marker[0], report.marker[1], report.marker[2]);

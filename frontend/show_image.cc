@@ -123,7 +123,7 @@ bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs 
       outcome.failed();
     }
     // The page says what to do in its own words: it has no options.
-    if (form == ShowAs::page && report.refusal == Refusal::not_machine_code) {
+    if (form == ShowAs::page && report.refusal == Refusal::not_machine_code && report.length != 0) {
       std::snprintf(reason, sizeof reason, "%s", kNotMachineCodeInPage);
     }
     if (form != ShowAs::text) write_record_json(out, path, g_record, report, reason);

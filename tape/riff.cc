@@ -131,6 +131,13 @@ bool starts_like_wav(ByteSource& input) {
          std::memcmp(input.next + 8, "WAVE", 4) == 0;
 }
 
+OtherWav other_wav_kind(ByteSource& input) {
+  if (source_ensure(input, 12) < 12 || std::memcmp(input.next + 8, "WAVE", 4) != 0) return OtherWav::none;
+  if (std::memcmp(input.next, "RF64", 4) == 0 || std::memcmp(input.next, "BW64", 4) == 0) return OtherWav::rf64;
+  if (std::memcmp(input.next, "RIFX", 4) == 0) return OtherWav::rifx;
+  return OtherWav::none;
+}
+
 WavProblem read_wav_format(ByteSource& input, WavFormat& format) {
   if (!starts_like_wav(input)) return WavProblem::not_riff;
   source_advance(input, 12);

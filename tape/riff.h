@@ -46,6 +46,10 @@ const char* wav_coding_name(unsigned coding);
 // Accepts the bytes at hand when they start "RIFF....WAVE".
 bool starts_like_wav(ByteSource& input);
 
+// The kinds of WAV file that are not read: none, or which.
+enum class OtherWav : unsigned char { none, rf64, rifx };
+OtherWav other_wav_kind(ByteSource& input);
+
 // Reads the chunks up to the start of the samples. Returns none and fills
 // `format`, or the problem.
 WavProblem read_wav_format(ByteSource& input, WavFormat& format);

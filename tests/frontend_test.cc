@@ -35,7 +35,7 @@ TEST_F(Frontend, EveryRefusalSaysWhy) {
   };
   const Case cases[] = {
       {"text", "hello world\n", {}, "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR"},
-      {"empty", "", {}, "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR"},
+      {"empty", "", {}, "empty file"},
       {"p6 marker, too short to be recognised",
        Bytes("\xD3\xD3\xD3\x01\x01", 5),
        {},
@@ -544,6 +544,39 @@ TEST_F(Frontend, AnInterruptStopsAJoinWaitingOnAPipe) {
   EXPECT_LT(ms, 2000) << "at once, not when the input ends";
   EXPECT_EQ("", read("err.txt"));
   EXPECT_EQ((std::set<std::string>{"err.txt", "status.txt"}), files()) << "no image, no temporary file";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Frontend, FilesThatAreNoneOfTheFormatsAreNamedForWhatTheyAre) {
+  const Bytes wave_body = Bytes("WAVEfmt ", 8) + Bytes(40, '\0');
+  const struct {
+    const char* file;
+    Bytes bytes;
+    const char* reason;
+  } cases[] = {
+      {"empty.mzt", "", "empty file"},
+      {"long.wav", "RF64" + Bytes(4, '\xFF') + wave_body,
+       "RF64 WAV (64-bit sizes): not supported; save the recording as a plain WAV"},
+      {"bw.wav", "BW64" + Bytes(4, '\xFF') + wave_body,
+       "RF64 WAV (64-bit sizes): not supported; save the recording as a plain WAV"},
+      {"big.wav", "RIFX" + Bytes("\x00\x00\x00\x30", 4) + wave_body,
+       "RIFX WAV (big-endian): not supported; save the recording as a plain WAV"},
+      {"rf64.txt", "RF64 is a format",
+       "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR"},
+  };
+  for (const auto& c : cases) {
+    start_afresh();
+    write(c.file, c.bytes);
+    CommandResult result = mcconv({"info", c.file});
+    EXPECT_EQ(1, result.status) << c.file;
+    EXPECT_EQ(error_line(c.file, c.reason), result.err);
+    result = mcconv({"convert", "--to", "mzt", "-o", "out.mzt", c.file});
+    EXPECT_EQ(error_line(c.file, c.reason), result.err);
+    EXPECT_FALSE(exists("out.mzt")) << c.file;
+  }
 }
 
 }  // namespace
