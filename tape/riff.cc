@@ -173,7 +173,8 @@ WavProblem read_wav_format(ByteSource& input, WavFormat& format) {
 void put_wav_header(unsigned char* header, unsigned rate, std::uint64_t samples) {
   const auto data = static_cast<std::uint32_t>(samples);
   std::memcpy(header, "RIFF", 4);
-  put32(header + 4, data + static_cast<std::uint32_t>(kWavHeaderSize - 8));
+  // A chunk of odd size is followed by a pad byte, which the RIFF size counts.
+  put32(header + 4, data + (data & 1) + static_cast<std::uint32_t>(kWavHeaderSize - 8));
   std::memcpy(header + 8, "WAVEfmt ", 8);
   put32(header + 16, 16);
   put16(header + 20, 1);  // PCM
@@ -186,4 +187,4 @@ void put_wav_header(unsigned char* header, unsigned rate, std::uint64_t samples)
   put32(header + 40, data);
 }
 
-bool fits_in_wav(std::uint64_t samples) { return samples <= 0xFFFFFFFFu - (kWavHeaderSize - 8); }
+bool fits_in_wav(std::uint64_t samples) { return samples + (samples & 1) <= 0xFFFFFFFFu - (kWavHeaderSize - 8); }

@@ -64,7 +64,8 @@ std::int32_t sample_value(const unsigned char* in, const WavFormat& format);
 // What the writer makes: PCM, mono, 8 bits, after a 44-byte header.
 constexpr std::size_t kWavHeaderSize = 44;
 
-// Puts the 44-byte header of a recording of `samples` samples at `rate`.
+// Puts the 44-byte header of a recording of `samples` samples at `rate`;
+// an odd number of them is followed by a pad byte, which the writer adds.
 void put_wav_header(unsigned char* header, unsigned rate, std::uint64_t samples);
 
 // True when a recording of `samples` fits in a WAV file (4 GiB).

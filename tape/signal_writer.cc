@@ -142,6 +142,11 @@ void write_program(SignalWriter& writer, const TapeProgram& program, bool first)
 
 bool finish_recording(SignalWriter& writer) {
   silence(writer, kTrailingSilenceUs);
+  // RIFF pads a chunk of odd size to an even one with a 0, not a sample.
+  if ((writer.sample & 1) != 0) {
+    if (writer.used == sizeof writer.buffer) flush(writer);
+    writer.buffer[writer.used++] = 0;
+  }
   flush(writer);
   return !writer.failed;
 }

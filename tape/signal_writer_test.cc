@@ -42,6 +42,10 @@ void add_block(std::vector<Stretch>& out, const ByteVector& bytes) {
   }
 }
 
+std::uint64_t le32_at(const ByteVector& bytes, std::size_t at) {
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint64_t>(bytes[at + 3]) << 24;
+}
+
 // The stretches of one of our WAV files, each pulse's high and low checked
 // against `widths` (and the 1 ms pulse): within one sample of them.
 std::vector<Stretch> stretches_of(const ByteVector& wav, unsigned rate, const PulseWidths& widths) {
@@ -51,12 +55,15 @@ std::vector<Stretch> stretches_of(const ByteVector& wav, unsigned rate, const Pu
     return std::fabs(samples * us_per_sample - us) <= us_per_sample;
   };
   std::size_t i = kWavHeaderSize;
+  // The samples: the data chunk's size says how many (a pad byte may follow).
+  const std::size_t end =
+      kWavHeaderSize + (wav[40] | wav[41] << 8 | wav[42] << 16 | static_cast<std::size_t>(wav[43]) << 24);
   auto run = [&](unsigned char level) {
     std::size_t n = 0;
-    while (i < wav.size() && wav[i] == level) ++i, ++n;
+    while (i < end && wav[i] == level) ++i, ++n;
     return n;
   };
-  while (i < wav.size()) {
+  while (i < end) {
     if (wav[i] == 0x80) {
       add(out, 'Q', std::lround(static_cast<double>(run(0x80)) * us_per_sample / 1000) * 1000);
       continue;
@@ -122,10 +129,18 @@ TEST(SignalWriter, EveryRowWritesItsLayoutAndItsPulseWidths) {
       for (const Stretch& s : c.layout(b)) add(expected, s.kind, s.count);
       add(expected, 'Q', 500000);  // the trailing silence
       EXPECT_EQ(text_of(expected), text_of(stretches_of(wav, rate, c.signal.pulses)));
-      // The header's sizes, known before the first sample, are the file's.
+      // The header's sizes, known before the first sample, are the file's:
+      // the samples, a pad byte of 0 after an odd number of them, and the
+      // RIFF size counting it.
       std::vector<TapeProgram> list = {{a.header.data(), a.data.data(), a.data.size()},
                                        {b.header.data(), b.data.data(), b.data.size()}};
-      EXPECT_EQ(wav.size() - kWavHeaderSize, recording_samples(c.signal, list.data(), list.size(), rate));
+      const std::uint64_t samples = recording_samples(c.signal, list.data(), list.size(), rate);
+      EXPECT_EQ(wav.size() - kWavHeaderSize, samples + (samples & 1));
+      if ((samples & 1) != 0) {
+        EXPECT_EQ(0, wav.back());
+      }
+      EXPECT_EQ(wav.size() - 8, le32_at(wav, 4));
+      EXPECT_EQ(samples, le32_at(wav, 40));
     }
   }
 }
@@ -154,8 +169,14 @@ TEST(SignalWriter, TheStandardSignalIsWrittenAsItAlwaysWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
     const ByteVector wav = recording_of(std::vector<TestProgram>(c.programs, hello), kStandardSignal, c.rate);
-    EXPECT_EQ(c.length, wav.size());
-    EXPECT_EQ(c.fnv, fnv1a(wav));
+    // As it was before the pad byte after an odd number of samples.
+    ByteVector samples_as_before = wav;
+    if ((le32_at(wav, 40) & 1) != 0) {
+      samples_as_before.pop_back();
+      samples_as_before[4] = static_cast<unsigned char>(samples_as_before[4] - 1);  // the RIFF size, low byte
+    }
+    EXPECT_EQ(c.length, samples_as_before.size());
+    EXPECT_EQ(c.fnv, fnv1a(samples_as_before));
   }
 }
 

@@ -559,7 +559,8 @@
     const context = window.mcconvAudio || (window.mcconvAudio = new AudioContext());
     const result = file === null ? joinedSound(context.sampleRate) : convert(file, row, 'wav', context.sampleRate);
     if (result.error !== undefined) return say(result.error);
-    const count = result.bytes.length - 44;
+    // The samples, as many as the data chunk says: a pad byte may follow them.
+    const count = new DataView(result.bytes.buffer, result.bytes.byteOffset).getUint32(40, true);
     const buffer = context.createBuffer(1, count, context.sampleRate);
     const samples = buffer.getChannelData(0);
     for (let i = 0; i < count; i++) samples[i] = (result.bytes[44 + i] - 128) / 128;
