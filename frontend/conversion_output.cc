@@ -1,6 +1,8 @@
 // Opening, finishing and telling about the outputs of convert and join.
 #include "frontend/conversion_output.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -66,7 +68,20 @@ bool open_conversion_output(const char* path, const ConversionOptions& options, 
     case OutputOpen::exists:
       report_problem(path, input != nullptr && path_is_file(path, *input) ? kIsTheInput : kAlreadyExists);
       return false;
-    case OutputOpen::failed: report_error(path, kCannotCreate, errno); return false;
+    case OutputOpen::failed: {
+      // A file replaced is written anew beside it and renamed: a folder
+      // that takes no new file refuses it, however writable the file is.
+      const int error = errno;
+      struct stat there;
+      if ((error == EACCES || error == EROFS || error == EPERM) && options.force && stat(path, &there) == 0) {
+        char reason[kReasonCapacity];
+        std::snprintf(reason, sizeof reason, kFolderNotWritable, std::strerror(error));
+        report_problem(path, reason);
+        return false;
+      }
+      report_error(path, kCannotCreate, error);
+      return false;
+    }
   }
   return false;
 }

@@ -52,6 +52,8 @@ constexpr char kAlreadyExists[] = "already exists; --force replaces it";
 constexpr char kIsTheInput[] = "is the input; --force rewrites it in place";
 constexpr char kWrittenBefore[] = "its output %s was written in this run from another input; not replaced";
 constexpr char kCannotCreate[] = "cannot create: %s";
+constexpr char kFolderNotWritable[] =
+    "cannot replace: the folder is not writable, and the new file is made there before it replaces this one (%s)";
 constexpr char kCannotWrite[] = "cannot write: %s";
 constexpr char kCannotMakeFolder[] = "cannot make the folder: %s";
 constexpr char kNoSuchRecord[] = "no record %d (the image holds %d)";

@@ -118,6 +118,23 @@ TEST_F(Faults, RenameFailingInPlaceKeepsTheInput) {
   EXPECT_EQ(std::set<std::string>({"game.obj", "objzeobj"}), files());
 }
 
+TEST_F(Faults, AFolderThatTakesNoNewFileIsSaidToBeTheCause) {
+  if (!posix_faults()) GTEST_SKIP() << "needs strace and a static POSIX build";
+  // The file could be written, but its replacement is made beside it first:
+  // the second openat, the new file, is refused as in a read-only folder.
+  write("game.obj", kObj);
+  const CommandResult result =
+      run_program(dir_.string(), command_path(CONVERTER_EXECUTABLE), {"convert", "--to", "obj", "-f", "game.obj"},
+                  wrapped_in(inject("openat:error=EACCES:when=2")));
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(
+      "mcconv: game.obj: cannot replace: the folder is not writable, and the new file is made there before it "
+      "replaces this one (Permission denied)\n",
+      result.err);
+  EXPECT_EQ(kObj, read("game.obj"));
+  EXPECT_EQ(std::set<std::string>({"game.obj"}), files());
+}
+
 TEST_F(Faults, InPlaceRewriteKeepsThePermissionBits) {
   if (windows_build()) GTEST_SKIP() << "Windows has no permission bits";
   write("game.obj", obj_file("_SOS 1 2 3\r\n", kData));
