@@ -58,6 +58,7 @@ struct TapeNotes {
   BlockRead header = BlockRead::first_copy, data = BlockRead::first_copy;
   const TapeSignal* signal = nullptr;  // the signal it was in, when its tape mark was read
   double speed = 0;                    // against the signal's nominal: 1.02 is 2 % fast
+  unsigned channel = 0, channels = 0;  // the channel read (from 1) of the recording's
   // only_end, headerless_block: the record holds the block's bytes alone
   // (no header: its values are 0), sure where its checksum is right.
   bool block_only = false, checksum_right = false;

@@ -133,6 +133,8 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
   result.tape.data_from_us = program->data_from_us;
   result.tape.data_to_us = program->data_to_us;
   result.tape.inverted = program->inverted;
+  result.tape.channel = static_cast<unsigned>(r.samples.channel) + 1;
+  result.tape.channels = r.samples.format.channels;
   result.tape.header = block_read(program->header_copy);
   result.tape.data = block_read(program->data_copy);
   if (program->short_pulse_us > 0) {

@@ -102,6 +102,14 @@ void warn_of_short_block(const char* input, const RecordReport& report, const Im
   outcome.warned();
 }
 
+void tell_sound(const char* output, const ConversionOptions& options, std::uint64_t samples) {
+  if (!options.verbose || !writes_sound(*options.to) || samples == 0) return;
+  const std::uint64_t tenths = (samples * 10 + options.rate / 2) / options.rate;
+  std::fprintf(stderr, kVerboseSound, output_name(output), static_cast<unsigned long long>(tenths / 600),
+               static_cast<unsigned>(tenths / 10 % 60), static_cast<unsigned>(tenths % 10),
+               static_cast<unsigned long long>(samples), options.rate, options.signal.name);
+}
+
 void tell_written(const char* input, const char* output, const ConversionOptions& options, const ImageRecord& record) {
   if (!options.verbose) return;
   std::fprintf(stderr, kVerboseLine, input_name(input), output_name(output), format_name(*options.to),

@@ -4,6 +4,8 @@
 #ifndef FRONTEND_CONVERSION_OUTPUT_H_
 #define FRONTEND_CONVERSION_OUTPUT_H_
 
+#include <cstdint>
+
 #include "formats/image_record.h"
 #include "frontend/conversion_options.h"
 #include "frontend/image_reader.h"
@@ -44,5 +46,8 @@ void warn_of_short_block(const char* input, const RecordReport& report, const Im
 
 // With --verbose, "mcconv: INPUT -> OUTPUT: FORMAT ATTR:... SIZE:...".
 void tell_written(const char* input, const char* output, const ConversionOptions& options, const ImageRecord& record);
+
+// With -v, after a sound was written: its length, samples, rate and signal.
+void tell_sound(const char* output, const ConversionOptions& options, std::uint64_t samples);
 
 #endif  // FRONTEND_CONVERSION_OUTPUT_H_

@@ -48,6 +48,7 @@ bool write_record(const char* input, const char* path, const ConversionOptions& 
   if (step == OutputStep::done) step = finished;
   if (!finish_conversion_output(g_output, step_succeeded(step, path), sink.error, path)) return false;
   tell_written(input, path, options, record);
+  tell_sound(path, options, g_records.samples);
   return true;
 }
 

@@ -100,6 +100,10 @@ int run_join(int argc, char* argv[]) {
   // Every program of the recordings left out: nothing to join.
   if (good && joined == 0) good = false;
   good = step_succeeded(finish_output(g_records, good), options.output) && good;
-  if (!finish_conversion_output(g_output, good, sink.error, options.output) || !good) outcome.failed();
+  if (!finish_conversion_output(g_output, good, sink.error, options.output) || !good) {
+    outcome.failed();
+  } else {
+    tell_sound(options.output, options, g_records.samples);
+  }
   return outcome.status;
 }

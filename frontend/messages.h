@@ -108,6 +108,7 @@ constexpr char kNoFileName[] = "no file name to name an output by: give -o PATH"
 constexpr char kNotToTerminal[] = "binary data not written to a terminal; use -o FILE, or --force";
 constexpr char kStandardOutput[] = "standard output";
 constexpr char kStandardInput[] = "standard input";
+constexpr char kVerboseSound[] = "mcconv: %s: %llu:%02u.%u of sound, %llu samples at %u Hz, %s signal\n";
 constexpr char kVerboseLine[] = "mcconv: %s -> %s: %s ATTR:%02Xh DTADR:%04Xh EXADR:%04Xh SIZE:%04Xh\n";
 
 // info's text output.
@@ -117,6 +118,7 @@ constexpr char kInfoShortBlock[] = "short data block: %zu of %u bytes present";
 constexpr char kInfoTrailing[] = "%llu bytes after the data block";
 constexpr char kInfoFromTape[] = "at %s, header: %s, data: %s";  // a recording's program
 constexpr char kInfoSignal[] = ", signal: %s, speed %.2f";       // after it, once its tape mark was read
+constexpr char kInfoChannel[] = ", channel %u of %u";            // and of a recording of several channels
 constexpr char kFirstCopy[] = "first copy";
 constexpr char kSecondCopy[] = "second copy";
 constexpr char kRebuilt[] = "rebuilt";

@@ -75,6 +75,7 @@ void start_output(RecordOutput& output, const FormatEntry& target, const TapeSig
   // A text format's encoding of a record is made here; without room, it writes nothing.
   if (target.encode != nullptr) output.bytes.encoding = static_cast<unsigned char*>(std::malloc(kLongestEncoding));
   output.target = &target;
+  output.samples = 0;
   output.signal = &signal;
   output.rate = rate;
   output.sink = sink;
@@ -100,6 +101,7 @@ OutputStep finish_output(RecordOutput& output, bool write) {
     if (!settle_programs(list)) {
       step = OutputStep::out_of_memory;
     } else {
+      output.samples = recording_samples(*output.signal, list.programs, list.count, output.rate);
       const Recorded recorded =
           write_recording(g_writer, *output.signal, list.programs, list.count, output.rate, sound_to_sink, &output);
       step = recorded == Recorded::whole      ? OutputStep::done

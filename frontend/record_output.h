@@ -37,6 +37,7 @@ struct RecordOutput {
   void* context = nullptr;
   ProgramList programs;
   RecordBytes bytes = {};
+  std::uint64_t samples = 0;  // of the sound, once made
 };
 
 // True when records of `target` are written as the sound, gathered and

@@ -114,6 +114,9 @@ void open_record_json(std::FILE* out, const char* file, const ImageRecord& recor
     if (report.tape.signal != nullptr) {
       std::fprintf(out, ",\"signal\":\"%s\",\"speed\":%.2f", report.tape.signal->name, report.tape.speed);
     }
+    if (report.tape.channels > 1) {
+      std::fprintf(out, ",\"channel\":%u,\"channels\":%u", report.tape.channel, report.tape.channels);
+    }
   }
 }
 

@@ -34,9 +34,16 @@ void find_problems(const RecordReport& report, const ImageRecord& record, Proble
     char* line = problems.lines[problems.count++];
     const int used = std::snprintf(line, sizeof problems.lines[0], kInfoFromTape, at,
                                    block_read_text(report.tape.header), block_read_text(report.tape.data));
-    if (report.tape.signal != nullptr && used > 0 && static_cast<std::size_t>(used) < sizeof problems.lines[0]) {
-      std::snprintf(line + used, sizeof problems.lines[0] - static_cast<std::size_t>(used), kInfoSignal,
-                    report.tape.signal->name, report.tape.speed);
+    std::size_t length = used > 0 ? static_cast<std::size_t>(used) : 0;
+    if (report.tape.signal != nullptr && length < sizeof problems.lines[0]) {
+      const int more = std::snprintf(line + length, sizeof problems.lines[0] - length, kInfoSignal,
+                                     report.tape.signal->name, report.tape.speed);
+      if (more > 0) length += static_cast<std::size_t>(more);
+    }
+    // Of a recording of several channels, the one the signal was found in.
+    if (report.tape.channels > 1 && length < sizeof problems.lines[0]) {
+      std::snprintf(line + length, sizeof problems.lines[0] - length, kInfoChannel, report.tape.channel,
+                    report.tape.channels);
     }
   }
   if (report.trailing > 0) {

@@ -713,3 +713,34 @@ TEST_F(Sound, MachinesAndPulseWidthsOutsideTheTableAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Sound, VerboseTellsTheSoundAndInfoTheChannelRead) {
+  write("p.mzt", small_program());
+  CommandResult result = mcconv({"convert", "-v", "--to", "wav", "--rate", "22050", "p.mzt"});
+  ASSERT_EQ(0, result.status) << result.err;
+  const Bytes mono = read("p.wav");
+  const unsigned samples = le32_at(mono, 40);
+  char tenths[32];
+  std::snprintf(tenths, sizeof tenths, "%u:%02u.%u", (samples * 10 + 11025) / 22050 / 600,
+                (samples * 10 + 11025) / 22050 / 10 % 60, (samples * 10 + 11025) / 22050 % 10);
+  EXPECT_EQ(
+      "mcconv: p.mzt -> p.wav: wav ATTR:01h DTADR:1200h EXADR:1234h SIZE:0055h\n"
+      "mcconv: p.wav: " +
+          std::string(tenths) + " of sound, " + std::to_string(samples) + " samples at 22050 Hz, standard signal\n",
+      result.err);
+  // The same sound in the second channel of three, the others silent.
+  Bytes frames;
+  for (unsigned i = 0; i < samples; ++i) frames += Bytes("\x80", 1) + mono[44 + i] + Bytes("\x80", 1);
+  write("three.wav", riff(chunk("fmt ", fmt_body(1, 3, 22050, 8, 3)) + chunk("data", frames), 0));
+  result = mcconv({"info", "three.wav"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_NE(std::string::npos, result.out.find("signal: standard, speed 1.00, channel 2 of 3\n")) << result.out;
+  result = mcconv({"info", "--json", "three.wav"});
+  EXPECT_NE(std::string::npos, result.out.find(",\"channel\":2,\"channels\":3")) << result.out;
+  result = mcconv({"info", "p.wav"});
+  EXPECT_EQ(std::string::npos, result.out.find("channel")) << "a mono recording has one";
+}
+
+}  // namespace
