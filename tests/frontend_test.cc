@@ -1,8 +1,10 @@
 // The mcconv front end end to end: detection and refusals, info, convert's
 // names and options, no-clobber, raw binaries, exit statuses, usage errors.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "frontend_fixture.h"
 
@@ -577,6 +579,38 @@ TEST_F(Frontend, FilesThatAreNoneOfTheFormatsAreNamedForWhatTheyAre) {
     EXPECT_EQ(error_line(c.file, c.reason), result.err);
     EXPECT_FALSE(exists("out.mzt")) << c.file;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Frontend, ARawZ80ProgramIsNotTakenForAnMztFile) {
+  // LD BC,1200h; LD HL,... : its first byte is a file mode, the rest no header.
+  Bytes code = Bytes("\x01\x00\x12\x21\x00\x13\x11\x00\x14\xED\xB0\xC9", 12);
+  while (code.size() < 300) code += Bytes("\x3E\x05\xD3\xFE\x10\xFC\x0E\x02\xCD\x05\x00", 11);
+  write("loader.bin", code);
+  CommandResult result = mcconv({"info", "loader.bin"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(error_line("loader.bin", "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR"),
+            result.err);
+  // 500 random files of 300 bytes whose first byte is a file mode: none is
+  // guessed to be an mzt file.
+  std::mt19937 random(2026);
+  std::vector<std::string> args = {"info", "--json"};
+  for (int i = 0; i < 500; ++i) {
+    Bytes bytes(300, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+    bytes[0] = static_cast<char>(1 + i % 5);
+    const std::string name = "r" + std::to_string(i) + ".bin";
+    write(name, bytes);
+    args.push_back(name);
+  }
+  result = mcconv(args);
+  EXPECT_EQ(1, result.status);
+  const std::size_t taken = result.out.find("\"format\":\"mzt\"");
+  EXPECT_EQ(std::string::npos, taken) << result.out.substr(result.out.rfind('\n', taken) + 1, 400);
+  EXPECT_EQ(500, std::count(result.out.begin(), result.out.end(), '\n'));
 }
 
 }  // namespace
