@@ -98,6 +98,13 @@ bool convert_record(const char* input, const RecordReport& report, const FileIde
     return false;
   }
   if (file) note_written(path);
+  if (report.trailing > 0 && (options.verbose || !report.trailing_pad)) {
+    char reason[kReasonCapacity];
+    std::snprintf(reason, sizeof reason, report.trailing_pad ? kTrailingPadNote : kTrailingLeftOut,
+                  static_cast<unsigned long long>(report.trailing), report.trailing == 1 ? "" : "s");
+    report_problem(input_name(input), reason);
+    if (!report.trailing_pad) outcome.warned();
+  }
   if (report.filled > 0) {
     char reason[kReasonCapacity];
     std::snprintf(reason, sizeof reason, kHexFilled, report.filled, report.filled == 1 ? "" : "s");

@@ -133,6 +133,8 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
     reader.done = false;
   } else if (format.read_next == nullptr) {  // after a recording's last program, only its sound
     report.trailing = source_count_rest(input);
+    // CP/M and the tools of its day stored files in blocks of 128 bytes.
+    report.trailing_pad = report.trailing < 128 && input.taken % 128 == 0;
   }
   return true;
 }

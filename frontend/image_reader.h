@@ -52,6 +52,7 @@ struct RecordReport {
   int error = 0;                        // cannot_read: errno
   std::size_t present = 0;              // data bytes the input held, at most SIZE
   std::uint64_t trailing = 0;           // bytes after the record when it is the last
+  bool trailing_pad = false;            // and they only pad the input to a multiple of 128 bytes
   bool more = false;                    // another record follows
   TapeNotes tape;                       // where a recording's program was, and how it was read
   const LevelTrace* trace = nullptr;    // a report's: the recording's level so far

@@ -91,6 +91,8 @@ constexpr char kHexOverlap[] = "a byte that an earlier line gave already";
 constexpr char kHexNoEnd[] = "the file ends without its end record (:00000001FF)";
 constexpr char kHexTooLong[] = "more than 4 MiB of Intel HEX";
 constexpr char kHexWraps[] = "the program runs past FFFF to 0000, which Intel HEX's addresses cannot follow";
+constexpr char kTrailingLeftOut[] = "warning: %llu byte%s after the data block left out";
+constexpr char kTrailingPadNote[] = "%llu byte%s after the data block left out: a pad to a multiple of 128 bytes";
 constexpr char kHexFilled[] = "warning: %zu byte%s between the Intel HEX records filled with zeros";
 
 // What list says of a record's content.

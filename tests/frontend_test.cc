@@ -614,3 +614,40 @@ TEST_F(Frontend, ARawZ80ProgramIsNotTakenForAnMztFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Frontend, BytesAfterTheDataBlockAreNotLeftOutSilently) {
+  const Bytes record = mzt_declaring(8, "GAME" + Bytes(13, ' '), kCode);  // 136 bytes
+  const struct {
+    const char* what;
+    Bytes trailing;
+    bool verbose;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"47 bytes", Bytes(47, '\x1A'), false, 2,
+       error_line("game.mzt", "warning: 47 bytes after the data block left out")},
+      {"a pad to 256 bytes", Bytes(120, '\x1A'), false, 0, ""},
+      {"a pad, told with -v", Bytes(120, '\0'), true, 0,
+       "mcconv: game.mzt -> game.p6: p6 ATTR:01h DTADR:1200h EXADR:1200h SIZE:0008h\n"},
+      {"more than a pad", Bytes(248, '\x1A'), false, 2,
+       error_line("game.mzt", "warning: 248 bytes after the data block left out")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_afresh();
+    write("game.mzt", record + c.trailing);
+    std::vector<std::string> args = {"convert", "--to", "p6", "game.mzt"};
+    if (c.verbose) args.push_back("-v");
+    const CommandResult result = mcconv(args);
+    EXPECT_EQ(c.status, result.status);
+    std::string err = c.err;
+    if (c.verbose)
+      err += error_line("game.mzt", "120 bytes after the data block left out: a pad to a multiple of 128 bytes");
+    EXPECT_EQ(err, result.err);
+    EXPECT_EQ(16u + 8u, read("game.p6").size());
+  }
+}
+
+}  // namespace
