@@ -24,14 +24,14 @@ bool mzt_follows(ByteSource& input, ReaderState&) { return mzt_recognise(input).
 const FormatEntry kFormats[] = {
     {"obj", "an obj", ".obj", "objze", "zeobj", 0, 0, 0, true, false, obj_read, obj_write_header, obj_recognise,
      nullptr, nullptr, nullptr, "obj", false, nullptr},
-    // Recognised by its first line: before mzt, which takes any 128 bytes.
-    {"hex", "an Intel HEX", ".hex", nullptr, nullptr, 0, 0, 0, true, false, hex_read, nullptr, hex_recognise, nullptr,
-     nullptr, nullptr, "Intel HEX", false, hex_encode},
     {"p6", "a p6", ".p6", "p6ze", "zep6", kP6HeaderSize, kP6NameWidth, kP6NameAt, true, true, p6_read, p6_write_header,
      p6_recognise, nullptr, p6_follows, nullptr, "p6", false, nullptr},
     {"wav", "a wav", ".wav", nullptr, nullptr, 0, kMztNameWidth, kMztNameAt, true, true, nullptr, nullptr,
      wav_recognise, wav_read_next, wav_program_follows, "mzt", "tape sound (wav)", false,
      nullptr},  // its programs are mzt records
+    // Recognised by its first line: before mzt, which takes any 128 bytes.
+    {"hex", "an Intel HEX", ".hex", nullptr, nullptr, 0, 0, 0, true, false, hex_read, nullptr, hex_recognise, nullptr,
+     nullptr, nullptr, "Intel HEX", false, hex_encode},
     {"mzt", "an mzt", ".mzt", "mztze", "zemzt", kMztHeaderSize, kMztNameWidth, kMztNameAt, true, true, mzt_read,
      mzt_write_header, mzt_recognise, nullptr, mzt_follows, nullptr, "mzt", false, nullptr},
     {"bin", "a bin", ".bin", nullptr, nullptr, 0, 0, 0, false, false, bin_read, bin_write_header, nullptr, nullptr,

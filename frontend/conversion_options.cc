@@ -6,6 +6,7 @@
 
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
+#include "frontend/name_list.h"
 #include "frontend/named_input.h"
 #include "frontend/record_output.h"
 #include "frontend/report.h"
@@ -16,7 +17,9 @@ namespace {
 bool take_format(const char* name, const FormatEntry*& format) {
   format = find_format_by_name(name);
   if (format != nullptr) return true;
-  usage_error(kUnknownFormat, name);
+  char list[160];
+  format_list(list, sizeof list);
+  usage_error(kUnknownFormat, name, list);
   return false;
 }
 

@@ -10,6 +10,7 @@
 #include "frontend/commands.h"
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
+#include "frontend/name_list.h"
 #include "frontend/named_input.h"
 #include "frontend/options.h"
 #include "frontend/report.h"
@@ -39,7 +40,9 @@ bool take(OptionId id, const char* value, void* context) {
   if (id != OptionId::from) return true;
   options.from = find_format_by_name(value);
   if (options.from == nullptr) {
-    usage_error(kUnknownFormat, value);
+    char list[160];
+    format_list(list, sizeof list);
+    usage_error(kUnknownFormat, value, list);
     return false;
   }
   if (!options.from->carries_values) {

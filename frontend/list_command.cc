@@ -9,6 +9,7 @@
 #include "frontend/conversion_options.h"
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
+#include "frontend/name_list.h"
 #include "frontend/named_input.h"
 #include "frontend/options.h"
 #include "frontend/refusal_text.h"
@@ -40,7 +41,9 @@ bool take(OptionId id, const char* value, void* context) {
     case OptionId::from:
       options.from = find_format_by_name(value);
       if (options.from == nullptr) {
-        usage_error(kUnknownFormat, value);
+        char list[160];
+        format_list(list, sizeof list);
+        usage_error(kUnknownFormat, value, list);
         return false;
       }
       if (!options.from->carries_values) {

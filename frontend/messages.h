@@ -133,7 +133,7 @@ constexpr char kUnknownOption[] = "mcconv: unknown option '%s'\n";
 constexpr char kTakesNo[] = "mcconv: %s takes no %s\n";
 constexpr char kAmbiguous[] = "mcconv: option '%s' is ambiguous; possibilities:%s\n";
 constexpr char kMissingValue[] = "mcconv: option '%s' needs a value\n";
-constexpr char kUnknownFormat[] = "mcconv: unknown format '%s': use obj, p6, mzt, bin, wav or basic (read only)\n";
+constexpr char kUnknownFormat[] = "mcconv: unknown format '%s': use %s\n";  // the list from the table
 constexpr char kNeedsTarget[] = "mcconv: %s needs --to FORMAT\n";
 constexpr char kBadValue[] = "mcconv: %s %s: %s\n";  // option, value, why
 constexpr char kNotAnAddress[] = "not a hexadecimal address from 0 to FFFF";
@@ -176,7 +176,7 @@ constexpr char kUsage[] =
     "Commands:\n"
     "  info      show each file's format, header values and problems\n"
     "  convert   convert files to another format; add, strip or fix headers\n"
-    "  join      join files into one mzt or p6 tape image\n"
+    "  join      join files into one tape image (mzt, p6) or recording (wav)\n"
     "  list      show what is inside a program: BASIC listing, Z80 disassembly\n"
     "            or hex dump\n"
     "  help      show the help of a command\n"

@@ -6,23 +6,10 @@
 #include <cstring>
 
 #include "frontend/messages.h"
+#include "frontend/name_list.h"
 #include "frontend/report.h"
 
 namespace {
-
-// "mz80k, mz80a, ... or mz2200", from the table.
-void machine_list(char* text, std::size_t capacity) {
-  std::size_t count = 0;
-  const TapeMachine* machines = all_machines(count);
-  std::size_t used = 0;
-  text[0] = '\0';
-  for (std::size_t i = 0; i < count && used < capacity; ++i) {
-    const char* separator = i == 0 ? "" : i + 1 == count ? " or " : ", ";
-    const int wrote = std::snprintf(text + used, capacity - used, "%s%s", separator, machines[i].name);
-    if (wrote < 0) break;
-    used += static_cast<std::size_t>(wrote);
-  }
-}
 
 // One width in microseconds, up to `end` (',' or the end of the text).
 bool take_width(const char*& at, char end, unsigned& width) {

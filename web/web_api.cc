@@ -14,6 +14,7 @@
 #include "frontend/header_edits.h"
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
+#include "frontend/name_list.h"
 #include "frontend/output_name.h"
 #include "frontend/record_output.h"
 #include "frontend/refusal_text.h"
@@ -58,8 +59,8 @@ std::FILE* start_text() {
 
 // The line `format` makes with `argument`, without its line feed, as the
 // error of the last call.
-void set_error(const char* format, const char* argument = "") {
-  std::snprintf(g_error, sizeof g_error, format, argument);
+void set_error(const char* format, const char* argument = "", const char* second = "") {
+  std::snprintf(g_error, sizeof g_error, format, argument, second);
   g_error[std::strcspn(g_error, "\n")] = '\0';
 }
 
@@ -71,7 +72,9 @@ bool read_options(const char* from, const char* load, const char* exec, const ch
   g_error[0] = '\0';
   format = nullptr;
   if (*from != '\0' && (format = find_format_by_name(from)) == nullptr) {
-    set_error(kUnknownFormat, from);
+    char list[160];
+    format_list(list, sizeof list);
+    set_error(kUnknownFormat, from, list);
     return false;
   }
   struct Edit {
@@ -175,7 +178,11 @@ bool take_rate(int rate) {
 
 const FormatEntry* target_named(const char* to) {
   const FormatEntry* target = find_format_by_name(to);
-  if (target == nullptr) set_error(kUnknownFormat, to);
+  if (target == nullptr) {
+    char list[160];
+    format_list(list, sizeof list);
+    set_error(kUnknownFormat, to, list);
+  }
   return target;
 }
 
