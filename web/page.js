@@ -111,6 +111,18 @@
     return new Blob([...parts, ...central, new Uint8Array(end.buffer)]);
   }
 
+  // A name no entry has yet: two inputs that convert to one name ("a.obj"
+  // and "a.p6" to "a.mzt") become "a.mzt" and "a-2.mzt", so no file is lost.
+  function uniqueName(entries, name) {
+    if (!entries.some((e) => e.name === name)) return name;
+    const dot = name.lastIndexOf('.');
+    const stem = dot > 0 ? name.slice(0, dot) : name, extension = dot > 0 ? name.slice(dot) : '';
+    for (let n = 2; ; n++) {
+      const candidate = stem + '-' + n + extension;
+      if (!entries.some((e) => e.name === candidate)) return candidate;
+    }
+  }
+
   function save(bytes, name) {
     const url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
     const link = document.createElement('a');
@@ -172,7 +184,7 @@
 
   // (Re)reads a file, then each row with its own edits: an edit changes its
   // record only, and a wrong value, its field only.
-  function refresh(file) {
+  function refresh(file, patch) {
     const raw = file.raw && file.rows.length > 0 ? validEdits(file.rows[0]) : emptyEdits();
     const base = file.raw ? Object.assign(emptyEdits(), {load: raw.load}) : emptyEdits();
     const first = file.raw && base.load === '' ? {error: 'give the load address of the raw binary'} : inspect(file, base);
@@ -186,7 +198,9 @@
     const old = file.rows;
     file.rows = entries.map((entry, index) => {
       const row = old[index] || newRow(index + 1);
-      return Object.assign(row, {record: entry.object.record || index + 1}, entry);
+      // The values as read, before any edit: what an edit is compared with.
+      const unedited = {values: entry.shown, name: entry.object.name};
+      return Object.assign(row, {record: entry.object.record || index + 1, unedited}, entry);
     });
     file.rows.forEach((row, index) => {
       const edits = validEdits(row);
@@ -196,7 +210,44 @@
       if (own.error !== undefined) return Object.assign(row, {problems: [own.error]});
       Object.assign(row, records(own)[index]);
     });
-    draw();
+    if (patch) patchRows(file); else draw();
+  }
+
+  // After an edit: the values, problems and actions of the file's rows, in
+  // place. The rest of the table stays as it is, so the field in use keeps
+  // its focus and a button under the pointer takes its click.
+  function patchRows(file) {
+    for (const row of file.rows) {
+      const tr = document.querySelector(`#records tbody tr[data-file="${CSS.escape(file.name)}"]` +
+                                        `[data-record="${row.record}"]`);
+      if (tr === null) return draw();
+      const v = row.shown || {format: '', attr: '', dtadr: '', exadr: '', size: '', name: ''};
+      for (const key of ['format', 'attr', 'dtadr', 'exadr', 'size', 'name']) {
+        const td = tr.querySelector('td.' + key);
+        if (td.textContent !== v[key]) td.textContent = v[key];
+      }
+      const problems = tr.querySelector('td.problems');
+      problems.textContent = rowProblems(row).join('\n');
+      problems.className = downloadable(row) ? 'problems warning' : 'problems';
+      const hex = tr.querySelector('td.data pre.hex');
+      if (hex !== null) hex.textContent = (row.hex || []).join('\n');
+      for (const button of tr.querySelectorAll('button.download, button.play')) button.disabled = !downloadable(row);
+    }
+    updateActions();
+  }
+
+  function rowProblems(row) {
+    return row.object && row.object.error !== undefined ? [row.object.error] : row.problems;
+  }
+
+  function updateActions() {
+    const rows = files.reduce((n, f) => n + f.rows.length, 0);
+    document.getElementById('records').dataset.rows = String(rows);
+    const image = document.getElementById('image');
+    const format = formats.find((f) => f.name === target.value);
+    image.disabled = !(format && format.several) || !anyDownloadable();
+    document.getElementById('all').disabled = !anyDownloadable();
+    document.getElementById('play-all').disabled = !anyDownloadable();
   }
 
   // The report of a recording's program in words, as mcconv info --report
@@ -391,8 +442,7 @@
         cell(tr, 'EXADR', v.exadr, 'exadr');
         cell(tr, 'SIZE', v.size, 'size');
         cell(tr, 'Name', v.name, 'name');
-        const problems = row.object && row.object.error !== undefined ? [row.object.error] : row.problems;
-        cell(tr, 'Problems', problems.join('\n'), downloadable(row) ? 'problems warning' : 'problems');
+        cell(tr, 'Problems', rowProblems(row).join('\n'), downloadable(row) ? 'problems warning' : 'problems');
         const data = cell(tr, 'Data', '', 'data');
         const words = reportWords(row.object);
         if (words.length > 0) {
@@ -419,7 +469,7 @@
         }
         if (downloadable(row)) data.appendChild(lookInside(file, row));
         const change = cell(tr, 'Change', '', 'change');
-        const edit = (key) => (value) => { row.edits[key] = value; refresh(file); };
+        const edit = (key) => (value) => { row.edits[key] = value; refresh(file, true); };
         if (file.recording) {
           change.textContent = 'a program of a recording: convert it, then edit the file';
         } else {
@@ -432,9 +482,11 @@
           const summary = document.createElement('summary');
           summary.textContent = 'Change values';
           form.appendChild(summary);
-          const now = row.shown || {};
+          // The values as read: an edit back to one of them is no edit.
+          const now = (row.unedited && row.unedited.values) || row.shown || {};
+          const name = row.unedited ? row.unedited.name : row.object && row.object.name;
           const current = {load: now.dtadr || '', exec: now.exadr || '', attr: now.attr || '',
-                           name: row.object && typeof row.object.name === 'string' ? row.object.name : ''};
+                           name: typeof name === 'string' ? name : ''};
           for (const [key, label] of [['load', 'load address'], ['exec', 'run address'], ['attr', 'attribute'],
                                       ['name', 'name']]) {
             const shown = row.typed[key] !== undefined ? row.typed[key] : row.edits[key] || current[key];
@@ -513,26 +565,23 @@
       });
     }
     drawPictures();
-    const rows = files.reduce((n, f) => n + f.rows.length, 0);
-    document.getElementById('records').dataset.rows = String(rows);
-    const image = document.getElementById('image');
-    const format = formats.find((f) => f.name === target.value);
-    image.disabled = !(format && format.several) || !anyDownloadable();
-    document.getElementById('all').disabled = !anyDownloadable();
-    document.getElementById('play-all').disabled = !anyDownloadable();
+    updateActions();
   }
 
   // Playing: the core writes the record's sound as mcconv convert --to wav
   // does, at the audio device's rate; its 8-bit samples go to the speakers.
   let playing = null;
-  function stopPlaying() {
+  function stopPlaying(how) {
     if (playing === null) return;
     playing.source.onended = null;
     playing.source.stop();
     clearInterval(playing.timer);
+    say((how === 'ended' ? 'Played ' : 'Stopped ') + playing.what);
     playing = null;
     document.getElementById('player').hidden = true;
+    document.body.classList.remove('playing');
   }
+  document.addEventListener('keydown', (event) => { if (event.key === 'Escape') stopPlaying(); });
   function clock(seconds) {
     const s = Math.max(0, Math.round(seconds));
     return Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
@@ -570,6 +619,7 @@
     source.connect(context.destination);
     const started = context.currentTime;
     const panel = document.getElementById('player');
+    document.body.classList.add('playing');
     const bar = document.getElementById('progress');
     const time = document.getElementById('time');
     panel.hidden = false;
@@ -580,8 +630,9 @@
       bar.value = Math.min(1, elapsed / buffer.duration);
       time.textContent = clock(elapsed) + ' played, ' + clock(buffer.duration - elapsed) + ' to go';
     };
-    playing = {source, timer: setInterval(tick, 250)};
-    source.onended = stopPlaying;
+    playing = {source, timer: setInterval(tick, 250),
+               what: file === null ? 'all records' : file.name + (file.records > 1 ? ', record ' + row.record : '')};
+    source.onended = () => stopPlaying('ended');
     tick();
     source.start();
     say('Playing ' + (file === null ? 'all records' : file.name) + ': ' + clock(buffer.duration));
@@ -741,7 +792,7 @@
       if (pasted.length > 0) add(pasted);
     });
     document.getElementById('clear').addEventListener('click', () => { files.length = 0; draw(); say('No files'); });
-    document.getElementById('stop').addEventListener('click', stopPlaying);
+    document.getElementById('stop').addEventListener('click', () => stopPlaying());
     document.getElementById('play-all').addEventListener('click', () => playRecord(null, null));
     target.addEventListener('change', draw);
     document.getElementById('all').addEventListener('click', () => {
@@ -752,7 +803,7 @@
         for (const row of file.rows.filter(downloadable)) {
           const result = convert(file, row);
           if (result.error !== undefined) return say(result.error);
-          entries.push({name: result.name.split(/[\\/]/).pop(), bytes: result.bytes});
+          entries.push({name: uniqueName(entries, result.name.split(/[\\/]/).pop()), bytes: result.bytes});
         }
       }
       save(storedZip(entries), 'mcconv-' + target.value + '.zip');

@@ -249,6 +249,45 @@ await edit('tape.mzt', 2, 'load', '2000');
 const moved = (await rows()).find((r) => r.record === 2);
 check(moved.dtadr === '2000' && (await rows()).find((r) => r.record === 1).dtadr === '1200', 'an edit changes its record only');
 
+// 3b. What people do with the keyboard and the mouse: an edit corrected,
+// Tab to the next field, a click on Download straight after typing.
+await open([hello]);
+await page.selectOption('#target', 'mzt');
+{
+  const tr = await rowElement('hello.obj', 1);
+  await (await tr.$('details.edit summary')).click();
+  const load = await tr.$('input.load');
+  await load.fill('0x2000');
+  await page.keyboard.press('Tab');
+  check(await page.evaluate(() => document.activeElement && document.activeElement.className) === 'exec',
+        'Tab from the load address reaches the run address field');
+  await load.fill('2000');
+  await page.keyboard.press('Tab');
+  let saved = await download('hello.obj', 1);
+  check(saved.bytes.equals(run(['convert', '--to', 'mzt', '--load', '2000', '-o', '-', 'hello.obj'], fixtures).out),
+        'an edit corrected (0x2000, then 2000) is what the file gets');
+  check((await rows())[0].dtadr === '2000', 'and what the row shows');
+  // Typed, then Download clicked at once: the first click downloads the edit.
+  await (await tr.$('input.exec')).fill('2003');
+  const waiting = page.waitForEvent('download', { timeout: 5000 }).catch(() => null);
+  await (await tr.$('button.download')).click();
+  saved = await waiting;
+  check(saved !== null && fs.readFileSync(await saved.path()).equals(
+    run(['convert', '--to', 'mzt', '--load', '2000', '--exec', '2003', '-o', '-', 'hello.obj'], fixtures).out),
+        'the first click on Download after typing downloads, with the value typed');
+  // Two inputs that convert to one name: both in the zip.
+  const twin = fixture('hello.p6', p6(1, 0x1200, 0x1200, 'HELLO ', code));
+  await open([hello, twin]);
+  const zip = fs.readFileSync(await (await clickForDownload(() => page.click('#all'))).path());
+  const names = [];
+  for (let at = 0; zip.readUInt32LE(at) === 0x04034b50;) {
+    const size = zip.readUInt32LE(at + 18), nameLength = zip.readUInt16LE(at + 26);
+    names.push(zip.subarray(at + 30, at + 30 + nameLength).toString());
+    at += 30 + nameLength + size;
+  }
+  check(names.join(',') === 'hello.mzt,hello-2.mzt', 'two files of one name in the zip are both kept: ' + names.join(','));
+}
+
 // 4. A raw binary, once the user says so and gives its load address.
 await open([raw]);
 row = (await rows())[0];
@@ -384,6 +423,11 @@ check(Buffer.from(played.base64, 'base64').equals(atRate.out), `Play: the sample
 check(played.playing, 'Play shows the player, with its progress and Stop');
 await page.click('#stop');
 check(await page.$eval('#player', (p) => p.hidden), 'Stop ends it');
+check((await page.textContent('#status')).startsWith('Stopped'), 'after Stop the status says so');
+await (await (await rowElement('hello.obj', 1)).$('button.play')).click();
+await page.waitForSelector('#player:not([hidden])');
+await page.keyboard.press('Escape');
+check(await page.$eval('#player', (p) => p.hidden), 'Escape stops playing');
 await open([hello, game]);
 await page.evaluate(() => { window.mcconvLastPlayed = undefined; });
 await page.click('#play-all');
