@@ -226,6 +226,8 @@
         const td = tr.querySelector('td.' + key);
         if (td.textContent !== v[key]) td.textContent = v[key];
       }
+      const content = tr.querySelector('td.content');
+      if (content.textContent !== contentOf(row)) content.textContent = contentOf(row);
       const problems = tr.querySelector('td.problems');
       problems.textContent = rowProblems(row).join('\n');
       problems.className = downloadable(row) ? 'problems warning' : 'problems';
@@ -234,6 +236,14 @@
       for (const button of tr.querySelectorAll('button.download, button.play')) button.disabled = !downloadable(row);
     }
     updateActions();
+  }
+
+  // What the record holds, and for which machine where its BASIC tells.
+  function contentOf(row) {
+    const o = row.object;
+    if (!o || o.content === undefined) return '';
+    if (o.content !== 'basic') return o.content;
+    return o.dialect ? 'BASIC, ' + o.dialect : 'BASIC of a machine this page does not know';
   }
 
   function rowProblems(row) {
@@ -442,6 +452,7 @@
         cell(tr, 'EXADR', v.exadr, 'exadr');
         cell(tr, 'SIZE', v.size, 'size');
         cell(tr, 'Name', v.name, 'name');
+        cell(tr, 'Content', contentOf(row), 'content');
         cell(tr, 'Problems', rowProblems(row).join('\n'), downloadable(row) ? 'problems warning' : 'problems');
         const data = cell(tr, 'Data', '', 'data');
         const words = reportWords(row.object);
@@ -462,6 +473,7 @@
           summary.textContent = 'first bytes';
           const pre = document.createElement('pre');
           pre.className = 'hex';
+          pre.tabIndex = 0;  // it may scroll sideways: the keyboard can reach it
           pre.textContent = row.hex.join('\n');
           pre.setAttribute('aria-label', 'The first bytes of the data block, in hexadecimal, after their addresses');
           details.append(summary, pre);

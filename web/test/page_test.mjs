@@ -603,10 +603,43 @@ check(zips[0].equals(zips[1]), 'the same zip twice');
 await open([]);
 await page.keyboard.press('Tab');
 check(await page.evaluate(() => document.activeElement.id) === 'files', 'the first Tab reaches the file picker');
-await page.setViewportSize({ width: 375, height: 800 });
-await open(real.length > 0 ? real.slice(0, 3) : good);
-const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
-check(overflow <= 1, `nothing wider than a phone's screen (${overflow} px too wide)`);
+
+// 6b. At 375, 768, 1024 and 1440 pixels, light and dark: no control and no
+// message outside the window, nothing to scroll sideways, and nothing
+// axe-core finds; the README's screenshots are taken here.
+const axe = fs.readFileSync(path.join(path.dirname(new URL(import.meta.url).pathname), 'node_modules', 'axe-core',
+                                      'axe.min.js'), 'utf8');
+const shots = path.join(path.dirname(screenshot), 'screenshots');
+fs.mkdirSync(shots, { recursive: true });
+for (const scheme of ['light', 'dark']) {
+  for (const width of [375, 768, 1024, 1440]) {
+    await open(real.length > 0 ? real.slice(0, 3) : good);  // a new tab: its width and scheme set here
+    await page.emulateMedia({ colorScheme: scheme });
+    await page.setViewportSize({ width, height: 900 });
+    // Every fold open that a user may open: the values' form, what is inside, the BASIC form.
+    for (const summary of await page.$$('#records tbody tr:first-child summary')) await summary.click();
+    await page.click('#basic summary');
+    await page.fill('#basic-text', '10 PRINT "HELLO"\n5 GOTO 10\n');
+    await page.click('#basic-make');  // refused: its message shows too
+    const outside = await page.evaluate(() => {
+      const out = [];
+      for (const el of document.querySelectorAll('button, input, select, textarea, summary, label, td, pre, p, .error')) {
+        const r = el.getBoundingClientRect();
+        if (r.width > 0 && r.height > 0 && (r.right > window.innerWidth + 1 || r.left < -1)) {
+          out.push(`${el.tagName.toLowerCase()}.${el.className} (${Math.round(r.left)} to ${Math.round(r.right)})`);
+        }
+      }
+      return { wider: document.documentElement.scrollWidth - window.innerWidth, out };
+    });
+    check(outside.wider <= 1 && outside.out.length === 0,
+          `${scheme} at ${width} px: nothing outside the window (${outside.wider} px wider; ${outside.out.slice(0, 3).join(', ')})`);
+    await page.addScriptTag({ content: axe });
+    const violations = await page.evaluate(async () => (await window.axe.run(document)).violations
+      .map((v) => v.id + ' (' + v.nodes.length + ': ' + v.nodes[0].target.join(' ') + ')'));
+    check(violations.length === 0, `${scheme} at ${width} px: axe-core finds ${violations.join(', ')}`);
+    await page.screenshot({ path: path.join(shots, `page-${width}-${scheme}.jpg`), type: 'jpeg', quality: 70 });
+  }
+}
 
 // The folder stays small: at most 250 KB.
 const folderBytes = fs.readdirSync(pageDir).reduce((n, f) => n + fs.statSync(path.join(pageDir, f)).size, 0);
