@@ -67,17 +67,20 @@ const FormatEntry* find_source_format(const char* program) { return find_marker(
 
 const FormatEntry* find_target_format(const char* program) { return find_marker(program, &FormatEntry::target_marker); }
 
-const FormatEntry* recognise_format(ByteSource& input, ReadStatus& why) {
+const FormatEntry* recognise_format(ByteSource& input, ReadStatus& why, std::size_t& kind) {
   why = ReadStatus::implausible;
+  kind = 0;
   for (const FormatEntry& entry : kFormats) {
     if (entry.recognise == nullptr) continue;
-    const ReadStatus status = entry.recognise(input).status;
+    const ReadResult result = entry.recognise(input);
+    const ReadStatus status = result.status;
     if (status == ReadStatus::accepted) return &entry;
     // What the bytes are, where a format can tell: a PC-6001 BASIC tape, a
     // kind of WAV file that is not read.
     if (status == ReadStatus::basic_tape || status == ReadStatus::rf64_recording ||
-        status == ReadStatus::rifx_recording) {
+        status == ReadStatus::rifx_recording || status == ReadStatus::compressed_sound) {
       why = status;
+      kind = result.length;
     }
   }
   return nullptr;

@@ -102,7 +102,9 @@ const FormatEntry* find_target_format(const char* program);
 // rifx_recording where a format saw what they are (the start of a BASIC
 // tape, a WAV file of a kind not read), else implausible. Passes over nothing, so it works
 // on a pipe. A raw binary is never recognised: it has nothing to tell it by.
-const FormatEntry* recognise_format(ByteSource& input, ReadStatus& why);
+// `kind` is the recognising format's `length` for that status (the kind of
+// compressed sound, say).
+const FormatEntry* recognise_format(ByteSource& input, ReadStatus& why, std::size_t& kind);
 
 // True when another record of `format` starts where `input` now is: only in
 // formats that hold several records, and only where the input holds one.

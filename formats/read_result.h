@@ -18,6 +18,7 @@ enum class ReadStatus : unsigned char {
   basic_tape,        // p6: ten 0xD3 bytes, the start of a PC-6001 BASIC tape
   rf64_recording,    // wav: an RF64 or BW64 file (64-bit sizes), which is not read
   rifx_recording,    // wav: a RIFX file (big-endian), which is not read
+  compressed_sound,  // wav: an MP3, Ogg or FLAC file, to be decoded first (`length`: the OtherWav)
   bad_recording,     // wav: a header that makes no sense (`length` is the WavProblem)
   no_tape_signal,    // wav: no program anywhere in the recording
   cut_short,         // wav: the recording ends inside a program

@@ -110,6 +110,9 @@ void end_reading(ReaderState& state) {
 ReadResult wav_recognise(ByteSource& input) {
   if (starts_like_wav(input)) return {ReadStatus::accepted, 0};
   const OtherWav other = other_wav_kind(input);
+  if (other == OtherWav::mp3 || other == OtherWav::ogg || other == OtherWav::flac) {
+    return {ReadStatus::compressed_sound, static_cast<std::size_t>(other)};
+  }
   return {other == OtherWav::rf64   ? ReadStatus::rf64_recording
           : other == OtherWav::rifx ? ReadStatus::rifx_recording
                                     : ReadStatus::bad_recording,

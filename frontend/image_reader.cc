@@ -16,6 +16,7 @@ Refusal refusal_of(ReadStatus status) {
     case ReadStatus::basic_tape: return Refusal::basic_tape;
     case ReadStatus::rf64_recording: return Refusal::rf64_recording;
     case ReadStatus::rifx_recording: return Refusal::rifx_recording;
+    case ReadStatus::compressed_sound: return Refusal::compressed_sound;
     case ReadStatus::bad_recording: return Refusal::bad_recording;
     case ReadStatus::no_tape_signal: return Refusal::no_tape_signal;
     case ReadStatus::cut_short: return Refusal::cut_short;
@@ -69,7 +70,9 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
   }
   if (reader.format == nullptr) {
     ReadStatus why = ReadStatus::implausible;
-    reader.format = recognise_format(input, why);
+    std::size_t kind = 0;
+    reader.format = recognise_format(input, why, kind);
+    report.kind = kind;
     if (reader.format == nullptr) {
       report.refusal = input.error != 0                 ? Refusal::cannot_read
                        : why != ReadStatus::implausible ? refusal_of(why)

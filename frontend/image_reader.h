@@ -24,6 +24,7 @@ enum class Refusal : unsigned char {
   basic_tape,        // a PC-6001 BASIC tape, not machine code
   rf64_recording,    // an RF64 or BW64 WAV file, not read
   rifx_recording,    // a RIFX (big-endian) WAV file, not read
+  compressed_sound,  // an MP3, Ogg or FLAC file (`kind`: which), to be decoded to WAV first
   too_short,         // fewer bytes than the format's header (`length` bytes)
   wrong_marker,      // p6 marker bytes other than 0xD3 0xD3 0xD3 (`marker`)
   no_sos_line,       // obj without "_SOS" at its start
@@ -50,6 +51,7 @@ struct RecordReport {
   std::uint64_t length = 0;             // not_machine_code, too_short: the bytes there were
   unsigned char marker[3] = {0, 0, 0};  // wrong_marker: the bytes found
   int error = 0;                        // cannot_read: errno
+  std::size_t kind = 0;                 // compressed_sound: the OtherWav
   std::size_t present = 0;              // data bytes the input held, at most SIZE
   std::uint64_t trailing = 0;           // bytes after the record when it is the last
   bool trailing_pad = false;            // and they only pad the input to a multiple of 128 bytes

@@ -7,6 +7,7 @@
 // Why a record is refused.
 constexpr char kCannotRead[] = "cannot read: %s";
 constexpr char kEmptyFile[] = "empty file";
+constexpr char kCompressedSound[] = "%s file, a compressed sound: decode it to a WAV file first (%s)";
 constexpr char kRf64Recording[] = "RF64 WAV (64-bit sizes): not supported; save the recording as a plain WAV";
 constexpr char kRifxRecording[] = "RIFX WAV (big-endian): not supported; save the recording as a plain WAV";
 constexpr char kNotMachineCode[] = "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR";

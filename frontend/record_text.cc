@@ -67,6 +67,10 @@ void write_record_json(std::FILE* out, const char* file, const ImageRecord& reco
       write_doubtful_json(out, report.tape);
     }
     if (report.trace != nullptr) write_program_report_json(report, out);
+    // A sound of a kind not read: no raw binary, and no machine code, in it.
+    const bool sound = report.refusal == Refusal::compressed_sound || report.refusal == Refusal::rf64_recording ||
+                       report.refusal == Refusal::rifx_recording;
+    if (sound) std::fputs(",\"sound\":true", out);
     std::fputs(",\"error\":", out);
     write_json_string(out, error, std::strlen(error), JsonText::utf8);
     std::fputs("}\n", out);

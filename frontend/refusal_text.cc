@@ -77,6 +77,16 @@ void describe_refusal(const RecordReport& report, char* text, std::size_t capaci
     case Refusal::basic_tape: std::snprintf(at, room, "%s", kBasicTape); break;
     case Refusal::rf64_recording: std::snprintf(at, room, "%s", kRf64Recording); break;
     case Refusal::rifx_recording: std::snprintf(at, room, "%s", kRifxRecording); break;
+    case Refusal::compressed_sound: {
+      const auto other = static_cast<OtherWav>(report.kind);
+      const bool mp3 = other != OtherWav::ogg && other != OtherWav::flac;
+      std::snprintf(at, room, kCompressedSound,
+                    other == OtherWav::ogg    ? "an Ogg"
+                    : other == OtherWav::flac ? "a FLAC"
+                                              : "an MP3",
+                    mp3 ? "lame --decode FILE out.wav" : "sox FILE out.wav");
+      break;
+    }
     case Refusal::too_short: std::snprintf(at, room, kTooShort, article, length); break;
     case Refusal::wrong_marker:
       std::snprintf(at, room, kWrongMarker, report.marker[0], report.marker[1], report.marker[2]);

@@ -2,6 +2,7 @@
 #include "frontend/show_image.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "frontend/image_reader.h"
 #include "frontend/json_text.h"
@@ -19,6 +20,7 @@ constexpr std::size_t kHexViewBytes = 32;
 
 struct Problems {
   char lines[3][128];
+  bool note[3] = {};  // how a recording's program was read: a note, not a problem
   int count = 0;
 };
 
@@ -31,6 +33,7 @@ void find_problems(const RecordReport& report, const ImageRecord& record, Proble
   if (report.tape.present) {
     char at[32];
     time_in_recording(report.tape.at_us, at, sizeof at);
+    problems.note[problems.count] = true;
     char* line = problems.lines[problems.count++];
     const int used = std::snprintf(line, sizeof problems.lines[0], kInfoFromTape, at,
                                    block_read_text(report.tape.header), block_read_text(report.tape.data));
@@ -80,10 +83,16 @@ void write_page_json(const char* path, const RecordReport& report, const Problem
   if (carries_name(report)) name_as_text(record.name, name);
   std::fputs(",\"name\":", out);
   write_json_text(out, name);
-  std::fputs("},\"problems\":[", out);
-  for (int i = 0; i < problems.count; ++i) {
-    if (i > 0) std::fputc(',', out);
-    write_json_text(out, problems.lines[i]);
+  // Problems, and apart from them the notes of how a program was read.
+  for (const bool notes : {false, true}) {
+    std::fputs(notes ? "],\"notes\":[" : "},\"problems\":[", out);
+    bool first = true;
+    for (int i = 0; i < problems.count; ++i) {
+      if (problems.note[i] != notes) continue;
+      if (!first) std::fputc(',', out);
+      first = false;
+      write_json_text(out, problems.lines[i]);
+    }
   }
   // The start of the data block, 16 bytes a line, each line after its
   // address: what is loaded where.

@@ -132,7 +132,18 @@ bool starts_like_wav(ByteSource& input) {
 }
 
 OtherWav other_wav_kind(ByteSource& input) {
-  if (source_ensure(input, 12) < 12 || std::memcmp(input.next + 8, "WAVE", 4) != 0) return OtherWav::none;
+  const std::size_t have = source_ensure(input, 12);
+  const unsigned char* b = input.next;
+  if (have >= 4 && std::memcmp(b, "OggS", 4) == 0) return OtherWav::ogg;
+  if (have >= 4 && std::memcmp(b, "fLaC", 4) == 0) return OtherWav::flac;
+  if (have >= 3 && std::memcmp(b, "ID3", 3) == 0) return OtherWav::mp3;
+  // An MPEG audio frame header: 11 sync bits, a layer, a bit rate and a
+  // sample rate that exist.
+  if (have >= 3 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && (b[1] & 0x06) != 0 && (b[2] & 0xF0) != 0xF0 &&
+      (b[2] & 0x0C) != 0x0C) {
+    return OtherWav::mp3;
+  }
+  if (have < 12 || std::memcmp(b + 8, "WAVE", 4) != 0) return OtherWav::none;
   if (std::memcmp(input.next, "RF64", 4) == 0 || std::memcmp(input.next, "BW64", 4) == 0) return OtherWav::rf64;
   if (std::memcmp(input.next, "RIFX", 4) == 0) return OtherWav::rifx;
   return OtherWav::none;

@@ -47,7 +47,8 @@ const char* wav_coding_name(unsigned coding);
 bool starts_like_wav(ByteSource& input);
 
 // The kinds of WAV file that are not read: none, or which.
-enum class OtherWav : unsigned char { none, rf64, rifx };
+// A compressed sound (MP3, Ogg, FLAC) is named too: it must be decoded first.
+enum class OtherWav : unsigned char { none, rf64, rifx, mp3, ogg, flac };
 OtherWav other_wav_kind(ByteSource& input);
 
 // Reads the chunks up to the start of the samples. Returns none and fills

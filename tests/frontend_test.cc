@@ -568,6 +568,14 @@ TEST_F(Frontend, FilesThatAreNoneOfTheFormatsAreNamedForWhatTheyAre) {
        "RIFX WAV (big-endian): not supported; save the recording as a plain WAV"},
       {"rf64.txt", "RF64 is a format",
        "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR"},
+      {"tape.mp3", Bytes("\xFF\xFB\x50\xC4", 4) + Bytes(200, '\0'),
+       "an MP3 file, a compressed sound: decode it to a WAV file first (lame --decode FILE out.wav)"},
+      {"tagged.mp3", "ID3\x03" + Bytes(200, '\0'),
+       "an MP3 file, a compressed sound: decode it to a WAV file first (lame --decode FILE out.wav)"},
+      {"tape.ogg", "OggS" + Bytes(200, '\0'),
+       "an Ogg file, a compressed sound: decode it to a WAV file first (sox FILE out.wav)"},
+      {"tape.flac", "fLaC" + Bytes(200, '\0'),
+       "a FLAC file, a compressed sound: decode it to a WAV file first (sox FILE out.wav)"},
   };
   for (const auto& c : cases) {
     start_afresh();

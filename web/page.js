@@ -46,7 +46,7 @@
   // The records of a file: each JSON object, what it shows and its problems.
   function records(result) {
     return result.objects.map((object) => ({object, shown: object.shown || null, problems: object.problems || [],
-                                            hex: object.hex || []}));
+                                            notes: object.notes || [], hex: object.hex || []}));
   }
 
   // The record converted to `to` (the target chosen, if not given); the
@@ -222,10 +222,13 @@
                                         `[data-record="${row.record}"]`);
       if (tr === null) return draw();
       const v = row.shown || {format: '', attr: '', dtadr: '', exadr: '', size: '', name: ''};
-      for (const key of ['format', 'attr', 'dtadr', 'exadr', 'size', 'name']) {
+      for (const key of ['format', 'attr', 'dtadr', 'exadr', 'size']) {
         const td = tr.querySelector('td.' + key);
         if (td.textContent !== v[key]) td.textContent = v[key];
       }
+      const name = tr.querySelector('td.name');
+      name.textContent = v.name;
+      name.appendChild(nameCut(row));
       const content = tr.querySelector('td.content');
       if (content.textContent !== contentOf(row)) content.textContent = contentOf(row);
       const problems = tr.querySelector('td.problems');
@@ -236,6 +239,20 @@
       for (const button of tr.querySelectorAll('button.download, button.play')) button.disabled = !downloadable(row);
     }
     updateActions();
+  }
+
+  // A name longer than the target's field, said beside it: the file gets
+  // its first characters only.
+  function nameCut(row) {
+    const note = document.createElement('small');
+    note.className = 'cut';
+    const format = formats.find((f) => f.name === target.value);
+    const name = row.edits.name || (row.object && typeof row.object.name === 'string' ? row.object.name : '');
+    if (format && format.name_width > 0 && name.length > format.name_width) {
+      note.textContent = ' cut to ' + format.name_width + ' characters in ' + format.name + ': "' +
+                         name.slice(0, format.name_width) + '"';
+    }
+    return note;
   }
 
   // What the record holds, and for which machine where its BASIC tells.
@@ -451,8 +468,9 @@
         cell(tr, 'DTADR', v.dtadr, 'dtadr');
         cell(tr, 'EXADR', v.exadr, 'exadr');
         cell(tr, 'SIZE', v.size, 'size');
-        cell(tr, 'Name', v.name, 'name');
+        cell(tr, 'Name', v.name, 'name').appendChild(nameCut(row));
         cell(tr, 'Content', contentOf(row), 'content');
+        cell(tr, 'Read', (row.notes || []).join('\n'), 'notes');
         cell(tr, 'Problems', rowProblems(row).join('\n'), downloadable(row) ? 'problems warning' : 'problems');
         const data = cell(tr, 'Data', '', 'data');
         const words = reportWords(row.object);
@@ -507,7 +525,8 @@
           change.appendChild(form);
         }
         // A raw binary, where it helps: a file not recognised (or said to be one).
-        const refused = row.object === null || row.object === undefined || row.object.error !== undefined;
+        const refused = row.object === null || row.object === undefined ||
+                        (row.object.error !== undefined && row.object.sound !== true);
         if (index === 0 && !file.recording && (file.raw || refused)) {
           const wrap = document.createElement('label');
           const box = document.createElement('input');
@@ -714,7 +733,8 @@
     }
     const object = message.object;
     file.rows.push({record: object.record || file.rows.length + 1, edits: emptyEdits(), errors: {}, typed: {}, object,
-                    shown: object.shown || null, problems: object.problems || [], hex: object.hex || [],
+                    shown: object.shown || null, problems: object.problems || [], notes: object.notes || [],
+                    hex: object.hex || [],
                     mzt: message.mzt});
     file.reading = message.progress;
     showReading();

@@ -271,7 +271,8 @@ EMSCRIPTEN_KEEPALIVE int mcconv_reads_slowly(const unsigned char* bytes, int len
   ByteSource source;
   source_from_memory(source, bytes, static_cast<std::size_t>(length));
   ReadStatus why = ReadStatus::implausible;
-  const FormatEntry* format = recognise_format(source, why);
+  std::size_t kind = 0;
+  const FormatEntry* format = recognise_format(source, why, kind);
   return format != nullptr && format->read_next != nullptr ? 1 : 0;
 }
 
@@ -373,9 +374,9 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_formats() {
   const FormatEntry* formats = all_formats(count);
   std::fputc('[', out);
   for (std::size_t i = 0; i < count; ++i) {
-    std::fprintf(out, "%s{\"name\":\"%s\",\"title\":\"%s\",\"several\":%s,\"written\":%s}", i == 0 ? "" : ",",
-                 formats[i].name, formats[i].title, formats[i].several_records ? "true" : "false",
-                 can_write(formats[i]) ? "true" : "false");
+    std::fprintf(out, "%s{\"name\":\"%s\",\"title\":\"%s\",\"several\":%s,\"written\":%s,\"name_width\":%zu}",
+                 i == 0 ? "" : ",", formats[i].name, formats[i].title, formats[i].several_records ? "true" : "false",
+                 can_write(formats[i]) ? "true" : "false", written_as(formats[i]).name_width);
   }
   std::fputs("]", out);
   std::fclose(out);

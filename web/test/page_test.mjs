@@ -91,9 +91,12 @@ async function open(files) {
 async function rows() {
   return page.$$eval('#records tbody tr', (trs) => trs.map((tr) => {
     const text = (name) => tr.querySelector('td.' + name).textContent;
+    const cut = tr.querySelector('td.name small.cut');  // a note beside the name, not the name
+    const name = text('name').slice(0, text('name').length - (cut ? cut.textContent.length : 0));
     return { file: tr.dataset.file, record: Number(tr.dataset.record), format: text('format'), attr: text('attr'),
-             dtadr: text('dtadr'), exadr: text('exadr'), size: text('size'), name: text('name'),
-             problems: text('problems'), downloadable: !tr.querySelector('button.download').disabled };
+             dtadr: text('dtadr'), exadr: text('exadr'), size: text('size'), name,
+             problems: text('problems'), notes: text('notes'),
+             downloadable: !tr.querySelector('button.download').disabled };
   }));
 }
 
@@ -288,6 +291,26 @@ await page.selectOption('#target', 'mzt');
   check(names.join(',') === 'hello.mzt,hello-2.mzt', 'two files of one name in the zip are both kept: ' + names.join(','));
 }
 
+// 4b. A name longer than the target's field is said to be cut.
+{
+  await open(real.length > 0 ? real.filter((f) => f.endsWith('snail_memory-dirtinizer.mzt')) : [tape]);
+  await page.selectOption('#target', 'p6');
+  const cut = await page.textContent('#records tbody tr td.name small.cut');
+  check(real.length === 0 || cut === ' cut to 6 characters in p6: "MEM DI"', 'a name cut in the file is said so: ' + cut);
+  await page.selectOption('#target', 'mzt');
+  check(await page.textContent('#records tbody tr td.name small.cut') === '', 'and not where it fits');
+}
+
+// 4a. A compressed sound is said to be one, and offered no "raw binary".
+{
+  const mp3 = fixture('tape.mp3', bytes([0xff, 0xfb, 0x50, 0xc4], Buffer.alloc(400)));
+  await open([mp3]);
+  const sound = (await rows())[0];
+  check(sound.problems.startsWith('an MP3 file, a compressed sound: decode it to a WAV file first'),
+        'an MP3 is said to be a compressed sound: ' + sound.problems);
+  check(await (await rowElement('tape.mp3', 1)).$('input.raw') === null, 'an MP3 is offered no "raw binary"');
+}
+
 // 4. A raw binary, once the user says so and gives its load address.
 await open([raw]);
 row = (await rows())[0];
@@ -351,7 +374,8 @@ for (const recording of recordings) {
     check(row.format === 'wav' && row.attr === hex(object.attr, 2) && row.dtadr === hex(object.dtadr, 4) &&
           row.size === hex(object.size, 4) && row.name === textName(object.name),
           `${name} ${object.record}: the values of mcconv info --json`);
-    check(row.problems.includes('header: ' + object.header + ', data: ' + object.data), `${name} ${object.record}: how it was read`);
+    check(row.notes.includes('header: ' + object.header + ', data: ' + object.data), `${name} ${object.record}: how it was read`);
+    check(!row.problems.includes('header: '), `${name} ${object.record}: how it was read is a note, not a problem`);
   }
   await page.selectOption('#target', 'mzt');
   const got = await download(name, 1);
@@ -475,7 +499,7 @@ for (const [name, fastToo, signal] of [['mz2000', false, 'mz80b'], ['mz1500', tr
   const back = fixture(`for-${name}.wav`, got.bytes);
   await open([back]);
   const row = (await rows()).find((r) => r.file === path.basename(back));
-  check(row && row.problems.includes('signal: ' + signal + ', speed 1.00'), `its recording read back: signal ${signal}`);
+  check(row && row.notes.includes('signal: ' + signal + ', speed 1.00'), `its recording read back: signal ${signal}`);
 }
 check(await page.$eval('#fast', (f) => f.disabled === false), 'fast is offered for the standard machines');
 await page.selectOption('#machine', 'mz80b');
@@ -557,7 +581,9 @@ check(zips[0].equals(zips[1]), 'the same zip twice');
   const ihex = fixture('code.hex', run(['convert', '--to', 'hex', '-o', '-', hello], fixtures).out);
   await open([hello, ihex]);
   const inside = async (file) => (await rowElement(file, 1)).$('details.inside');
-  const textOf = async (file) => (await (await inside(file)).$('pre.inside-text')).textContent();
+  // The view is made as its fold opens, on the toggle event that follows the click.
+  const textOf = async (file) =>
+    (await page.waitForSelector(`#records tbody tr[data-file="${file}"] details.inside pre.inside-text`)).textContent();
   await (await (await inside('hello.obj')).$('summary')).click();
   const listed = run(['list', hello], fixtures).out.toString();
   check(await textOf('hello.obj') === listed.trimEnd(), 'Look inside shows what mcconv list prints');
