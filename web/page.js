@@ -60,7 +60,7 @@
       const e = row.edits;
       const length = call(_mcconv_convert, [pointer, source.length, file.name, file.raw ? 'bin' : '',
         row.mzt ? 1 : row.record, to || target.value, e.load, e.exec, e.attr, e.name, file.records > 1 ? 1 : 0,
-        rate || 0]);
+        rate || wavRate()]);
       if (length < 0) return {error: UTF8ToString(_mcconv_error())};
       const start = _mcconv_output();
       const bytes = HEAPU8.slice(start, start + length);
@@ -241,6 +241,9 @@
     updateActions();
   }
 
+  // The rate of a WAV file downloaded (Play uses the audio device's own).
+  function wavRate() { return Number(document.getElementById('rate').value) || 0; }
+
   // A name longer than the target's field, said beside it: the file gets
   // its first characters only.
   function nameCut(row) {
@@ -269,6 +272,7 @@
 
   function updateActions() {
     const rows = files.reduce((n, f) => n + f.rows.length, 0);
+    document.getElementById('empty').hidden = files.length > 0;
     document.getElementById('records').dataset.rows = String(rows);
     const image = document.getElementById('image');
     const format = formats.find((f) => f.name === target.value);
@@ -843,7 +847,7 @@
     });
     document.getElementById('image').addEventListener('click', () => {
       // The core joins every row, in table order, each with its own edits.
-      if (call(_mcconv_join_start, [target.value, 0]) < 0) return say(UTF8ToString(_mcconv_error()));
+      if (call(_mcconv_join_start, [target.value, wavRate()]) < 0) return say(UTF8ToString(_mcconv_error()));
       let length = 0, count = 0;
       for (const file of files) {
         for (const row of file.rows.filter(downloadable)) {
@@ -868,6 +872,9 @@
                                   d.machine === 'mz700'));
     }
     document.getElementById('basic-make').addEventListener('click', makeBasic);
+    const rate = document.getElementById('rate');
+    rate.value = remembered('rate') || '44100';
+    rate.addEventListener('change', () => remember('rate', rate.value));
     draw();
     say('Ready: choose or drop files.');
     document.body.dataset.converter = 'ready';

@@ -574,6 +574,18 @@ check(zips[0].equals(zips[1]), 'the same zip twice');
   check(cell.startsWith(expected), `the start of the data block with its address: "${cell}"`);
 }
 
+// 5a. The WAV download at the rate chosen.
+{
+  await open([hello]);
+  await page.selectOption('#machine', 'mz700');
+  await page.selectOption('#target', 'wav');
+  await page.selectOption('#rate', '22050');
+  const wav = await download('hello.obj', 1);
+  check(wav.bytes.equals(run(['convert', '--to', 'wav', '--rate', '22050', '-o', '-', 'hello.obj'], fixtures).out),
+        'the WAV download at 22,050 Hz, as mcconv convert --rate 22050 makes it');
+  await page.selectOption('#rate', '44100');
+}
+
 // 5b. Looking inside: the disassembly, the hex dump and the search, as
 // mcconv list gives them; a typed BASIC listing made into a program; an
 // Intel HEX file dropped like any other.
@@ -627,6 +639,7 @@ check(zips[0].equals(zips[1]), 'the same zip twice');
 
 // 6. The keyboard and a phone's width.
 await open([]);
+check(await page.isVisible('#empty'), 'with no file, the page says what to give it');
 await page.keyboard.press('Tab');
 check(await page.evaluate(() => document.activeElement.id) === 'files', 'the first Tab reaches the file picker');
 
