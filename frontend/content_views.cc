@@ -117,13 +117,17 @@ void show_disassembly(const ImageRecord& record, const ContentTarget& target) {
 
 void show_hex_dump(const ImageRecord& record, const ContentTarget& target) {
   const std::size_t size = static_cast<std::size_t>(record.SIZE);
+  // The MZ-700's own characters (its pound sign) for its BASIC's programs.
+  const BasicDialect* dialect =
+      basic_dialect_of(static_cast<unsigned>(record.ATTR), static_cast<unsigned>(record.DTADR));
+  const bool european = dialect != nullptr && dialect->european;
   for (std::size_t at = 0; at < size; at += 16) {
     const std::size_t count = size - at < 16 ? size - at : 16;
     const unsigned address = (static_cast<unsigned>(record.DTADR) + static_cast<unsigned>(at)) & 0xFFFF;
     char characters[16 * kLongestSharpText + 1];
     std::size_t used = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t length = sharp_character(record.data[at + i], false, characters + used);
+      const std::size_t length = sharp_character(record.data[at + i], european, characters + used);
       if (length == 0) characters[used] = '.';
       used += length == 0 ? 1 : length;
     }

@@ -74,6 +74,11 @@ TEST_F(Frontend, ListShowsAHexDumpWithTheMachinesCharacters) {
       "1200  3E 41 CD 12 00 C9 41 42  43 A1 9A 5E 00 7B 20 31  >A....ABCab\xE2\x86\x91.. 1\n"
       "1210  32                                                2\n",
       result.out);
+  // An MZ-700 BASIC program's bytes with the MZ-700's characters: FB is its pound sign.
+  write("s.mzt", mzt_of(0x05, 0x6BCF, Bytes("\x07\x00\x0A\x00\x97\xFB\x00\x00\x00", 9)));
+  result = mcconv({"list", "--hex", "s.mzt"});
+  EXPECT_EQ("6BCF  07 00 0A 00 97 FB 00 00  00                       ....g\xC2\xA3...\n",
+            result.out);  // 97 is a lower-case g
   // A BASIC record of a dialect not known here (the MZ-2000's loads at 0000): a hex dump, said.
   write("b.mzt", mzt_of(0x02, 0x0000, Bytes("\x06\x00\x0A\x00\x80\x82\x00\x00", 8)));
   result = mcconv({"list", "b.mzt"});
