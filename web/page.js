@@ -608,8 +608,10 @@
   let playing = null;
   function stopPlaying(how) {
     if (playing === null) return;
-    playing.source.onended = null;
-    playing.source.stop();
+    for (const source of playing.sources) {
+      source.onended = null;
+      source.stop();
+    }
     clearInterval(playing.timer);
     say((how === 'ended' ? 'Played ' : 'Stopped ') + playing.what);
     playing = null;
@@ -644,15 +646,32 @@
     const result = file === null ? joinedSound(context.sampleRate) : convert(file, row, 'wav', context.sampleRate);
     if (result.error !== undefined) return say(result.error);
     // The samples, as many as the data chunk says: a pad byte may follow them.
-    const count = new DataView(result.bytes.buffer, result.bytes.byteOffset).getUint32(40, true);
-    const buffer = context.createBuffer(1, count, context.sampleRate);
-    const samples = buffer.getChannelData(0);
-    for (let i = 0; i < count; i++) samples[i] = (result.bytes[44 + i] - 128) / 128;
-    window.mcconvLastPlayed = {rate: context.sampleRate, samples: result.bytes};
-    const source = context.createBufferSource();
-    source.buffer = buffer;
-    source.connect(context.destination);
-    const started = context.currentTime;
+    const bytes = result.bytes;
+    const count = new DataView(bytes.buffer, bytes.byteOffset).getUint32(40, true);
+    const rate = context.sampleRate, duration = count / rate;
+    window.mcconvLastPlayed = {rate, samples: bytes};
+    // The sound goes to the device a few seconds at a time, each piece made
+    // shortly before it is due: an hour is held once, as its 8-bit samples,
+    // not as an hour of the device's 32-bit ones.
+    const piece = 4 * rate, ahead = 8;
+    const started = context.currentTime + 0.1;
+    const sources = [];
+    let next = 0;
+    const schedule = () => {
+      while (next < count && started + next / rate < context.currentTime + ahead) {
+        const length = Math.min(piece, count - next);
+        const buffer = context.createBuffer(1, length, rate);
+        const samples = buffer.getChannelData(0);
+        for (let i = 0; i < length; i++) samples[i] = (bytes[44 + next + i] - 128) / 128;
+        const source = context.createBufferSource();
+        source.buffer = buffer;
+        source.connect(context.destination);
+        source.start(started + next / rate);
+        next += length;
+        source.onended = next >= count ? () => stopPlaying('ended') : () => sources.splice(sources.indexOf(source), 1);
+        sources.push(source);
+      }
+    };
     const panel = document.getElementById('player');
     document.body.classList.add('playing');
     const bar = document.getElementById('progress');
@@ -661,17 +680,17 @@
     document.getElementById('playing').textContent =
       file === null ? 'all records' : file.name + (file.records > 1 ? ', record ' + row.record : '');
     const tick = () => {
-      const elapsed = context.currentTime - started;
-      bar.value = Math.min(1, elapsed / buffer.duration);
-      time.textContent = clock(elapsed) + ' played, ' + clock(buffer.duration - elapsed) + ' to go';
+      const elapsed = Math.max(0, context.currentTime - started);
+      bar.value = Math.min(1, elapsed / duration);
+      time.textContent = clock(elapsed) + ' played, ' + clock(duration - elapsed) + ' to go';
     };
-    playing = {source, timer: setInterval(tick, 250),
+    schedule();
+    playing = {sources, timer: setInterval(() => { schedule(); tick(); }, 250),
                what: file === null ? 'all records' : file.name + (file.records > 1 ? ', record ' + row.record : '')};
-    source.onended = () => stopPlaying('ended');
     tick();
-    source.start();
-    say('Playing ' + (file === null ? 'all records' : file.name) + ': ' + clock(buffer.duration));
+    say('Playing ' + (file === null ? 'all records' : file.name) + ': ' + clock(duration));
   }
+
 
   function anyDownloadable() { return files.some((f) => f.rows.some(downloadable)); }
 

@@ -453,9 +453,25 @@ await page.waitForSelector('#player:not([hidden])');
 await page.keyboard.press('Escape');
 check(await page.$eval('#player', (p) => p.hidden), 'Escape stops playing');
 await open([hello, game]);
-await page.evaluate(() => { window.mcconvLastPlayed = undefined; });
+await page.evaluate(() => {
+  window.mcconvLastPlayed = undefined;
+  // The longest piece of sound handed to the device at once.
+  const make = AudioContext.prototype.createBuffer;
+  window.mcconvLongestPiece = 0;
+  AudioContext.prototype.createBuffer = function (channels, length, rate) {
+    window.mcconvLongestPiece = Math.max(window.mcconvLongestPiece, length / rate);
+    return make.call(this, channels, length, rate);
+  };
+});
 await page.click('#play-all');
 await page.waitForFunction(() => window.mcconvLastPlayed !== undefined);
+{
+  const { piece, total } = await page.evaluate(() => ({
+    piece: window.mcconvLongestPiece,
+    total: new DataView(window.mcconvLastPlayed.samples.buffer).getUint32(40, true) / window.mcconvLastPlayed.rate,
+  }));
+  check(total > 10 && piece <= 4.01, `Play all hands the sound over a few seconds at a time (${piece.toFixed(1)} s of ${total.toFixed(0)} s)`);
+}
 const all = await page.evaluate(() => {
   const { rate, samples } = window.mcconvLastPlayed;
   let text = '';
