@@ -153,6 +153,17 @@ const char* basic_keyword(const BasicDialect& dialect, unsigned code) {
   return nullptr;
 }
 
+BasicRegion region_after_text(BasicRegion region, unsigned byte) {
+  if (byte == '"') {
+    return region == BasicRegion::string        ? BasicRegion::code
+           : region == BasicRegion::data        ? BasicRegion::data_string
+           : region == BasicRegion::data_string ? BasicRegion::data
+                                                : region;
+  }
+  if (byte == ':' && (region == BasicRegion::remark || region == BasicRegion::data)) return BasicRegion::code;
+  return region;
+}
+
 bool is_basic_prefix(const BasicDialect& dialect, unsigned byte) {
   return byte != 0 && std::strchr(dialect.prefixes, static_cast<int>(byte)) != nullptr;
 }

@@ -30,6 +30,15 @@ struct BasicDialect {
   std::size_t token_count;
 };
 
+// Where a byte of a stored line stands: in code, where keywords are coded,
+// or in text kept as typed (a string; REM or DATA text, up to a ':'; a
+// string inside DATA, whose ':' does not end it).
+enum class BasicRegion : unsigned char { code, string, remark, data, data_string };
+
+// The region after `byte` of text in `region` (not code): a '"' opens or
+// closes a string, a ':' ends REM and DATA text.
+BasicRegion region_after_text(BasicRegion region, unsigned byte);
+
 // The dialect of a record with this attribute and load address, or null.
 const BasicDialect* basic_dialect_of(unsigned attribute, unsigned load);
 

@@ -38,8 +38,6 @@ void add_byte(LineText& out, unsigned byte, bool european) {
   add(out, text, sharp_text(byte, european, text));
 }
 
-enum class Region : unsigned char { code, string, remark, data, data_string };
-
 // A coded number at `at` (S-BASIC): its text, and the bytes it took, or 0
 // when there is none there.
 // The bytes of the coded number at `at`, or 0 where none is.
@@ -74,24 +72,17 @@ std::size_t number_code(const unsigned char* at, std::size_t left, bool after_nu
 }
 
 void list_body(const BasicDialect& dialect, const unsigned char* body, std::size_t size, LineText& out) {
-  Region region = Region::code;
+  BasicRegion region = BasicRegion::code;
   // What was just listed would run into a constant's digits: another
   // constant, a '.', or a '$', which with them would read as a hexadecimal one.
   bool after_number = false;
   std::size_t i = 0;
   while (i < size) {
     const unsigned byte = body[i];
-    if (region != Region::code) {
+    if (region != BasicRegion::code) {
       add_byte(out, byte, dialect.european);
       ++i;
-      if (byte == '"') {
-        region = region == Region::string        ? Region::code
-                 : region == Region::data        ? Region::data_string
-                 : region == Region::data_string ? Region::data
-                                                 : region;
-      } else if (byte == ':' && (region == Region::remark || region == Region::data)) {
-        region = Region::code;
-      }
+      region = region_after_text(region, byte);
       continue;
     }
     if (dialect.number_codes) {
@@ -112,14 +103,14 @@ void list_body(const BasicDialect& dialect, const unsigned char* body, std::size
     if (keyword == nullptr) {
       // No keyword: the byte alone, as a character or its escape.
       add_byte(out, byte, dialect.european);
-      if (byte == '"') region = Region::string;
+      if (byte == '"') region = BasicRegion::string;
       after_number = byte == '$' || byte == '.';
       ++i;
       continue;
     }
     add(out, keyword, std::strlen(keyword));
-    if (code == dialect.rem) region = Region::remark;
-    if (code == dialect.data) region = Region::data;
+    if (code == dialect.rem) region = BasicRegion::remark;
+    if (code == dialect.data) region = BasicRegion::data;
     i += taken;
   }
 }

@@ -29,6 +29,13 @@ void put_code(Writer& w, unsigned code) {
   put(w, code & 0xFF);
 }
 
+// A number code and its 16-bit value, low byte first.
+void put_coded(Writer& w, unsigned code, unsigned long value) {
+  put(w, code);
+  put(w, value & 0xFF);
+  put(w, value >> 8 & 0xFF);
+}
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
 int hex_digit(char c) { return is_digit(c) ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1; }
@@ -66,8 +73,6 @@ std::size_t number_length(const char* text, std::size_t length) {
   return n;
 }
 
-enum class Region : unsigned char { code, string, remark, data, data_string };
-
 struct Line {
   const BasicDialect& dialect;
   const char* text;
@@ -89,9 +94,7 @@ std::size_t coded_number(Line& line, std::size_t i, bool line_number_follows) {
       line.result.problem = TokeniseProblem::number_too_large;
       return n;
     }
-    put(line.w, 0x11);
-    put(line.w, value & 0xFF);
-    put(line.w, value >> 8);
+    put_coded(line.w, 0x11, value);
     return n;
   }
   if (!is_digit(at[0]) && !(at[0] == '.' && left > 1 && is_digit(at[1]))) return 0;
@@ -103,9 +106,7 @@ std::size_t coded_number(Line& line, std::size_t i, bool line_number_follows) {
       line.result.problem = TokeniseProblem::number_too_large;
       return n;
     }
-    put(line.w, 0x0B);
-    put(line.w, value & 0xFF);
-    put(line.w, value >> 8);
+    put_coded(line.w, 0x0B, value);
     return n;
   }
   const std::size_t n = number_length(at, left);
@@ -146,26 +147,19 @@ std::size_t plain_character(Line& line, std::size_t i, unsigned& byte) {
 
 void tokenise_body(Line& line) {
   const BasicDialect& dialect = line.dialect;
-  Region region = Region::code;
+  BasicRegion region = BasicRegion::code;
   bool in_name = false;              // the letters and digits of a name: its digits are no number
   bool line_number_follows = false;  // after GOTO and GOSUB, and in their list
   std::size_t i = 0;
   while (i < line.length && line.result.problem == TokeniseProblem::none) {
     const char c = line.text[i];
-    if (region != Region::code) {
+    if (region != BasicRegion::code) {
       unsigned byte = 0;
       const std::size_t taken = plain_character(line, i, byte);
       if (taken == 0) return;
       put(line.w, byte);
       i += taken;
-      if (byte == '"') {
-        region = region == Region::string        ? Region::code
-                 : region == Region::data        ? Region::data_string
-                 : region == Region::data_string ? Region::data
-                                                 : region;
-      } else if (byte == ':' && (region == Region::remark || region == Region::data)) {
-        region = Region::code;
-      }
+      region = region_after_text(region, byte);
       continue;
     }
     if (dialect.number_codes && !in_name) {
@@ -181,8 +175,8 @@ void tokenise_body(Line& line) {
       put_code(line.w, token->code);
       i += std::strlen(token->keyword);
       in_name = false;
-      if (token->code == dialect.rem) region = Region::remark;
-      if (token->code == dialect.data) region = Region::data;
+      if (token->code == dialect.rem) region = BasicRegion::remark;
+      if (token->code == dialect.data) region = BasicRegion::data;
       line_number_follows = token->code == dialect.go_to || token->code == dialect.go_sub;
       continue;
     }
@@ -200,7 +194,7 @@ void tokenise_body(Line& line) {
     put(line.w, byte);
     i += taken;
     in_name = is_letter(c) || (in_name && is_digit(c));
-    if (byte == '"') region = Region::string;
+    if (byte == '"') region = BasicRegion::string;
   }
 }
 

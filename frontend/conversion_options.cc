@@ -32,6 +32,19 @@ bool take_header(HeaderValue value, const char* text, ConversionOptions& options
 
 }  // namespace
 
+bool take_record_format(const char* command, const char* value, const char* no_header, const FormatEntry*& format) {
+  if (!take_format(value, format)) return false;
+  if (!format->carries_values) {
+    usage_error("%s", no_header);
+    return false;
+  }
+  if (format->needs_dialect) {
+    usage_error(kListingIsForConvert, command);
+    return false;
+  }
+  return true;
+}
+
 bool take_record_number(const char* text, int& record) {
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);

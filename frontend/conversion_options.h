@@ -39,6 +39,11 @@ struct ConversionOptions {
 // usage error, already reported).
 int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[], ConversionOptions& options);
 
+// Takes --from FORMAT for `command`, which reads records (info, list):
+// refuses, with `no_header` for a format without one (a raw binary) and a
+// pointer to convert for a listing to tokenise. False after reporting.
+bool take_record_format(const char* command, const char* value, const char* no_header, const FormatEntry*& format);
+
 // Takes the N of --record N (1 to kRecordLimit); false after reporting a bad one.
 bool take_record_number(const char* text, int& record);
 

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "frontend/commands.h"
+#include "frontend/conversion_options.h"
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
-#include "frontend/name_list.h"
 #include "frontend/named_input.h"
 #include "frontend/options.h"
 #include "frontend/report.h"
@@ -37,22 +37,7 @@ bool take(OptionId id, const char* value, void* context) {
   if (id == OptionId::report) options.report = true;
   if (id == OptionId::plot) options.plot = value;
   if (id == OptionId::machine) return take_machine(value, options.signal);
-  if (id != OptionId::from) return true;
-  options.from = find_format_by_name(value);
-  if (options.from == nullptr) {
-    char list[160];
-    format_list(list, sizeof list);
-    usage_error(kUnknownFormat, value, list);
-    return false;
-  }
-  if (!options.from->carries_values) {
-    usage_error(kInfoNoBin);
-    return false;
-  }
-  if (options.from->needs_dialect) {
-    usage_error(kListingIsForConvert, "info");
-    return false;
-  }
+  if (id == OptionId::from) return take_record_format("info", value, kInfoNoBin, options.from);
   return true;
 }
 

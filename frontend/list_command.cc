@@ -9,7 +9,6 @@
 #include "frontend/conversion_options.h"
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
-#include "frontend/name_list.h"
 #include "frontend/named_input.h"
 #include "frontend/options.h"
 #include "frontend/refusal_text.h"
@@ -38,23 +37,7 @@ bool take(OptionId id, const char* value, void* context) {
     case OptionId::all_records: options.all_records = true; return true;
     case OptionId::record: return take_record_number(value, options.record);
     case OptionId::machine: return take_machine(value, options.signal);
-    case OptionId::from:
-      options.from = find_format_by_name(value);
-      if (options.from == nullptr) {
-        char list[160];
-        format_list(list, sizeof list);
-        usage_error(kUnknownFormat, value, list);
-        return false;
-      }
-      if (!options.from->carries_values) {
-        usage_error(kListNoBin);
-        return false;
-      }
-      if (options.from->needs_dialect) {
-        usage_error(kListingIsForConvert, "list");
-        return false;
-      }
-      return true;
+    case OptionId::from: return take_record_format("list", value, kListNoBin, options.from);
     default: return true;
   }
 }
