@@ -60,9 +60,6 @@ bool sound_to_sink(const unsigned char* bytes, std::size_t length, void* context
   return output.sink(bytes, length, nullptr, 0, output.context);
 }
 
-// The writer is 64 KiB: static, not on the stack; one recording is made at a time.
-SignalWriter g_writer;
-
 }  // namespace
 
 bool writes_sound(const FormatEntry& target) { return carrier_of(target) != nullptr; }
@@ -70,6 +67,8 @@ bool writes_sound(const FormatEntry& target) { return carrier_of(target) != null
 void start_output(RecordOutput& output, const FormatEntry& target, const TapeSignal& signal, unsigned rate,
                   PartsSink sink, void* context) {
   free_programs(output.programs);
+  std::free(output.writer);
+  output.writer = nullptr;
   std::free(output.bytes.encoding);
   output.bytes.encoding = nullptr;
   // A text format's encoding of a record is made here; without room, it writes nothing.
@@ -94,21 +93,32 @@ OutputStep add_to_output(RecordOutput& output, const FormatEntry& source, const 
              : OutputStep::write_failed;
 }
 
+OutputStep start_sound(RecordOutput& output) {
+  ProgramList& list = output.programs;
+  std::free(output.writer);
+  // The writer holds 64 KiB of samples: from the heap, not the stack.
+  output.writer = static_cast<SignalWriter*>(std::malloc(sizeof(SignalWriter)));
+  if (output.writer == nullptr || !settle_programs(list)) return OutputStep::out_of_memory;
+  const Recorded started =
+      start_recording(*output.writer, *output.signal, list.programs, list.count, output.rate, sound_to_sink, &output);
+  output.samples = output.writer->samples;
+  return started == Recorded::whole ? OutputStep::done : OutputStep::too_long;
+}
+
+OutputStep continue_sound(RecordOutput& output, std::uint64_t until, bool& whole) {
+  whole = write_samples(*output.writer, until);
+  return output.writer->failed ? OutputStep::write_failed : OutputStep::done;
+}
+
 OutputStep finish_output(RecordOutput& output, bool write) {
   OutputStep step = OutputStep::done;
   if (write && is_sound(output)) {
-    ProgramList& list = output.programs;
-    if (!settle_programs(list)) {
-      step = OutputStep::out_of_memory;
-    } else {
-      output.samples = recording_samples(*output.signal, list.programs, list.count, output.rate);
-      const Recorded recorded =
-          write_recording(g_writer, *output.signal, list.programs, list.count, output.rate, sound_to_sink, &output);
-      step = recorded == Recorded::whole      ? OutputStep::done
-             : recorded == Recorded::too_long ? OutputStep::too_long
-                                              : OutputStep::write_failed;
-    }
+    if (output.writer == nullptr) step = start_sound(output);
+    bool whole = false;
+    if (step == OutputStep::done) step = continue_sound(output, UINT64_MAX, whole);
   }
+  std::free(output.writer);
+  output.writer = nullptr;
   free_programs(output.programs);
   std::free(output.bytes.encoding);
   output.bytes.encoding = nullptr;

@@ -2,7 +2,7 @@
 // every target, so that whether it is the sound is asked here alone: a file
 // format's records are written as they come; the sound's are gathered, since
 // a WAV header gives the recording's length before the first sample, and
-// made whole at the finish.
+// made at the finish, whole or a piece at a time.
 #ifndef FRONTEND_RECORD_OUTPUT_H_
 #define FRONTEND_RECORD_OUTPUT_H_
 
@@ -37,7 +37,8 @@ struct RecordOutput {
   void* context = nullptr;
   ProgramList programs;
   RecordBytes bytes = {};
-  std::uint64_t samples = 0;  // of the sound, once made
+  std::uint64_t samples = 0;       // of the sound, once started
+  SignalWriter* writer = nullptr;  // while the sound is being made
 };
 
 // True when records of `target` are written as the sound, gathered and
@@ -58,7 +59,15 @@ void start_output(RecordOutput& output, const FormatEntry& target, const TapeSig
 OutputStep add_to_output(RecordOutput& output, const FormatEntry& source, const char* input, const KeptHeader& kept,
                          const HeaderOverrides& overrides, ImageRecord& record);
 
-// Ends the output: the sound is made now. Lets go of what was gathered,
+// Starts making the sound of the records added, for a player that takes
+// it a piece at a time (continue_sound): its length is output.samples.
+OutputStep start_sound(RecordOutput& output);
+
+// Makes the sound on to at least `until` samples (the first piece begins
+// with the WAV header) and hands it to the sink; `whole` once all is made.
+OutputStep continue_sound(RecordOutput& output, std::uint64_t until, bool& whole);
+
+// Ends the output: the sound is made now, or what is left of it. Lets go of what was gathered,
 // whatever the result (call it also when giving up).
 OutputStep finish_output(RecordOutput& output, bool write);
 

@@ -40,10 +40,8 @@ const Bytes& clean_recording(unsigned char header[128], unsigned char data[40]) 
   for (int i = 0; i < 40; ++i) data[i] = static_cast<unsigned char>(i * 37 + 11);
   static SignalWriter writer;
   const TapeProgram program = {header, data, 40};
-  start_recording(writer, kStandardSignal, 8000, recording_samples(kStandardSignal, &program, 1, 8000), append,
-                  &g_recording);
-  write_program(writer, program, true);
-  require(finish_recording(writer), "the recording was not written");
+  require(write_recording(writer, kStandardSignal, &program, 1, 8000, append, &g_recording) == Recorded::whole,
+          "the recording was not written");
   return g_recording;
 }
 

@@ -22,9 +22,9 @@ void flush(SignalWriter& writer) {
 // The sample nearest to time `us`.
 std::uint64_t sample_at(const SignalWriter& writer, std::uint64_t us) { return (us * writer.rate + 500000) / 1000000; }
 
-// Holds `level` until `us`.
-void hold(SignalWriter& writer, unsigned char level, std::uint64_t us) {
-  std::uint64_t left = sample_at(writer, us) - writer.sample;
+// Holds `level` until sample `end`.
+void hold_to(SignalWriter& writer, unsigned char level, std::uint64_t end) {
+  std::uint64_t left = end - writer.sample;
   writer.sample += left;
   // A pulse's half is a few dozen samples: one fixed-size store, the rest
   // overwritten by what follows, costs less than a call to memset.
@@ -45,29 +45,20 @@ void hold(SignalWriter& writer, unsigned char level, std::uint64_t us) {
   }
 }
 
-void pulse_of(SignalWriter& writer, unsigned high_us, unsigned low_us) {
+void even_pulse(SignalWriter& writer, unsigned half_us) {
   const std::uint64_t start = writer.time_us;
-  hold(writer, kHigh, start + high_us);
-  writer.time_us = start + high_us + low_us;
-  hold(writer, kLow, writer.time_us);
+  hold_to(writer, kHigh, sample_at(writer, start + half_us));
+  writer.time_us = start + 2 * half_us;
+  hold_to(writer, kLow, sample_at(writer, writer.time_us));
 }
 
 // A bit's pulse: looked up, not branched on (the bits are as random as the
 // data).
 void pulse(SignalWriter& writer, bool one) {
   const std::uint64_t start = writer.time_us;
-  hold(writer, kHigh, start + writer.high_us[one]);
+  hold_to(writer, kHigh, sample_at(writer, start + writer.high_us[one]));
   writer.time_us = start + writer.pulse_us[one];
-  hold(writer, kLow, writer.time_us);
-}
-
-void pulses(SignalWriter& writer, bool one, unsigned count) {
-  for (unsigned i = 0; i < count; ++i) pulse(writer, one);
-}
-
-void silence(SignalWriter& writer, unsigned us) {
-  writer.time_us += us;
-  hold(writer, kSilence, writer.time_us);
+  hold_to(writer, kLow, sample_at(writer, writer.time_us));
 }
 
 void byte(SignalWriter& writer, unsigned value) {
@@ -75,26 +66,71 @@ void byte(SignalWriter& writer, unsigned value) {
   for (int bit = 7; bit >= 0; --bit) pulse(writer, ((value >> bit) & 1) != 0);
 }
 
-void copy(SignalWriter& writer, const unsigned char* bytes, std::size_t length, std::uint16_t checksum) {
-  for (std::size_t i = 0; i < length; ++i) byte(writer, bytes[i]);
-  byte(writer, checksum >> 8);
-  byte(writer, checksum & 0xFF);
-}
+SoundPart pulses_part(bool one, unsigned count) { return {SoundPartKind::pulses, one, count, nullptr, 0, 0}; }
+SoundPart silence_part(unsigned us) { return {SoundPartKind::silence, false, us, nullptr, 0, 0}; }
 
 // A block's lead-in, the block and its copy if the signal has one, each
 // copy followed by a long.
-void block(SignalWriter& writer, const BlockLeadIn& lead, const unsigned char* bytes, std::size_t length) {
-  pulses(writer, false, lead.gap_shorts);
-  pulses(writer, true, lead.mark_longs);
-  pulses(writer, false, lead.mark_shorts);
-  if (lead.long_before_block) pulse(writer, true);
-  const std::uint16_t checksum = tape_checksum(bytes, length);
-  copy(writer, bytes, length, checksum);
-  pulse(writer, true);
-  if (!writer.signal->copies) return;
-  pulses(writer, false, writer.signal->copy_separator_shorts);
-  copy(writer, bytes, length, checksum);
-  pulse(writer, true);
+SoundPart* block_parts(SoundPart* part, const TapeSignal& signal, const BlockLeadIn& lead, const unsigned char* bytes,
+                       std::size_t length) {
+  const SoundPart copy = {SoundPartKind::bytes, false, 0, bytes, length, tape_checksum(bytes, length)};
+  *part++ = pulses_part(false, lead.gap_shorts);
+  *part++ = pulses_part(true, lead.mark_longs);
+  *part++ = pulses_part(false, lead.mark_shorts);
+  *part++ = pulses_part(true, lead.long_before_block ? 1 : 0);
+  *part++ = copy;
+  *part++ = pulses_part(true, 1);
+  if (!signal.copies) return part;
+  *part++ = pulses_part(false, signal.copy_separator_shorts);
+  *part++ = copy;
+  *part++ = pulses_part(true, 1);
+  return part;
+}
+
+// Lays out the parts of the writer's next program, or of the trailing
+// silence after the last one.
+void lay_out_program(SignalWriter& writer) {
+  const TapeSignal& signal = *writer.signal;
+  SoundPart* part = writer.parts;
+  if (writer.program == writer.count) {
+    *part++ = silence_part(kTrailingSilenceUs);
+  } else {
+    const TapeProgram& program = writer.programs[writer.program];
+    if (writer.program > 0 && signal.program_pause_us > 0) *part++ = silence_part(signal.program_pause_us);
+    part = block_parts(part, signal, signal.header, program.header, kTapeHeaderSize);
+    if (signal.header_end_pulse_us > 0) {
+      *part++ = {SoundPartKind::even_pulse, false, signal.header_end_pulse_us, nullptr, 0, 0};
+    }
+    *part++ = silence_part(signal.header_pause_us);
+    part = block_parts(part, signal, signal.data, program.data, program.size);
+  }
+  writer.part_count = static_cast<std::size_t>(part - writer.parts);
+  writer.part = writer.index = 0;
+}
+
+// Writes on in `part` until it is whole (true) or `until` samples are made.
+bool write_part(SignalWriter& writer, const SoundPart& part, std::uint64_t until) {
+  std::size_t& index = writer.index;
+  switch (part.kind) {
+    case SoundPartKind::pulses:
+      for (; index < part.count && writer.sample < until; ++index) pulse(writer, part.one);
+      return index == part.count;
+    case SoundPartKind::bytes:
+      for (; index < part.length && writer.sample < until; ++index) byte(writer, part.bytes[index]);
+      if (index == part.length && writer.sample < until) byte(writer, part.checksum >> 8), ++index;
+      if (index == part.length + 1 && writer.sample < until) byte(writer, part.checksum & 0xFF), ++index;
+      return index == part.length + 2;
+    case SoundPartKind::even_pulse: even_pulse(writer, part.count); return true;
+    case SoundPartKind::silence:
+      if (index == 0) {
+        writer.time_us += part.count;
+        writer.silence_end = sample_at(writer, writer.time_us);
+        index = 1;
+      }
+      hold_to(writer, kSilence, until < writer.silence_end ? until : writer.silence_end);
+      return writer.sample == writer.silence_end;
+  }
+  return true;
 }
 
 std::uint64_t ones_of(const unsigned char* bytes, std::size_t length) {
@@ -117,45 +153,50 @@ std::uint64_t recording_samples(const TapeSignal& signal, const TapeProgram* pro
   return (us * rate + 500000) / 1000000;
 }
 
-void start_recording(SignalWriter& writer, const TapeSignal& signal, unsigned rate, std::uint64_t samples,
-                     ByteSink sink, void* context) {
+Recorded start_recording(SignalWriter& writer, const TapeSignal& signal, const TapeProgram* programs, std::size_t count,
+                         unsigned rate, ByteSink sink, void* context) {
+  writer.samples = recording_samples(signal, programs, count, rate);
+  if (!fits_in_wav(writer.samples)) return Recorded::too_long;
   writer.signal = &signal;
   writer.high_us[0] = signal.pulses.short_high_us, writer.high_us[1] = signal.pulses.long_high_us;
   writer.pulse_us[0] = short_pulse_us(signal.pulses), writer.pulse_us[1] = long_pulse_us(signal.pulses);
   writer.rate = rate;
   writer.time_us = writer.sample = 0;
+  writer.programs = programs;
+  writer.count = count;
+  writer.program = 0;
+  lay_out_program(writer);
   writer.sink = sink;
   writer.context = context;
   writer.failed = false;
   writer.used = kWavHeaderSize;
-  put_wav_header(writer.buffer, rate, samples);
+  put_wav_header(writer.buffer, rate, writer.samples);
+  return Recorded::whole;
 }
 
-void write_program(SignalWriter& writer, const TapeProgram& program, bool first) {
-  const TapeSignal& signal = *writer.signal;
-  if (!first && signal.program_pause_us > 0) silence(writer, signal.program_pause_us);
-  block(writer, signal.header, program.header, kTapeHeaderSize);
-  if (signal.header_end_pulse_us > 0) pulse_of(writer, signal.header_end_pulse_us, signal.header_end_pulse_us);
-  silence(writer, signal.header_pause_us);
-  block(writer, signal.data, program.data, program.size);
-}
-
-bool finish_recording(SignalWriter& writer) {
-  silence(writer, kTrailingSilenceUs);
-  // RIFF pads a chunk of odd size to an even one with a 0, not a sample.
-  if ((writer.sample & 1) != 0) {
-    if (writer.used == sizeof writer.buffer) flush(writer);
-    writer.buffer[writer.used++] = 0;
+bool write_samples(SignalWriter& writer, std::uint64_t until) {
+  while (writer.program <= writer.count && writer.sample < until && !writer.failed) {
+    if (!write_part(writer, writer.parts[writer.part], until)) continue;
+    if (++writer.part < writer.part_count) {
+      writer.index = 0;
+      continue;
+    }
+    ++writer.program;
+    if (writer.program <= writer.count) lay_out_program(writer);
+    // RIFF pads a chunk of odd size to an even one with a 0, not a sample.
+    if (writer.program > writer.count && (writer.sample & 1) != 0) {
+      if (writer.used == sizeof writer.buffer) flush(writer);
+      writer.buffer[writer.used++] = 0;
+    }
   }
   flush(writer);
-  return !writer.failed;
+  return writer.program > writer.count;
 }
 
 Recorded write_recording(SignalWriter& writer, const TapeSignal& signal, const TapeProgram* programs, std::size_t count,
                          unsigned rate, ByteSink sink, void* context) {
-  const std::uint64_t samples = recording_samples(signal, programs, count, rate);
-  if (!fits_in_wav(samples)) return Recorded::too_long;
-  start_recording(writer, signal, rate, samples, sink, context);
-  for (std::size_t i = 0; i < count && !writer.failed; ++i) write_program(writer, programs[i], i == 0);
-  return finish_recording(writer) ? Recorded::whole : Recorded::write_failed;
+  const Recorded started = start_recording(writer, signal, programs, count, rate, sink, context);
+  if (started != Recorded::whole) return started;
+  write_samples(writer, UINT64_MAX);
+  return writer.failed ? Recorded::write_failed : Recorded::whole;
 }

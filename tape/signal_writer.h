@@ -3,7 +3,8 @@
 // A square wave loses nothing at 8 bits, and the file is half the size of
 // a 16-bit one. Every edge falls on the sample nearest its exact time,
 // counted from the start of the recording, so the timing never drifts, at
-// any rate.
+// any rate. The writer can stop after any pulse or byte and go on later,
+// so that a player can have the sound made a few seconds at a time.
 #ifndef TAPE_SIGNAL_WRITER_H_
 #define TAPE_SIGNAL_WRITER_H_
 
@@ -30,14 +31,39 @@ struct TapeProgram {
 std::uint64_t recording_samples(const TapeSignal& signal, const TapeProgram* programs, std::size_t count,
                                 unsigned rate);
 
+// One stretch of a program's sound: a run of like pulses, bytes with
+// their checksum, one pulse of equal halves, or silence.
+enum class SoundPartKind : unsigned char { pulses, bytes, even_pulse, silence };
+
+struct SoundPart {
+  SoundPartKind kind;
+  bool one;                    // pulses: long ones
+  unsigned count;              // pulses: how many; even_pulse: each half, silence: its length, in µs
+  const unsigned char* bytes;  // bytes: the block, then its checksum
+  std::size_t length;
+  std::uint16_t checksum;
+};
+
+// The most stretches a program takes: two blocks of nine, and two between.
+constexpr std::size_t kMostSoundParts = 21;
+
 // Plain, without initialisers (a writer may be static, and start_recording
 // sets it whole): an initialiser would need code run before main.
 struct SignalWriter {
   const TapeSignal* signal;
   unsigned high_us[2], pulse_us[2];  // of a 0 and of a 1, from the signal
   unsigned rate;
+  std::uint64_t samples;  // of the whole recording
   std::uint64_t time_us;  // exact time of the next edge
   std::uint64_t sample;   // samples made so far
+  // Where it has got to: program `program` (`count` is the trailing
+  // silence, past it the end), its part `part`, the pulse or byte `index`
+  // of that part, or the sample a silence ends at.
+  const TapeProgram* programs;
+  std::size_t count, program;
+  SoundPart parts[kMostSoundParts];
+  std::size_t part_count, part, index;
+  std::uint64_t silence_end;
   ByteSink sink;
   void* context;
   bool failed;
@@ -45,21 +71,21 @@ struct SignalWriter {
   unsigned char buffer[65536];
 };
 
-// Starts a recording of `samples` samples (recording_samples) at `rate`:
-// writes the 44-byte WAV header, whose sizes are thus known before the first
-// sample, so the file can go to a pipe.
-void start_recording(SignalWriter& writer, const TapeSignal& signal, unsigned rate, std::uint64_t samples,
-                     ByteSink sink, void* context);
-
-// Writes one program's signal; `first`: no program came before it on this
-// recording (later ones follow a pause, where the signal has one).
-void write_program(SignalWriter& writer, const TapeProgram& program, bool first);
-
-// Writes the trailing silence and what is left in the buffer. Returns false
-// when any write failed.
-bool finish_recording(SignalWriter& writer);
-
 enum class Recorded : unsigned char { whole, too_long, write_failed };
+
+// Starts a recording of `count` programs in `signal` at `rate` (the
+// programs stay where they are until it is finished): puts the 44-byte WAV
+// header in the buffer, whose sizes are thus known before the first sample,
+// so the file can go to a pipe. too_long, and nothing written, when it
+// would not fit in a WAV file.
+Recorded start_recording(SignalWriter& writer, const TapeSignal& signal, const TapeProgram* programs, std::size_t count,
+                         unsigned rate, ByteSink sink, void* context);
+
+// Makes the recording on until at least `until` samples are made (past it
+// by at most a byte's pulses), and hands all it made to the sink. Returns
+// true when the recording is whole: its trailing silence and the pad byte
+// RIFF asks after an odd number of samples written.
+bool write_samples(SignalWriter& writer, std::uint64_t until);
 
 // The whole recording of `count` programs in `signal` at `rate`, through
 // `writer` to `sink`: its header, each program, the trailing silence.

@@ -203,3 +203,38 @@ TEST(SignalWriter, CustomWidthsOutsideTheLimitsAreRefused) {
 }
 
 }  // namespace
+
+// A player takes the sound a piece at a time: the pieces, back to back, are
+// the file written whole, in every signal, and each piece stops soon after
+// the sample asked for (within a byte's pulses), wherever that falls: in a
+// lead-in, a block, a checksum, a pause or the trailing silence.
+TEST(SignalWriter, TheSoundMadeInPiecesIsTheSoundMadeWhole) {
+  const std::vector<TestProgram> programs = {test_program("ONE", 40, 3), test_program("TWO", 1, 5)};
+  std::vector<TapeProgram> list;
+  for (const TestProgram& p : programs) list.push_back({p.header.data(), p.data.data(), p.data.size()});
+  for (const TapeSignal* signal : {&kStandardSignal, &kMz80bSignal, &kFastSignal}) {
+    for (const std::uint64_t step : {1u, 77u, 4000u, 96000u}) {
+      SCOPED_TRACE(std::string(signal->name) + " in pieces of " + std::to_string(step));
+      const unsigned rate = 8000;
+      const ByteVector whole = recording_of(programs, *signal, rate);
+      ByteVector pieces;
+      auto writer = std::make_unique<SignalWriter>();
+      ASSERT_EQ(Recorded::whole,
+                start_recording(*writer, *signal, list.data(), list.size(), rate, append_bytes, &pieces));
+      const std::uint64_t longest_byte = 9 * (long_pulse_us(signal->pulses) * rate / 1000000 + 1);
+      std::uint64_t until = 0;
+      bool done = false;
+      while (!done) {
+        until += step;
+        done = write_samples(*writer, until);
+        const std::uint64_t made = pieces.size() - kWavHeaderSize;
+        if (!done) {
+          EXPECT_GE(made, until);
+          EXPECT_LE(made, until + longest_byte);
+        }
+      }
+      EXPECT_EQ(writer->samples, le32_at(whole, 40));
+      EXPECT_TRUE(pieces == whole);
+    }
+  }
+}

@@ -606,14 +606,14 @@
   // Playing: the core writes the record's sound as mcconv convert --to wav
   // does, at the audio device's rate; its 8-bit samples go to the speakers.
   let playing = null;
-  function stopPlaying(how) {
+  function stopPlaying(how, why) {
     if (playing === null) return;
     for (const source of playing.sources) {
       source.onended = null;
       source.stop();
     }
     clearInterval(playing.timer);
-    say((how === 'ended' ? 'Played ' : 'Stopped ') + playing.what);
+    say(how === 'failed' ? why : (how === 'ended' ? 'Played ' : 'Stopped ') + playing.what);
     playing = null;
     document.getElementById('player').hidden = true;
     document.body.classList.remove('playing');
@@ -623,52 +623,55 @@
     const s = Math.max(0, Math.round(seconds));
     return Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
   }
-  // Every record, one program after another, as mcconv join --to wav.
-  function joinedSound(rate) {
-    if (call(_mcconv_join_start, ['wav', rate]) < 0) return {error: UTF8ToString(_mcconv_error())};
-    for (const file of files) {
-      for (const row of file.rows.filter(downloadable)) {
-        const e = validEdits(row), source = row.mzt || file.bytes;
-        const length = withBytes(source, (pointer) => call(_mcconv_join_add, [pointer, source.length, file.name,
-          file.raw ? 'bin' : '', row.mzt ? 1 : row.record, e.load, e.exec, e.attr, e.name]));
-        if (length < 0) return {error: UTF8ToString(_mcconv_error())};
-      }
+  // The sound of these records (each {file, row}), one program after
+  // another, as mcconv join --to wav makes it: started in the core, which
+  // then makes it a piece at a time. {samples} or {error}.
+  function startSound(rate, records) {
+    const failed = () => ({error: UTF8ToString(_mcconv_error())});
+    if (call(_mcconv_join_start, ['wav', rate]) < 0) return failed();
+    for (const record of records) {
+      const file = record.file, row = record.row;
+      const e = validEdits(row), source = row.mzt || file.bytes;
+      const length = withBytes(source, (pointer) => call(_mcconv_join_add, [pointer, source.length, file.name,
+        file.raw ? 'bin' : '', row.mzt ? 1 : row.record, e.load, e.exec, e.attr, e.name]));
+      if (length < 0) return failed();
     }
-    const length = _mcconv_join_finish();
-    if (length < 0) return {error: UTF8ToString(_mcconv_error())};
-    const start = _mcconv_output();
-    return {bytes: HEAPU8.slice(start, start + length)};
+    const samples = _mcconv_play_start();
+    return samples < 0 ? failed() : {samples};
   }
 
   function playRecord(file, row) {
     stopPlaying();
     const context = window.mcconvAudio || (window.mcconvAudio = new AudioContext());
-    const result = file === null ? joinedSound(context.sampleRate) : convert(file, row, 'wav', context.sampleRate);
-    if (result.error !== undefined) return say(result.error);
-    // The samples, as many as the data chunk says: a pad byte may follow them.
-    const bytes = result.bytes;
-    const count = new DataView(bytes.buffer, bytes.byteOffset).getUint32(40, true);
-    const rate = context.sampleRate, duration = count / rate;
-    window.mcconvLastPlayed = {rate, samples: bytes};
-    // The sound goes to the device a few seconds at a time, each piece made
-    // shortly before it is due: an hour is held once, as its 8-bit samples,
-    // not as an hour of the device's 32-bit ones.
-    const piece = 4 * rate, ahead = 8;
+    const rate = context.sampleRate;
+    const records = file === null ? files.flatMap((f) => f.rows.filter(downloadable).map((r) => ({file: f, row: r}))) : [{file, row}];
+    const sound = startSound(rate, records);
+    if (sound.error !== undefined) return say(sound.error);
+    const count = sound.samples, duration = count / rate;
+    const what = file === null ? 'all records' : file.name + (file.records > 1 ? ', record ' + row.record : '');
+    // The core makes the sound a piece of about four seconds at a time,
+    // shortly before it is due: an hour of it is never in memory at once.
+    const piece = 3.95 * rate, ahead = 8;
     const started = context.currentTime + 0.1;
     const sources = [];
-    let next = 0;
+    let made = 0, header = 44;  // the first piece begins with the WAV header
     const schedule = () => {
-      while (next < count && started + next / rate < context.currentTime + ahead) {
-        const length = Math.min(piece, count - next);
-        const buffer = context.createBuffer(1, length, rate);
+      while (made < count && started + made / rate < context.currentTime + ahead) {
+        const length = _mcconv_play_next(made + piece) - header;
+        if (length + header < 0) return stopPlaying('failed', UTF8ToString(_mcconv_error()));
+        const taken = Math.min(length, count - made);
+        if (taken <= 0) break;
+        const bytes = HEAPU8.subarray(_mcconv_output() + header, _mcconv_output() + header + taken);
+        header = 0;
+        const buffer = context.createBuffer(1, taken, rate);
         const samples = buffer.getChannelData(0);
-        for (let i = 0; i < length; i++) samples[i] = (bytes[44 + next + i] - 128) / 128;
+        for (let i = 0; i < taken; i++) samples[i] = (bytes[i] - 128) / 128;
         const source = context.createBufferSource();
         source.buffer = buffer;
         source.connect(context.destination);
-        source.start(started + next / rate);
-        next += length;
-        source.onended = next >= count ? () => stopPlaying('ended') : () => sources.splice(sources.indexOf(source), 1);
+        source.start(started + made / rate);
+        made += taken;
+        source.onended = made >= count ? () => stopPlaying('ended') : () => sources.splice(sources.indexOf(source), 1);
         sources.push(source);
       }
     };
@@ -677,16 +680,15 @@
     const bar = document.getElementById('progress');
     const time = document.getElementById('time');
     panel.hidden = false;
-    document.getElementById('playing').textContent =
-      file === null ? 'all records' : file.name + (file.records > 1 ? ', record ' + row.record : '');
+    document.getElementById('playing').textContent = what;
     const tick = () => {
-      const elapsed = Math.max(0, context.currentTime - started);
+      const elapsed = Math.min(duration, Math.max(0, context.currentTime - started));
       bar.value = Math.min(1, elapsed / duration);
       time.textContent = clock(elapsed) + ' played, ' + clock(duration - elapsed) + ' to go';
     };
+    playing = {sources, timer: setInterval(() => { schedule(); tick(); }, 250), what};
     schedule();
-    playing = {sources, timer: setInterval(() => { schedule(); tick(); }, 250),
-               what: file === null ? 'all records' : file.name + (file.records > 1 ? ', record ' + row.record : '')};
+    if (playing === null) return;
     tick();
     say('Playing ' + (file === null ? 'all records' : file.name) + ': ' + clock(duration));
   }

@@ -34,6 +34,7 @@ const FormatEntry* g_join_format = nullptr;
 unsigned g_rate = kDefaultSampleRate;     // of the sound being made
 TapeSignal g_signal = kStandardSignal;    // the sound's, as the page's machine choice makes it
 RecordOutput g_records;                   // the records of the output being made
+RecordOutput g_playing;                   // the sound being played, made a piece at a time
 const BasicDialect* g_dialect = nullptr;  // a BASIC listing is tokenised in this one
 // A recording read program by program (in the page's worker).
 ImageShow g_show;
@@ -263,6 +264,37 @@ EMSCRIPTEN_KEEPALIVE int mcconv_join_finish() {
   if (g_join_format == nullptr) return -1;
   if (!finish_records()) return -1;
   return static_cast<int>(g_output_length);
+}
+
+// Starts the sound of the image being joined (to "wav") for a player that
+// takes it a piece at a time, in place of any sound being played: nothing
+// is made yet, and other calls may come between the pieces. Returns its
+// length in samples, or -1 with mcconv_error() set.
+EMSCRIPTEN_KEEPALIVE double mcconv_play_start() {
+  finish_output(g_playing, false);
+  if (g_join_format == nullptr || !writes_sound(*g_join_format)) return -1;
+  g_join_format = nullptr;
+  g_playing = g_records;
+  g_records = RecordOutput();
+  const OutputStep step = start_sound(g_playing);
+  if (step == OutputStep::done) return static_cast<double>(g_playing.samples);
+  set_error("%s", step == OutputStep::too_long ? kTooLongForWav : kOutOfMemory);
+  finish_output(g_playing, false);
+  return -1;
+}
+
+// Makes the sound on to at least `until` samples into mcconv_output(): the
+// first piece begins with the WAV header, the last may end with a pad byte.
+// Returns the piece's length (0 once all is made), or -1 with
+// mcconv_error() set.
+EMSCRIPTEN_KEEPALIVE int mcconv_play_next(double until) {
+  g_output_length = 0;
+  if (g_playing.writer == nullptr) return 0;
+  bool whole = false;
+  const OutputStep step = continue_sound(g_playing, static_cast<std::uint64_t>(until), whole);
+  if (step != OutputStep::done) set_error("%s", kOutOfMemory);
+  if (whole || step != OutputStep::done) finish_output(g_playing, false);
+  return step == OutputStep::done ? static_cast<int>(g_output_length) : -1;
 }
 
 // True when these bytes take long to read (a recording, which is decoded):

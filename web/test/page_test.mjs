@@ -433,18 +433,55 @@ for (const recording of recordings) {
   check(saved.suggestedFilename() === 'loader-2.bin' && fs.readFileSync(await saved.path()).equals(cli),
         `a block without a header: ${saved.suggestedFilename()}, the bytes of mcconv convert --salvage`);
 }
+// Plays with `click`, then lets the clock run through `seconds` (the
+// player makes its pieces as they come due): the pieces heard, back to
+// back, and how long the longest was. What goes to the audio device is
+// heard through a clock the test moves: each piece of sound as it is
+// started, the time it is due, its 8-bit samples.
+async function heard(click, seconds) {
+  await page.evaluate(() => {
+    if (window.mcconvHeard === undefined) {
+      window.mcconvClock = 0;
+      Object.defineProperty(BaseAudioContext.prototype, 'currentTime', { get: () => window.mcconvClock });
+      const start = AudioBufferSourceNode.prototype.start;
+      AudioBufferSourceNode.prototype.start = function (when) {
+        const samples = this.buffer.getChannelData(0);
+        const bytes = new Uint8Array(samples.length);
+        for (let i = 0; i < samples.length; i++) bytes[i] = Math.round(samples[i] * 128 + 128);
+        window.mcconvHeard.push({ when, rate: this.buffer.sampleRate, bytes });
+        return start.call(this, when);
+      };
+    }
+    window.mcconvHeard = [];
+  });
+  await click();
+  await page.waitForSelector('#player:not([hidden])');
+  const early = await page.evaluate(() => window.mcconvHeard.length);
+  await page.evaluate((s) => { window.mcconvClock += s; }, seconds);
+  await page.waitForTimeout(400);
+  return page.evaluate((early) => {
+    const pieces = window.mcconvHeard;
+    const rate = pieces[0].rate;
+    let due = pieces[0].when, longest = 0, inOrder = true, text = '';
+    for (const p of pieces) {
+      inOrder = inOrder && Math.abs(p.when - due) < 1e-6;
+      due += p.bytes.length / rate;
+      longest = Math.max(longest, p.bytes.length / rate);
+      for (let i = 0; i < p.bytes.length; i += 32768) text += String.fromCharCode(...p.bytes.subarray(i, i + 32768));
+    }
+    return { rate, early, pieces: pieces.length, longest, inOrder, base64: btoa(text),
+             time: document.getElementById('time').textContent };
+  }, early);
+}
+// The samples of one of mcconv's WAV files.
+function samplesOf(wav) { return wav.subarray(44, 44 + wav.readUInt32LE(40)); }
+
 await open([hello]);
-await (await (await rowElement('hello.obj', 1)).$('button.play')).click();
-await page.waitForFunction(() => window.mcconvLastPlayed !== undefined);
-const played = await page.evaluate(() => {
-  const { rate, samples } = window.mcconvLastPlayed;
-  let text = '';
-  for (let i = 0; i < samples.length; i += 32768) text += String.fromCharCode(...samples.subarray(i, i + 32768));
-  return { rate, base64: btoa(text), playing: !document.getElementById('player').hidden };
-});
+const played = await heard(async () => (await (await rowElement('hello.obj', 1)).$('button.play')).click(), 100);
 const atRate = run(['convert', '--to', 'wav', '--rate', String(played.rate), '-o', '-', 'hello.obj'], fixtures);
-check(Buffer.from(played.base64, 'base64').equals(atRate.out), `Play: the samples of mcconv convert --to wav --rate ${played.rate}`);
-check(played.playing, 'Play shows the player, with its progress and Stop');
+check(Buffer.from(played.base64, 'base64').equals(samplesOf(atRate.out)) && played.inOrder,
+      `Play: the samples of mcconv convert --to wav --rate ${played.rate}, each piece due as the last ends`);
+check(played.time.endsWith('0:00 to go'), `Play's clock runs to the end: ${played.time}`);
 await page.click('#stop');
 check(await page.$eval('#player', (p) => p.hidden), 'Stop ends it');
 check((await page.textContent('#status')).startsWith('Stopped'), 'after Stop the status says so');
@@ -453,47 +490,31 @@ await page.waitForSelector('#player:not([hidden])');
 await page.keyboard.press('Escape');
 check(await page.$eval('#player', (p) => p.hidden), 'Escape stops playing');
 await open([hello, game]);
-await page.evaluate(() => {
-  window.mcconvLastPlayed = undefined;
-  // The longest piece of sound handed to the device at once.
-  const make = AudioContext.prototype.createBuffer;
-  window.mcconvLongestPiece = 0;
-  AudioContext.prototype.createBuffer = function (channels, length, rate) {
-    window.mcconvLongestPiece = Math.max(window.mcconvLongestPiece, length / rate);
-    return make.call(this, channels, length, rate);
-  };
-});
-await page.click('#play-all');
-await page.waitForFunction(() => window.mcconvLastPlayed !== undefined);
 {
-  const { piece, total } = await page.evaluate(() => ({
-    piece: window.mcconvLongestPiece,
-    total: new DataView(window.mcconvLastPlayed.samples.buffer).getUint32(40, true) / window.mcconvLastPlayed.rate,
-  }));
-  check(total > 10 && piece <= 4.01, `Play all hands the sound over a few seconds at a time (${piece.toFixed(1)} s of ${total.toFixed(0)} s)`);
+  const all = await heard(() => page.click('#play-all'), 1000);
+  const cli = run(['join', '--to', 'wav', '--rate', String(all.rate), '-o', '-', 'hello.obj', 'game.p6'], fixtures).out;
+  const total = cli.readUInt32LE(40) / all.rate;
+  check(Buffer.from(all.base64, 'base64').equals(samplesOf(cli)) && all.inOrder, 'Play all: the samples of mcconv join --to wav');
+  check(total > 10 && all.longest <= 4 && all.early * 4 <= 12,
+        `Play all makes the sound a few seconds at a time, as it comes due (${all.early} pieces at the start, ` +
+        `the longest ${all.longest.toFixed(2)} s of ${total.toFixed(0)} s)`);
+  // A download between two pieces leaves the sound being played alone.
+  await page.click('#stop');
+  await page.evaluate(() => { window.mcconvHeard = []; });
+  await page.click('#play-all');
+  await page.waitForSelector('#player:not([hidden])');
+  await page.selectOption('#target', 'mzt');
+  await download('hello.obj', 1);
+  await page.evaluate(() => { window.mcconvClock += 1000; });
+  await page.waitForTimeout(400);
+  const length = await page.evaluate(() => window.mcconvHeard.reduce((n, p) => n + p.bytes.length, 0));
+  check(length === cli.readUInt32LE(40), `a download while playing: the whole sound still played (${length} samples)`);
+  await page.click('#stop');
 }
-const all = await page.evaluate(() => {
-  const { rate, samples } = window.mcconvLastPlayed;
-  let text = '';
-  for (let i = 0; i < samples.length; i += 32768) text += String.fromCharCode(...samples.subarray(i, i + 32768));
-  return { rate, base64: btoa(text) };
-});
-const allAtRate = run(['join', '--to', 'wav', '--rate', String(all.rate), '-o', '-', 'hello.obj', 'game.p6'], fixtures);
-check(Buffer.from(all.base64, 'base64').equals(allAtRate.out), 'Play all: the samples of mcconv join --to wav');
-await page.click('#stop');
 
 // 5c. Every machine's sound: Play and the WAV download as mcconv convert
 // --to wav --machine (and --fast) makes them; the recording read back names
 // its signal; the choice is remembered between visits.
-async function lastPlayed() {
-  await page.waitForFunction(() => window.mcconvLastPlayed !== undefined);
-  return page.evaluate(() => {
-    const { rate, samples } = window.mcconvLastPlayed;
-    let text = '';
-    for (let i = 0; i < samples.length; i += 32768) text += String.fromCharCode(...samples.subarray(i, i + 32768));
-    return { rate, base64: btoa(text) };
-  });
-}
 const machineNames = await page.$$eval('#machine option', (options) => options.map((o) => o.value));
 check(['mz80k', 'mz80a', 'mz700', 'mz800', 'mz1500', 'mz80b', 'mz2000', 'mz2200'].every((m) => machineNames.includes(m)),
       `the machines are the core's: ${machineNames.join(', ')}`);
@@ -502,11 +523,9 @@ for (const [name, fastToo, signal] of [['mz2000', false, 'mz80b'], ['mz1500', tr
   await page.selectOption('#machine', name);
   if ((await page.$eval('#fast', (f) => f.checked)) !== fastToo) await page.click('#fast');
   const flags = ['--machine', name].concat(fastToo ? ['--fast'] : []);
-  await page.evaluate(() => { window.mcconvLastPlayed = undefined; });
-  await (await (await rowElement('hello.obj', 1)).$('button.play')).click();
-  const sound = await lastPlayed();
+  const sound = await heard(async () => (await (await rowElement('hello.obj', 1)).$('button.play')).click(), 100);
   const cli = run(['convert', '--to', 'wav', ...flags, '--rate', String(sound.rate), '-o', '-', 'hello.obj'], fixtures);
-  check(Buffer.from(sound.base64, 'base64').equals(cli.out), `Play for the ${name}${fastToo ? ', fast' : ''}: mcconv's samples`);
+  check(Buffer.from(sound.base64, 'base64').equals(samplesOf(cli.out)), `Play for the ${name}${fastToo ? ', fast' : ''}: mcconv's samples`);
   await page.click('#stop');
   await page.selectOption('#target', 'wav');
   const got = await download('hello.obj', 1);
