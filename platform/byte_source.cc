@@ -35,6 +35,34 @@ std::size_t read_once(ByteSource& source, unsigned char* destination, std::size_
   return static_cast<std::size_t>(got);
 }
 
+// A file read mapped is read through a window of this many bytes: few
+// calls, and only the window's pages held.
+constexpr std::size_t kMapWindow = std::size_t{4} << 20;
+
+// Maps the window that starts at the page of the next byte (the last, of
+// the file's end, marks the end of the input). A window that cannot be
+// mapped ends the input, as a failed read does.
+bool map_window(ByteSource& source) {
+  constexpr std::uint64_t kPage = 4096;
+  const std::uint64_t first = source.taken - source.taken % kPage;
+  const std::uint64_t rest = source.file_size > first ? source.file_size - first : 0;
+  const std::size_t length = rest < kMapWindow ? static_cast<std::size_t>(rest) : kMapWindow;
+  if (source.mapping != nullptr) platform_unmap(source.mapping, source.mapping_length);
+  source.mapping = length > 0 ? platform_map(source.descriptor, first, length) : nullptr;
+  source.mapping_length = source.mapping != nullptr ? length : 0;
+  if (source.mapping == nullptr) {
+    source.next = source.end = source.buffer;
+    source.at_end = true;
+    if (length > 0) source.error = errno;
+    return false;
+  }
+  const auto* window = static_cast<const unsigned char*>(source.mapping);
+  source.next = window + (source.taken - first);
+  source.end = window + length;
+  source.at_end = first + length >= source.file_size;
+  return true;
+}
+
 }  // namespace
 
 void source_from_memory(ByteSource& source, const void* bytes, std::size_t length) {
@@ -61,6 +89,10 @@ void source_from_descriptor(ByteSource& source, int descriptor, bool regular, st
 std::size_t source_ensure(ByteSource& source, std::size_t count) {
   if (count > kSourceBufferSize) count = kSourceBufferSize;
   if (at_hand(source) >= count || source.at_end) return at_hand(source);
+  if (source.mapping != nullptr) {
+    map_window(source);
+    return at_hand(source);
+  }
   // Move what is left to the front, then fill the buffer as far as it goes.
   const std::size_t kept = at_hand(source);
   if (source.next != source.buffer) std::memmove(source.buffer, source.next, kept);
@@ -88,15 +120,21 @@ std::size_t source_read(ByteSource& source, void* destination, std::size_t count
   std::size_t done = at_hand(source) < count ? at_hand(source) : count;
   std::memcpy(out, source.next, done);
   source_advance(source, done);
+  while (done < count && source.mapping != nullptr && !source.at_end && map_window(source)) {
+    const std::size_t part = at_hand(source) < count - done ? at_hand(source) : count - done;
+    std::memcpy(out + done, source.next, part);
+    source_advance(source, part);
+    done += part;
+  }
   // Small requests go through the buffer; large ones straight to their place.
-  if (done < count && count - done < kSourceBufferSize) {
+  if (done < count && source.mapping == nullptr && count - done < kSourceBufferSize) {
     const std::size_t got = source_ensure(source, count - done);
     const std::size_t part = got < count - done ? got : count - done;
     std::memcpy(out + done, source.next, part);
     source_advance(source, part);
     return done + part;
   }
-  while (done < count) {
+  while (done < count && source.mapping == nullptr) {
     const std::size_t got = read_once(source, out + done, count - done);
     if (got == 0) break;
     done += got;
@@ -105,9 +143,35 @@ std::size_t source_read(ByteSource& source, void* destination, std::size_t count
   return done;
 }
 
+bool source_map_rest(ByteSource& source) {
+  if (!source.regular || source.descriptor < 0 || source.mapping != nullptr || source.file_size <= source.taken) {
+    return false;
+  }
+  return map_window(source);
+}
+
+std::size_t source_view(ByteSource& source, const unsigned char*& bytes, std::size_t count, std::size_t unit) {
+  if (at_hand(source) < unit && source.mapping != nullptr && !source.at_end && !map_window(source)) return 0;
+  std::size_t n = at_hand(source) < count ? at_hand(source) : count;
+  n -= n % unit;
+  bytes = source.next;
+  source_advance(source, n);
+  return n;
+}
+
 std::uint64_t source_count_rest(ByteSource& source) {
   std::uint64_t rest = at_hand(source);
   source_advance(source, at_hand(source));
+  if (source.mapping != nullptr) {
+    const std::uint64_t beyond = source.file_size > source.taken ? source.file_size - source.taken : 0;
+    source.taken += beyond;
+    platform_unmap(source.mapping, source.mapping_length);
+    source.mapping = nullptr;
+    source.mapping_length = 0;
+    source.next = source.end = source.buffer;
+    source.at_end = true;
+    return rest + beyond;
+  }
   if (source.regular && source.descriptor >= 0 && !source.at_end) {
     // What the file holds beyond what has been read; nothing need be read.
     const std::uint64_t beyond = source.file_size > source.taken ? source.file_size - source.taken : 0;

@@ -24,6 +24,10 @@ struct ByteSource {
   std::uint64_t file_size = 0;  // regular files only
   std::uint64_t taken = 0;      // bytes handed out so far
   int error = 0;                // errno of a failed read, 0 if none
+  // The window of a file read mapped (source_map_rest), let go of by
+  // close_input.
+  void* mapping = nullptr;
+  std::size_t mapping_length = 0;
   unsigned char buffer[kSourceBufferSize] = {};
 };
 
@@ -48,6 +52,22 @@ int source_get(ByteSource& source);
 // Copies up to `count` bytes to `destination`: what is at hand first, the
 // rest read directly into `destination`. Returns how many arrived.
 std::size_t source_read(ByteSource& source, void* destination, std::size_t count);
+
+// Reads the rest of a regular file through a window mapped into memory, so
+// that a reader of many megabytes takes the bytes where they are
+// (source_view) instead of having each copied; every other call reads on
+// as before. False, the source as it was, for a pipe or where the system
+// cannot map it.
+bool source_map_rest(ByteSource& source);
+
+// True when the bytes are read where they are: a source in memory, or a
+// file read through a mapped window.
+inline bool source_in_memory(const ByteSource& source) { return source.descriptor < 0 || source.mapping != nullptr; }
+
+// Passes over whole units of `unit` bytes, up to `count` bytes, and points
+// `bytes` at them where they are, without copying. Returns how many bytes:
+// 0 at the end (a last unit cut short is left). For sources in memory.
+std::size_t source_view(ByteSource& source, const unsigned char*& bytes, std::size_t count, std::size_t unit);
 
 // Counts the bytes left, passing over them: from the size for a regular
 // file, by reading otherwise.

@@ -4,6 +4,7 @@
 #define PLATFORM_PLATFORM_IO_H_
 
 #include <cstddef>
+#include <cstdint>
 
 // Reads up to `size` bytes. Returns the count, 0 at the end, or -1 with
 // errno set; an interrupted read is retried.
@@ -14,5 +15,12 @@ long platform_read(int descriptor, void* buffer, std::size_t size);
 // run that holds interrupts (an output file is open) must not wait on its
 // input through a Ctrl-C.
 bool platform_wait_for_input(int descriptor);
+
+// Maps `length` bytes of a file from `offset` (a multiple of the page
+// size) for reading, read in order. Null where it cannot.
+void* platform_map(int descriptor, std::uint64_t offset, std::size_t length);
+
+// Lets go of what platform_map mapped.
+void platform_unmap(void* mapping, std::size_t length);
 
 #endif  // PLATFORM_PLATFORM_IO_H_

@@ -1,6 +1,7 @@
-// Reading on POSIX systems: open, fstat, read, close.
+// Reading on POSIX systems: open, fstat, read, mmap, close.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,7 +61,18 @@ void open_standard_input(ByteSource& source, FileIdentity& identity) {
   source.file_size = 0;
 }
 
+void* platform_map(int descriptor, std::uint64_t offset, std::size_t length) {
+  // Its pages at once, in one call, not a fault at a time as they are read:
+  // the faults cost more, and take longer at times.
+  void* mapping = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor, static_cast<off_t>(offset));
+  return mapping == MAP_FAILED ? nullptr : mapping;
+}
+
+void platform_unmap(void* mapping, std::size_t length) { munmap(mapping, length); }
+
 void close_input(ByteSource& source) {
+  if (source.mapping != nullptr) platform_unmap(source.mapping, source.mapping_length);
+  source.mapping = nullptr;
   if (source.descriptor > STDIN_FILENO) close(source.descriptor);
   source.descriptor = -1;
 }

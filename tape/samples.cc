@@ -20,15 +20,26 @@ std::size_t place_in_page(SampleReader& reader, const ByteSource& input) {
 }
 
 // Reads up to `groups` whole groups of `group` bytes of the data chunk
-// after those at hand, as many as there is room for. Returns how many
-// arrived; a group cut off at the end of the file is dropped.
+// after those at hand, as many as there is room for (all taken: nothing is
+// at hand). Returns how many arrived; a group cut off at the end of the
+// file is dropped. A source in memory is read where it is, unless its
+// 16-bit samples would be out of line there.
 std::size_t read_ahead(SampleReader& reader, ByteSource& input, std::size_t group, std::size_t groups) {
   WavFormat& format = reader.format;
-  const std::size_t room = (sizeof reader.raw - reader.length) / group;
+  const bool in_place =
+      source_in_memory(input) && (reinterpret_cast<std::uintptr_t>(input.next) % 2 == 0 || format.bits != 16);
+  const std::size_t room = in_place ? groups : (sizeof reader.raw - reader.length) / group;
   if (groups > room) groups = room;
   if (!format.to_end && groups * group > format.data_left) groups = static_cast<std::size_t>(format.data_left / group);
   if (groups == 0) return 0;
-  const std::size_t got = source_read(input, raw_bytes(reader) + reader.length, groups * group) / group;
+  std::size_t got = 0;
+  if (in_place) {
+    got = source_view(input, reader.bytes, groups * group, group) / group;
+    reader.at = reader.length = 0;
+  } else {
+    reader.bytes = raw_bytes(reader);
+    got = source_read(input, raw_bytes(reader) + reader.length, groups * group) / group;
+  }
   if (!format.to_end) format.data_left -= got * group;
   reader.length += got * group;
   return got;
@@ -42,7 +53,7 @@ int loudest_channel(SampleReader& reader, std::size_t frames) {
   double best_variance = -1;
   for (unsigned c = 0; c < format.channels; ++c) {
     double sum = 0, squares = 0;
-    const unsigned char* at = raw_bytes(reader) + reader.at + c * sample_bytes;
+    const unsigned char* at = reader.bytes + reader.at + c * sample_bytes;
     for (std::size_t i = 0; i < frames; ++i, at += format.frame_bytes) {
       const double x = static_cast<double>(sample_value(at, format)) / kFrameFullScale;
       sum += x;
@@ -75,10 +86,16 @@ void start_samples(SampleReader& reader, ByteSource& input, const WavFormat& for
   reader.factor = decimation_for(format.rate);
   reader.channel = 0;
   reader.at = reader.length = place_in_page(reader, input);
+  reader.bytes = raw_bytes(reader);
+  // A long file's samples where they are: the system's copy of them costs
+  // as much as a fifth of the decoder's work.
+  if (input.regular && input.file_size - input.taken > sizeof reader.raw) source_map_rest(input);
   if (format.channels == 1) return;
   const std::size_t group = format.frame_bytes * reader.factor;
   const auto seconds = static_cast<std::size_t>(kChoiceSeconds * format.rate) / reader.factor;
-  const std::size_t groups = read_ahead(reader, input, group, seconds);
+  // As many as `raw` holds, wherever they are read: the choice is the same.
+  const std::size_t room = (sizeof reader.raw - reader.length) / group;
+  const std::size_t groups = read_ahead(reader, input, group, seconds < room ? seconds : room);
   reader.channel = loudest_channel(reader, groups * reader.factor);
 }
 
@@ -108,8 +125,7 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
     std::int16_t* to = out + done;
     if (kernels) {
       const SampleKernels& k = *reader.kernels;
-      const unsigned char* at =
-          raw_bytes(reader) + reader.at + static_cast<std::size_t>(reader.channel) * (format.bits / 8);
+      const unsigned char* at = reader.bytes + reader.at + static_cast<std::size_t>(reader.channel) * (format.bits / 8);
       for (std::size_t g = 0; g < groups;) {
         const std::size_t n = groups - g < piece ? groups - g : piece;
         const unsigned char* from = at + g * group;
@@ -144,8 +160,7 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
         g += n;
       }
     } else {
-      const unsigned char* at =
-          raw_bytes(reader) + reader.at + static_cast<std::size_t>(reader.channel) * (format.bits / 8);
+      const unsigned char* at = reader.bytes + reader.at + static_cast<std::size_t>(reader.channel) * (format.bits / 8);
       for (std::size_t g = 0; g < groups; ++g) {
         std::int32_t sum = 0;  // of at most 16 samples of 24 bits
         for (unsigned k = 0; k < factor; ++k, at += frame) sum += sample_value(at, format);

@@ -13,7 +13,8 @@
 #include "tape/sample_kernels.h"
 
 // The data chunk's bytes read ahead, 16-bit aligned: large reads, few
-// system calls. The first seconds are read at once to choose the channel.
+// system calls; a file of more than this is mapped and read where it is.
+// The first seconds are read at once to choose the channel.
 constexpr std::size_t kSampleReadAhead = 1 << 19;  // 16-bit samples: 1 MB
 // 8-bit samples, and 16-bit ones of several channels, become one channel of
 // 16-bit samples this many at a time (in the cache), then their means.
@@ -24,7 +25,9 @@ struct SampleReader {
   const SampleKernels* kernels = nullptr;
   int channel = 0;                 // the one read
   unsigned factor = 1;             // frames to one sample of the decoder's
-  std::size_t at = 0, length = 0;  // bytes of `raw` taken, and at hand
+  std::size_t at = 0, length = 0;  // bytes of `bytes` taken, and at hand
+  // The bytes at hand: in `raw`, or where they are in a source in memory.
+  const unsigned char* bytes = nullptr;
   std::int16_t raw[kSampleReadAhead];
   std::int16_t wide[kWidePiece];       // a piece of one channel as 16-bit samples, before its means
   std::int16_t fours[kWidePiece / 4];  // their means of 4, where 8 or 16 make one sample

@@ -1,0 +1,68 @@
+#include "platform/byte_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "platform/input_file.h"
+
+namespace {
+
+// A file larger than two windows, its bytes all different from their
+// neighbours', read through the mapped windows in every way at once: views
+// of units that do not divide a window (so one is cut by each window's
+// end), copies across window ends, single bytes, and the rest counted. What
+// arrives is the file, in order, and nothing is lost at a window's end.
+TEST(ByteSource, AFileReadThroughMappedWindowsIsTheFile) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "mcconv-byte-source-test.bin";
+  std::vector<unsigned char> bytes((std::size_t{9} << 20) + 12345);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 131 + i / 251);
+  std::FILE* file = std::fopen(path.string().c_str(), "wb");
+  ASSERT_NE(nullptr, file);
+  ASSERT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), file));
+  std::fclose(file);
+
+  ByteSource source;
+  FileIdentity identity;
+  ASSERT_TRUE(open_input(path.string().c_str(), source, identity));
+  std::vector<unsigned char> got;
+  for (int i = 0; i < 301; ++i) got.push_back(static_cast<unsigned char>(source_get(source)));  // through the buffer
+#ifdef _WIN32
+  if (!source_map_rest(source)) {
+    close_input(source);
+    std::filesystem::remove(path);
+    GTEST_SKIP() << "files are read here, not mapped";
+  }
+#else
+  ASSERT_TRUE(source_map_rest(source));
+#endif
+  std::size_t step = 0;
+  while (got.size() + 5000000 < bytes.size()) {
+    const unsigned char* at = nullptr;
+    const std::size_t n = source_view(source, at, 1000003, 7);
+    ASSERT_EQ(0u, n % 7);
+    ASSERT_GT(n, 0u);
+    got.insert(got.end(), at, at + n);
+    std::vector<unsigned char> copy(333333 + 77 * step++);
+    copy.resize(source_read(source, copy.data(), copy.size()));
+    got.insert(got.end(), copy.begin(), copy.end());
+    got.push_back(static_cast<unsigned char>(source_get(source)));
+  }
+  ASSERT_GE(source_ensure(source, 64), 64u);
+  got.insert(got.end(), source.next, source.next + 64);
+  source_advance(source, 64);
+  const unsigned char* at = nullptr;
+  while (const std::size_t n = source_view(source, at, 1 << 20, 4096)) got.insert(got.end(), at, at + n);
+  const std::size_t counted = static_cast<std::size_t>(source_count_rest(source));
+  EXPECT_LT(counted, 4096u) << "a view takes whole units only, and leaves the last one cut short";
+  EXPECT_EQ(bytes.size(), got.size() + counted);
+  got.resize(bytes.size() - counted);
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin()));
+  EXPECT_EQ(0, source.error);
+  close_input(source);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
