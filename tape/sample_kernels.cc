@@ -63,6 +63,28 @@ void narrow_float_portable(const unsigned char* in, std::size_t stride, std::siz
   }
 }
 
+// Means of 4 of what `narrow` makes of mono samples `width` bytes wide.
+template <void (*narrow)(const unsigned char*, std::size_t, std::size_t, std::int16_t*), std::size_t width>
+void means_of_4_narrowed(const unsigned char* in, std::int16_t* out, std::size_t count) {
+  for (std::size_t g = 0; g < count; ++g, in += 4 * width) {
+    std::int16_t four[4];
+    narrow(in, width, 4, four);
+    out[g] = static_cast<std::int16_t>((four[0] + four[1] + four[2] + four[3]) >> 2);
+  }
+}
+
+void means_of_4_24_portable(const unsigned char* in, std::int16_t* out, std::size_t count) {
+  means_of_4_narrowed<narrow_24_portable, 3>(in, out, count);
+}
+
+void means_of_4_32_portable(const unsigned char* in, std::int16_t* out, std::size_t count) {
+  means_of_4_narrowed<narrow_32_portable, 4>(in, out, count);
+}
+
+void means_of_4_float_portable(const unsigned char* in, std::int16_t* out, std::size_t count) {
+  means_of_4_narrowed<narrow_float_portable, 4>(in, out, count);
+}
+
 BlockStats block_stats_portable(const std::int16_t* samples, std::size_t count) {
   BlockStats s{0, samples[0], samples[0]};
   for (std::size_t k = 0; k < count; ++k) {
@@ -121,22 +143,26 @@ std::uint64_t bits_of(__m128i first, __m128i second) {
   return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(first, second))));
 }
 
+// The 8 means of 4 of 32 samples in four vectors: pairs added by a
+// multiply-add, then pairs of pairs.
+__m128i means_of_4_of(__m128i first, __m128i second, __m128i third, __m128i fourth) {
+  const __m128i ones = _mm_set1_epi16(1);
+  const __m128 a = _mm_castsi128_ps(_mm_madd_epi16(first, ones)), b = _mm_castsi128_ps(_mm_madd_epi16(second, ones));
+  const __m128 c = _mm_castsi128_ps(_mm_madd_epi16(third, ones)), d = _mm_castsi128_ps(_mm_madd_epi16(fourth, ones));
+  const __m128i low = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                                    _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+  const __m128i high = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(c, d, _MM_SHUFFLE(2, 0, 2, 0))),
+                                     _mm_castps_si128(_mm_shuffle_ps(c, d, _MM_SHUFFLE(3, 1, 3, 1))));
+  return _mm_packs_epi32(_mm_srai_epi32(low, 2), _mm_srai_epi32(high, 2));
+}
+
 void means_of_sse2(const std::int16_t* in, unsigned factor, std::int16_t* out, std::size_t count) {
   const __m128i ones = _mm_set1_epi16(1);
   std::size_t g = 0;
   if (factor == 4) {
-    // Pairs added by a multiply-add, then pairs of pairs: 8 means of 32.
     for (; g + 8 <= count; g += 8, in += 32) {
-      const __m128 a = _mm_castsi128_ps(_mm_madd_epi16(load(in), ones));
-      const __m128 b = _mm_castsi128_ps(_mm_madd_epi16(load(in + 8), ones));
-      const __m128 c = _mm_castsi128_ps(_mm_madd_epi16(load(in + 16), ones));
-      const __m128 d = _mm_castsi128_ps(_mm_madd_epi16(load(in + 24), ones));
-      const __m128i low = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
-                                        _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
-      const __m128i high = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(c, d, _MM_SHUFFLE(2, 0, 2, 0))),
-                                         _mm_castps_si128(_mm_shuffle_ps(c, d, _MM_SHUFFLE(3, 1, 3, 1))));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g),
-                       _mm_packs_epi32(_mm_srai_epi32(low, 2), _mm_srai_epi32(high, 2)));
+                       means_of_4_of(load(in), load(in + 8), load(in + 16), load(in + 24)));
     }
   } else if (factor == 2) {
     for (; g + 8 <= count; g += 8, in += 16) {
@@ -163,16 +189,17 @@ void widen_u8_sse2(const unsigned char* in, std::size_t stride, std::size_t coun
   widen_u8_portable(in + k * stride, stride, count - k, out + k);
 }
 
-// Means of 4 bytes, 8 at a time: a sum of absolute differences from 0 adds
-// up the 4 bytes left where the other 4 of each 8 are masked away.
+// Means of 4 bytes, 8 at a time: each byte added to its neighbour as a
+// 16-bit lane, then pairs of those by a multiply-add that also scales them
+// by 64.
 void means_of_4_u8_sse2(const unsigned char* in, std::int16_t* out, std::size_t count) {
-  const __m128i zero = _mm_setzero_si128(), low = _mm_set_epi32(0, -1, 0, -1), bias = _mm_set1_epi32(512);
+  const __m128i low_bytes = _mm_set1_epi16(0x00FF), sixty_fours = _mm_set1_epi16(64);
+  const __m128i bias = _mm_set1_epi32(512 * 64);
   std::size_t g = 0;
   const auto sums = [&](const unsigned char* at) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i first = _mm_sad_epu8(_mm_and_si128(v, low), zero);
-    const __m128i second = _mm_sad_epu8(_mm_andnot_si128(low, v), zero);
-    return _mm_slli_epi32(_mm_sub_epi32(_mm_or_si128(first, _mm_slli_epi64(second, 32)), bias), 6);
+    const __m128i pairs = _mm_add_epi16(_mm_and_si128(v, low_bytes), _mm_srli_epi16(v, 8));
+    return _mm_sub_epi32(_mm_madd_epi16(pairs, sixty_fours), bias);
   };
   for (; g + 8 <= count; g += 8, in += 32) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g), _mm_packs_epi32(sums(in), sums(in + 16)));
@@ -219,6 +246,29 @@ void narrow_24_sse2(const unsigned char* in, std::size_t stride, std::size_t cou
   narrow_24_portable(in + k * stride, stride, count - k, out + k);
 }
 
+// Means of 4 mono 24-bit samples, 8 at a time. The loads of narrow_24 hold
+// samples 0 to 3 in their first lane and 4 to 7 in their last; a
+// multiply-add by 1 and 0 is each lane's low half, signed; the four added
+// are the sums of 4.
+void means_of_4_24_sse2(const unsigned char* in, std::int16_t* out, std::size_t count) {
+  const __m128i low_half = _mm_set1_epi32(1);
+  const auto sums = [&](const unsigned char* p) {
+    return _mm_castsi128_ps(_mm_add_epi32(
+        _mm_add_epi32(_mm_madd_epi16(load_bytes(p + 1), low_half), _mm_madd_epi16(load_bytes(p + 4), low_half)),
+        _mm_add_epi32(_mm_madd_epi16(load_bytes(p + 7), low_half), _mm_madd_epi16(load_bytes(p + 10), low_half))));
+  };
+  std::size_t g = 0;
+  // Each turn reads two bytes past its 32 samples: one group more must be
+  // there.
+  for (; g + 9 <= count; g += 8, in += 96) {
+    const __m128i low = _mm_castps_si128(_mm_shuffle_ps(sums(in), sums(in + 24), _MM_SHUFFLE(3, 0, 3, 0)));
+    const __m128i high = _mm_castps_si128(_mm_shuffle_ps(sums(in + 48), sums(in + 72), _MM_SHUFFLE(3, 0, 3, 0)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g),
+                     _mm_packs_epi32(_mm_srai_epi32(low, 2), _mm_srai_epi32(high, 2)));
+  }
+  means_of_4_24_portable(in, out + g, count - g);
+}
+
 // Mono 32-bit, 8 at a time: each lane's top half.
 void narrow_32_sse2(const unsigned char* in, std::size_t stride, std::size_t count, std::int16_t* out) {
   std::size_t k = 0;
@@ -239,6 +289,12 @@ __m128i floats_to_16(__m128 v) {
   return _mm_cvttps_epi32(_mm_mul_ps(v, _mm_set1_ps(32768.0f)));
 }
 
+// Four 32-bit samples as their top halves, four floats as narrowed.
+__m128i narrow_4_32(const unsigned char* at) { return _mm_srai_epi32(load_bytes(at), 16); }
+__m128i narrow_4_floats(const unsigned char* at) {
+  return floats_to_16(_mm_loadu_ps(reinterpret_cast<const float*>(at)));
+}
+
 // Mono float, 8 at a time.
 void narrow_float_sse2(const unsigned char* in, std::size_t stride, std::size_t count, std::int16_t* out) {
   std::size_t k = 0;
@@ -250,6 +306,20 @@ void narrow_float_sse2(const unsigned char* in, std::size_t stride, std::size_t 
     }
   }
   narrow_float_portable(in + k * stride, stride, count - k, out + k);
+}
+
+// Means of 4 mono 32-bit or float samples, 8 at a time: narrowed as
+// narrow_32 and narrow_float do, then their means, in the registers; the
+// last few as the portable row does them.
+template <__m128i (*narrow)(const unsigned char*), void (*rest)(const unsigned char*, std::int16_t*, std::size_t)>
+void means_of_4_wide_sse2(const unsigned char* in, std::int16_t* out, std::size_t count) {
+  std::size_t g = 0;
+  const auto eight = [&](const unsigned char* p) { return _mm_packs_epi32(narrow(p), narrow(p + 16)); };
+  for (; g + 8 <= count; g += 8, in += 128) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g),
+                     means_of_4_of(eight(in), eight(in + 32), eight(in + 64), eight(in + 96)));
+  }
+  rest(in, out + g, count - g);
 }
 
 // A whole word of 64 samples: sums and extremes in a tree, then across the
@@ -351,14 +421,37 @@ void pulse_flags_sse2(const float* edges, std::size_t count, const PulseLimits& 
 
 #endif
 
-const SampleKernels kPortableRow = {
-    "portable",          means_of_portable,   widen_u8_portable,        means_of_4_u8_portable,
-    pick_16_portable,    narrow_24_portable,  narrow_32_portable,       narrow_float_portable,
-    word_stats_portable, edge_masks_portable, crossing_points_portable, pulse_flags_portable};
+const SampleKernels kPortableRow = {"portable",
+                                    means_of_portable,
+                                    widen_u8_portable,
+                                    means_of_4_u8_portable,
+                                    pick_16_portable,
+                                    narrow_24_portable,
+                                    narrow_32_portable,
+                                    narrow_float_portable,
+                                    means_of_4_24_portable,
+                                    means_of_4_32_portable,
+                                    means_of_4_float_portable,
+                                    word_stats_portable,
+                                    edge_masks_portable,
+                                    crossing_points_portable,
+                                    pulse_flags_portable};
 #if MCCONV_SSE2
-const SampleKernels kSse2Row = {"sse2",          means_of_sse2,   widen_u8_sse2,        means_of_4_u8_sse2,
-                                pick_16_sse2,    narrow_24_sse2,  narrow_32_sse2,       narrow_float_sse2,
-                                word_stats_sse2, edge_masks_sse2, crossing_points_sse2, pulse_flags_sse2};
+const SampleKernels kSse2Row = {"sse2",
+                                means_of_sse2,
+                                widen_u8_sse2,
+                                means_of_4_u8_sse2,
+                                pick_16_sse2,
+                                narrow_24_sse2,
+                                narrow_32_sse2,
+                                narrow_float_sse2,
+                                means_of_4_24_sse2,
+                                means_of_4_wide_sse2<narrow_4_32, means_of_4_32_portable>,
+                                means_of_4_wide_sse2<narrow_4_floats, means_of_4_float_portable>,
+                                word_stats_sse2,
+                                edge_masks_sse2,
+                                crossing_points_sse2,
+                                pulse_flags_sse2};
 const SampleKernels* const kRows[] = {&kSse2Row, &kPortableRow};
 #else
 const SampleKernels* const kRows[] = {&kPortableRow};

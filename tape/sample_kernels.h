@@ -60,6 +60,11 @@ struct SampleKernels {
   void (*narrow_24)(const unsigned char* in, std::size_t stride, std::size_t count, std::int16_t* out);
   void (*narrow_32)(const unsigned char* in, std::size_t stride, std::size_t count, std::int16_t* out);
   void (*narrow_float)(const unsigned char* in, std::size_t stride, std::size_t count, std::int16_t* out);
+  // Write `count` means of 4 mono 24-bit, 32-bit or float samples of
+  // `in`, as narrow_24, narrow_32 or narrow_float then means_of would.
+  void (*means_of_4_24)(const unsigned char* in, std::int16_t* out, std::size_t count);
+  void (*means_of_4_32)(const unsigned char* in, std::int16_t* out, std::size_t count);
+  void (*means_of_4_float)(const unsigned char* in, std::int16_t* out, std::size_t count);
   // The sum, lowest and highest of each word of kMaskWidth samples of
   // `count` (1 or more): (count + 63) / 64 of them, the last maybe shorter.
   void (*word_stats)(const std::int16_t* samples, std::size_t count, BlockStats* words);

@@ -256,10 +256,33 @@ TEST(SampleKernels, NarrowingEqualsThePortableRow) {
         reference.narrow_24(bytes + 3, 3 * channels, count, portable.data());
         EXPECT_EQ(portable, fast) << "24-bit";
         for (std::size_t k = 0; k < count; ++k) ASSERT_EQ(top_16(bytes + 3 + 3 * channels * k, 3), portable[k]);
+        if (channels == 1) {
+          // Means of 4, in one step, as narrowed then averaged.
+          for (const std::size_t means : {count / 4, count, count + 8}) {
+            std::vector<std::int16_t> wide(4 * means), expected(means + 1, 7), got(means + 1, 7);
+            reference.narrow_24(bytes + 3, 3, 4 * means, wide.data());
+            reference.means_of(wide.data(), 4, expected.data(), means);
+            row.means_of_4_24(bytes + 3, got.data(), means);
+            EXPECT_EQ(expected, got) << "24-bit means of 4: " << means;
+          }
+        }
         row.narrow_32(bytes + 4, 4 * channels, count, fast.data());
         reference.narrow_32(bytes + 4, 4 * channels, count, portable.data());
         EXPECT_EQ(portable, fast) << "32-bit";
         for (std::size_t k = 0; k < count; ++k) ASSERT_EQ(top_16(bytes + 4 + 4 * channels * k, 4), portable[k]);
+        if (channels == 1) {
+          for (const std::size_t means : {count / 4, count / 2 + 8}) {
+            std::vector<std::int16_t> wide(4 * means), expected(means + 1, 7), got(means + 1, 7);
+            reference.narrow_32(bytes + 4, 4, 4 * means, wide.data());
+            reference.means_of(wide.data(), 4, expected.data(), means);
+            row.means_of_4_32(bytes + 4, got.data(), means);
+            EXPECT_EQ(expected, got) << "32-bit means of 4: " << means;
+            reference.narrow_float(float_bytes, 4, 4 * means, wide.data());
+            reference.means_of(wide.data(), 4, expected.data(), means);
+            row.means_of_4_float(float_bytes, got.data(), means);
+            EXPECT_EQ(expected, got) << "float means of 4: " << means;
+          }
+        }
         row.narrow_float(float_bytes, 4 * channels, count, fast.data());
         reference.narrow_float(float_bytes, 4 * channels, count, portable.data());
         EXPECT_EQ(portable, fast) << "float";

@@ -140,6 +140,14 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
           k.means_of_4_u8(from, to + g, n);
           g += n;
           continue;
+        } else if (format.channels == 1 && factor == 4 && format.bits >= 24) {
+          // 24-bit, 32-bit and float mono at 44.1 or 48 kHz: their means
+          // in one step too.
+          (format.bits == 24 ? k.means_of_4_24
+           : format.is_float ? k.means_of_4_float
+                             : k.means_of_4_32)(from, to + g, n);
+          g += n;
+          continue;
         } else if (format.bits == 8) {
           k.widen_u8(from, frame, frames, reader.wide);
         } else if (format.bits == 16) {
