@@ -147,7 +147,11 @@ bool source_map_rest(ByteSource& source) {
   if (!source.regular || source.descriptor < 0 || source.mapping != nullptr || source.file_size <= source.taken) {
     return false;
   }
-  return map_window(source);
+  // A window that cannot be mapped leaves the source reading as before.
+  const ByteSource before = source;
+  if (map_window(source)) return true;
+  source = before;
+  return false;
 }
 
 std::size_t source_view(ByteSource& source, const unsigned char*& bytes, std::size_t count, std::size_t unit) {

@@ -31,6 +31,10 @@ TEST(ByteSource, AFileReadThroughMappedWindowsIsTheFile) {
   for (int i = 0; i < 301; ++i) got.push_back(static_cast<unsigned char>(source_get(source)));  // through the buffer
 #ifdef _WIN32
   if (!source_map_rest(source)) {
+    // Not mapped: the source reads on as before.
+    std::vector<unsigned char> rest(bytes.size() - got.size());
+    EXPECT_EQ(rest.size(), source_read(source, rest.data(), rest.size()));
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), bytes.begin() + static_cast<std::ptrdiff_t>(got.size())));
     close_input(source);
     std::filesystem::remove(path);
     GTEST_SKIP() << "files are read here, not mapped";
