@@ -38,8 +38,6 @@ void add_byte(LineText& out, unsigned byte, bool european) {
   add(out, text, sharp_text(byte, european, text));
 }
 
-// A coded number at `at` (S-BASIC): its text, and the bytes it took, or 0
-// when there is none there.
 // The bytes of the coded number at `at`, or 0 where none is.
 std::size_t number_code_size(const unsigned char* at, std::size_t left) {
   if (left >= 3 && (at[0] == 0x0B || at[0] == 0x0C || at[0] == 0x11)) return 3;
@@ -47,7 +45,12 @@ std::size_t number_code_size(const unsigned char* at, std::size_t left) {
   return 0;
 }
 
-std::size_t number_code(const unsigned char* at, std::size_t left, bool after_number, LineText& out) {
+// A coded number at `at` (S-BASIC): its text, and the bytes it took, or 0
+// when there is none there. `after_number`: what was just listed would run into the constant's
+// digits; `line_number_before`: digits here would read back as a line
+// number (after GOTO and GOSUB).
+std::size_t number_code(const unsigned char* at, std::size_t left, bool after_number, bool line_number_before,
+                        LineText& out) {
   char text[32];
   int length = 0;
   std::size_t taken = 0;
@@ -59,11 +62,14 @@ std::size_t number_code(const unsigned char* at, std::size_t left, bool after_nu
     taken = 3;
   } else if (at[0] == 0x15 && left >= 1 + kBasicFloatSize) {
     // Followed by another constant, or by a '.' or an 'E' its digits would
-    // take in ("500" and "E+22" would read back as 500E+22).
+    // take in ("500" and "E+22" would read back as 500E+22); or where its
+    // digits would be a line number ("GOSUB5000000"): as a fraction, which
+    // starts with its '.'.
     const unsigned char* next = at + 1 + kBasicFloatSize;
     const std::size_t after = left - 1 - kBasicFloatSize;
     const bool before_number = number_code_size(next, after) != 0 || (after > 0 && (next[0] == '.' || next[0] == 'E'));
-    const FloatForm form = after_number || before_number ? FloatForm::fraction : FloatForm::shortest;
+    const FloatForm form =
+        after_number || before_number || line_number_before ? FloatForm::fraction : FloatForm::shortest;
     length = static_cast<int>(basic_float_text(at + 1, text, form));
     taken = 1 + kBasicFloatSize;
   }
@@ -76,6 +82,9 @@ void list_body(const BasicDialect& dialect, const unsigned char* body, std::size
   // What was just listed would run into a constant's digits: another
   // constant, a '.', or a '$', which with them would read as a hexadecimal one.
   bool after_number = false;
+  // As the tokeniser reads it: after GOTO and GOSUB, and on through their
+  // list of numbers, spaces and commas.
+  bool line_number_follows = false;
   std::size_t i = 0;
   while (i < size) {
     const unsigned byte = body[i];
@@ -86,7 +95,7 @@ void list_body(const BasicDialect& dialect, const unsigned char* body, std::size
       continue;
     }
     if (dialect.number_codes) {
-      const std::size_t taken = number_code(body + i, size - i, after_number, out);
+      const std::size_t taken = number_code(body + i, size - i, after_number, line_number_follows, out);
       after_number = taken != 0;
       if (taken != 0) {
         i += taken;
@@ -105,10 +114,12 @@ void list_body(const BasicDialect& dialect, const unsigned char* body, std::size
       add_byte(out, byte, dialect.european);
       if (byte == '"') region = BasicRegion::string;
       after_number = byte == '$' || byte == '.';
+      if (byte != ' ' && byte != ',') line_number_follows = false;
       ++i;
       continue;
     }
     add(out, keyword, std::strlen(keyword));
+    line_number_follows = code == dialect.go_to || code == dialect.go_sub;
     if (code == dialect.rem) region = BasicRegion::remark;
     if (code == dialect.data) region = BasicRegion::data;
     i += taken;

@@ -205,7 +205,10 @@ TEST(BasicTokeniser, ListingTheProgramGivesTheTextBack) {
       {"mz700",
        "100 X=1.5E+20:Y=.001:Z=$D000:GOTO 100\n110 ON A GOSUB 10,20,30\n120 REM \xC2\xA3"
        "5\n"
-       "130 PRINT LEFT$(A$,2);\xCF\x80;SIN(RAD(180))\n140 MUSIC \"C5D5E5\":COLOR 1,2,3\n150 \n"},
+       "130 PRINT LEFT$(A$,2);\xCF\x80;SIN(RAD(180))\n140 MUSIC \"C5D5E5\":COLOR 1,2,3\n150 \n"
+       // A constant where a line number is read lists as a fraction, not
+       // as the digits of one ("GOSUB5000000" is a line number too large).
+       "160 GOSUB.5E+7:GOTO 10, .5E+1\n"},
   };
   for (const auto& c : cases) {
     TokeniseResult result;
