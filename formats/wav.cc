@@ -12,43 +12,44 @@
 #include "formats/mzt.h"
 #include "tape/decoder.h"
 #include "tape/riff.h"
+#include "tape/sample_pipe.h"
 #include "tape/samples.h"
 
 // A program's header block is an mzt header.
 static_assert(kTapeHeaderSize == kMztHeaderSize, "the tape's header block is an mzt header");
 
-// The samples go to the decoder in pieces that stay in the cache.
-constexpr std::size_t kPieceSamples = 16384;
-
 struct RecordingReader {
   SampleReader samples;
+  SamplePipe pipe;  // of the samples' pieces
   TapeDecoder decoder;
   bool ended = false;              // every sample has been read
   bool finished = false;           // and the decoder told so
-  std::size_t at = 0, length = 0;  // of the samples read but not yet fed to the decoder
-  std::int16_t piece[kPieceSamples];
+  std::size_t at = 0, length = 0;  // of the piece's samples, fed to the decoder and all
+  const std::int16_t* piece = nullptr;
   unsigned char file[kMztHeaderSize + kLargestBlock];  // a program as an mzt file, for mzt_read
 };
 
 namespace {
 
-// Feeds the decoder until a program is ready or the recording ends.
-void decode_on(RecordingReader& r, ByteSource& input) {
+// Feeds the decoder until a program is ready or the recording ends. The
+// input is the caller's again when it returns.
+void decode_on(RecordingReader& r) {
   while (ready_program(r.decoder) == nullptr) {
     if (r.at == r.length) {
       if (r.ended) {
         if (!r.finished) finish_decoding(r.decoder);
         r.finished = true;
-        return;
+        break;
       }
-      const std::size_t got = read_samples(r.samples, input, r.piece, kPieceSamples);
+      const std::size_t got = next_piece(r.pipe, r.piece);
       r.at = 0;
-      if (got < kPieceSamples) r.ended = true;
+      if (got < kPipePieceSamples) r.ended = true;
       r.length = got;
       continue;
     }
     r.at += feed_samples(r.decoder, r.piece + r.at, r.length - r.at);
   }
+  hold_sample_pipe(r.pipe);
 }
 
 ReadStatus status_of(TapeProblem problem) {
@@ -92,6 +93,7 @@ ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
   }
   const SampleKernels& kernels = decoder_kernels();
   start_samples(r.samples, input, format, kernels);
+  start_sample_pipe(r.pipe, r.samples, input);
   start_decoding(r.decoder, decoder_rate(r.samples), kernels);
   r.decoder.trace = state.trace;
   if (state.trace != nullptr) start_trace(*state.trace, 1e6 * kSampleBlock / decoder_rate(r.samples));
@@ -102,6 +104,7 @@ ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
 
 void end_reading(ReaderState& state) {
   if (state.recording == nullptr) return;
+  end_sample_pipe(state.recording->pipe);
   state.recording->~RecordingReader();
   std::free(state.recording);
   state.recording = nullptr;
@@ -126,7 +129,7 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
     if (started.status != ReadStatus::accepted) return started;
   }
   RecordingReader& r = *state.recording;
-  decode_on(r, input);
+  decode_on(r);
   const DecodedProgram* program = ready_program(r.decoder);
   if (program == nullptr) return {ReadStatus::no_tape_signal, 0};
   ReadResult result{status_of(program->problem), 0};
@@ -175,10 +178,10 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
   return result;
 }
 
-bool wav_program_follows(ByteSource& input, ReaderState& state) {
+bool wav_program_follows(ByteSource&, ReaderState& state) {
   if (state.recording == nullptr) return false;
   RecordingReader& r = *state.recording;
-  decode_on(r, input);
+  decode_on(r);
   const DecodedProgram* program = ready_program(r.decoder);
   return program != nullptr && program->problem != TapeProblem::no_signal;
 }
