@@ -80,22 +80,58 @@ constexpr std::size_t kSampleBlock = 1024;
 constexpr std::size_t kBlockWords = kSampleBlock / kMaskWidth;
 constexpr std::size_t kTail = kSampleBlock;  // samples kept from one call to the next
 
-struct EdgeFinder {
-  double us_per_sample = 1e6 / 44100;
+// What the edge stage found in a block of samples: all that the later
+// stages take from the samples, so that it can be found ahead of them (on
+// another thread, for a long recording).
+struct BlockEdges {
+  std::uint64_t first = 0;  // the block's first sample, from the recording's start
+  std::size_t count = 0;    // its samples: kSampleBlock, fewer at the end
+  std::int32_t zero = 0;
+  std::int32_t loudest = 0, quietest = 0;  // of its words' peaks, for a trace
+  // The samples the edges were found in (hum filtered out, once found),
+  // and the before_length before them, for a look back at a pulse's level.
+  const std::int16_t* seen = nullptr;
+  const std::int16_t* before_end = nullptr;
+  std::size_t before_length = 0;
+  std::size_t edges = 0;
+  std::uint64_t word_edges[kBlockWords] = {};           // a bit at each sample where an edge was found
+  std::uint16_t word_first_edge[kBlockWords + 1] = {};  // the number of each word's first edge
+  float edge_at[kSampleBlock + 1];  // where each crossed, from the block's start, after one for the last edge before it
+  std::int16_t without_hum[kSampleBlock];
+};
+
+// The edge stage's state: all of it follows from the samples alone.
+struct EdgeStage {
   std::int32_t last_word_peak = 0;  // of the block before, from its zero
   HumFilter hum;
   int level = 0;  // +1 high, -1 low, 0 not yet known
-  // The samples of the block being read, for a look back at a pulse's
-  // level: samples_now[0] is sample samples_now_first of the recording.
-  const std::int16_t* samples_now = nullptr;
-  std::uint64_t samples_now_first = 0;
-  std::int32_t zero_now = 0;
-  double last_edge = -1;
   // The last samples before those being read, for the crossings just
   // before a block's first sample (at the end of the window's first half),
   // and the samples of a block not yet whole (in its second half).
   std::size_t tail_length = 0, staged = 0;
   std::uint64_t sample = 0;
+  // Set where each block's samples stay where they are until the next
+  // block has been used (the pipe's pieces): the look back at a block's
+  // level is then into the block before, not into the tail.
+  bool blocks_stay = false;
+  const std::int16_t* last_seen_end = nullptr;
+  std::size_t last_seen_count = 0;
+  // The edges of one block, while they are found.
+  std::int32_t crossing_after[kSampleBlock];                           // the sample before the crossing
+  std::int32_t value_before[kSampleBlock], value_after[kSampleBlock];  // there and at the next, less the zero
+  std::size_t odd_edge[kSampleBlock];  // edges whose crossing is found otherwise, and where
+  float odd_edge_at[kSampleBlock];
+  // A block's words: their sums, lowest and highest samples.
+  BlockStats word_stats[kBlockWords];
+  // The tail, then a block being gathered from pieces of the recording.
+  std::int16_t window[kTail + kSampleBlock];
+};
+
+struct EdgeFinder {
+  double us_per_sample = 1e6 / 44100;
+  const BlockEdges* block_now = nullptr;  // the block being read, for a look back at a pulse's level
+  double last_edge = -1;
+  std::uint64_t sample = 0;  // the first of the block being read
 };
 
 // Times here are in samples: a short pulse's length is calibrated from
@@ -175,18 +211,7 @@ struct DecoderBuffers {
   bool known[kLargestBlock + 2], second_known[kLargestBlock + 2];
   std::uint32_t first_distance[kLargestBlock + 2], second_distance[kLargestBlock + 2];
   DecodedProgram queue[kProgramQueue];
-  // The edges of one block of samples.
-  std::int32_t crossing_after[kSampleBlock];                           // the sample before the crossing
-  std::int32_t value_before[kSampleBlock], value_after[kSampleBlock];  // there and at the next, less the zero
-  std::size_t odd_edge[kSampleBlock];  // edges whose crossing is found otherwise, and where
-  float odd_edge_at[kSampleBlock];
-  float edge_at[kSampleBlock + 1];  // where each crossed, from the block's start, after the last edge before it
   std::uint64_t plain_short[kSampleBlock / 64], plain_long[kSampleBlock / 64];
-  // A block's words: their sums, lowest and highest samples.
-  BlockStats word_stats[kBlockWords];
-  std::int16_t without_hum[kSampleBlock];
-  // The tail, then a block being gathered from pieces of the recording.
-  std::int16_t window[kTail + kSampleBlock];
 };
 
 // A second copy being skipped ends early where this many words of 64
@@ -208,6 +233,8 @@ constexpr std::uint64_t kSkipQuietWords = 8;
 //     instead of reading them.
 struct TapeDecoder {
   const SampleKernels* kernels = nullptr;
+  EdgeStage stage;  // the edges of the samples fed, found here (a pipe may find them ahead)
+  BlockEdges block;
   EdgeFinder edges;
   HalfSorter halves;
   Chunker chunker;

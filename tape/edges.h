@@ -1,5 +1,8 @@
-// Samples in (one block of them, its zero and its words' extremes), edges
-// out: where the signal crossed zero, with hysteresis against noise.
+// Samples in (a block of them at a time: its zero, its words' extremes,
+// hum taken out), edges out: where the signal crossed zero, with
+// hysteresis against noise. Finding them needs the samples alone, so it
+// may run ahead of the stages after it; using them is where the decoder's
+// state comes in.
 #ifndef TAPE_EDGES_H_
 #define TAPE_EDGES_H_
 
@@ -8,14 +11,26 @@
 
 #include "tape/decoder.h"
 
-// Finds the edges in samples[start, end), all of one block, and passes
-// them on to the pulses, the block's words' extremes in the buffers'
-// word_stats. Samples before `start` may be looked back into, and before
-// samples[0], the tail of the earlier ones.
-void find_edges(TapeDecoder& d, const std::int16_t* samples, std::size_t start, std::size_t end, std::int32_t zero);
+// Starts the edge stage on a recording of `rate` samples a second.
+void start_edge_stage(EdgeStage& stage, double rate);
+
+// Finds the edges in samples[start, end), one block (kSampleBlock samples,
+// fewer at the end of the recording). Samples before `start` may be looked
+// back into, and before samples[0], the stage's tail.
+void find_block_edges(EdgeStage& stage, const SampleKernels& kernels, const std::int16_t* samples, std::size_t start,
+                      std::size_t end, BlockEdges& out);
+
+// The tail becomes the last kTail samples read: the old tail's, then the
+// `count` at `samples` (once hum is filtered out, the blocks keep it).
+void keep_tail(EdgeStage& stage, const std::int16_t* samples, std::size_t count);
+
+// Passes the block's edges on to the pulses; in a second copy being
+// skipped, counts them instead. Its samples must stay where they are
+// until the call returns.
+void use_block_edges(TapeDecoder& d, BlockEdges& block);
 
 // The level (less the zero) of sample `at` of the recording, if it is
-// still at hand (in the block being read or the tail before it); else 0.
+// still at hand (in the block being read or the kTail before it); else 0.
 std::int32_t level_at(const TapeDecoder& d, double at);
 
 #endif  // TAPE_EDGES_H_
