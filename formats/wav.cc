@@ -11,6 +11,7 @@
 
 #include "formats/mzt.h"
 #include "tape/decoder.h"
+#include "tape/edges.h"
 #include "tape/riff.h"
 #include "tape/sample_pipe.h"
 #include "tape/samples.h"
@@ -20,34 +21,33 @@ static_assert(kTapeHeaderSize == kMztHeaderSize, "the tape's header block is an 
 
 struct RecordingReader {
   SampleReader samples;
-  SamplePipe pipe;  // of the samples' pieces
+  SamplePipe pipe;  // the samples' pieces, their edges found
   TapeDecoder decoder;
-  bool ended = false;              // every sample has been read
-  bool finished = false;           // and the decoder told so
-  std::size_t at = 0, length = 0;  // of the piece's samples, fed to the decoder and all
-  const std::int16_t* piece = nullptr;
+  bool ended = false;     // every piece has been taken
+  bool finished = false;  // and the decoder told so
+  SamplePiece* piece = nullptr;
+  std::size_t block = 0;                               // of the piece, the next to be used
   unsigned char file[kMztHeaderSize + kLargestBlock];  // a program as an mzt file, for mzt_read
 };
 
 namespace {
 
-// Feeds the decoder until a program is ready or the recording ends. The
-// input is the caller's again when it returns.
+// Passes the pieces' blocks to the decoder until a program is ready or the
+// recording ends. The input is the caller's again when it returns.
 void decode_on(RecordingReader& r) {
   while (ready_program(r.decoder) == nullptr) {
-    if (r.at == r.length) {
+    if (r.piece == nullptr || r.block == r.piece->blocks) {
       if (r.ended) {
         if (!r.finished) finish_decoding(r.decoder);
         r.finished = true;
         break;
       }
-      const std::size_t got = next_piece(r.pipe, r.piece);
-      r.at = 0;
-      if (got < kPipePieceSamples) r.ended = true;
-      r.length = got;
+      r.piece = &next_piece(r.pipe);
+      r.block = 0;
+      r.ended = r.piece->length < kPipePieceSamples;
       continue;
     }
-    r.at += feed_samples(r.decoder, r.piece + r.at, r.length - r.at);
+    find_edges(r.decoder, r.piece->masks[r.block++]);
   }
   hold_sample_pipe(r.pipe);
 }
@@ -93,7 +93,7 @@ ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
   }
   const SampleKernels& kernels = decoder_kernels();
   start_samples(r.samples, input, format, kernels);
-  start_sample_pipe(r.pipe, r.samples, input);
+  start_sample_pipe(r.pipe, r.samples, input, kernels);
   start_decoding(r.decoder, decoder_rate(r.samples), kernels);
   r.decoder.trace = state.trace;
   if (state.trace != nullptr) start_trace(*state.trace, 1e6 * kSampleBlock / decoder_rate(r.samples));

@@ -1,4 +1,4 @@
-// The worker thread with POSIX threads.
+// Worker threads and their handover with POSIX threads.
 #include <pthread.h>
 #include <signal.h>
 
@@ -7,30 +7,47 @@
 
 #include "platform/worker.h"
 
+constexpr int kMostParties = 4;
+
 struct Worker {
   pthread_t thread;
-  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
-  pthread_cond_t woken = PTHREAD_COND_INITIALIZER;
-  void (*work)(Worker*, void*) = nullptr;
+  void (*work)(void*) = nullptr;
   void* argument = nullptr;
+};
+
+struct Handover {
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t woken[kMostParties] = {PTHREAD_COND_INITIALIZER, PTHREAD_COND_INITIALIZER, PTHREAD_COND_INITIALIZER,
+                                        PTHREAD_COND_INITIALIZER};
 };
 
 namespace {
 
 void* run_work(void* worker) {
   Worker& w = *static_cast<Worker*>(worker);
-  w.work(&w, w.argument);
+  w.work(w.argument);
   return nullptr;
+}
+
+// From malloc, as the rest of the program's memory: operator new would
+// bring in the runtime's exceptions.
+template <typename T>
+T* made() {
+  void* memory = std::malloc(sizeof(T));
+  return memory == nullptr ? nullptr : new (memory) T;
+}
+
+template <typename T>
+void unmade(T* object) {
+  object->~T();
+  std::free(object);
 }
 
 }  // namespace
 
-Worker* start_worker(void (*work)(Worker*, void*), void* argument) {
-  // From malloc, as the rest of the program's memory: operator new would
-  // bring in the runtime's exceptions.
-  void* memory = std::malloc(sizeof(Worker));
-  if (memory == nullptr) return nullptr;
-  Worker* worker = new (memory) Worker;
+Worker* start_worker(void (*work)(void*), void* argument) {
+  Worker* worker = made<Worker>();
+  if (worker == nullptr) return nullptr;
   worker->work = work;
   worker->argument = argument;
   // The thread starts with the mask it is created under: all blocked, so
@@ -41,20 +58,24 @@ Worker* start_worker(void (*work)(Worker*, void*), void* argument) {
   const bool started = pthread_create(&worker->thread, nullptr, run_work, worker) == 0;
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (started) return worker;
-  worker->~Worker();
-  std::free(worker);
+  unmade(worker);
   return nullptr;
 }
 
 void join_worker(Worker* worker) {
   pthread_join(worker->thread, nullptr);
-  pthread_mutex_destroy(&worker->lock);
-  pthread_cond_destroy(&worker->woken);
-  worker->~Worker();
-  std::free(worker);
+  unmade(worker);
 }
 
-void lock_worker(Worker* worker) { pthread_mutex_lock(&worker->lock); }
-void unlock_worker(Worker* worker) { pthread_mutex_unlock(&worker->lock); }
-void wait_worker(Worker* worker) { pthread_cond_wait(&worker->woken, &worker->lock); }
-void wake_worker(Worker* worker) { pthread_cond_broadcast(&worker->woken); }
+Handover* make_handover(int parties) { return parties <= kMostParties ? made<Handover>() : nullptr; }
+
+void free_handover(Handover* handover) {
+  pthread_mutex_destroy(&handover->lock);
+  for (pthread_cond_t& woken : handover->woken) pthread_cond_destroy(&woken);
+  unmade(handover);
+}
+
+void lock_handover(Handover* handover) { pthread_mutex_lock(&handover->lock); }
+void unlock_handover(Handover* handover) { pthread_mutex_unlock(&handover->lock); }
+void wait_for_wake(Handover* handover, int party) { pthread_cond_wait(&handover->woken[party], &handover->lock); }
+void wake_party(Handover* handover, int party) { pthread_cond_signal(&handover->woken[party]); }

@@ -12,10 +12,10 @@
 
 namespace {
 
-// A block's edges found and used at once.
+// A block's thresholds passed, then its edges.
 void read_block_of_samples(TapeDecoder& d, const std::int16_t* samples, std::size_t start, std::size_t end) {
-  find_block_edges(d.stage, *d.kernels, samples, start, end, d.block);
-  use_block_edges(d, d.block);
+  mark_block(d.stage, *d.kernels, samples, start, end, d.block);
+  find_edges(d, d.block);
 }
 
 bool program_waits(const TapeDecoder& d) { return d.taken != d.queued; }

@@ -80,23 +80,26 @@ constexpr std::size_t kSampleBlock = 1024;
 constexpr std::size_t kBlockWords = kSampleBlock / kMaskWidth;
 constexpr std::size_t kTail = kSampleBlock;  // samples kept from one call to the next
 
-// What the edge stage found in a block of samples: all that the later
-// stages take from the samples, so that it can be found ahead of them (on
-// another thread, for a long recording).
-struct BlockEdges {
+// What the edge stage found in a block of samples: where in each word the
+// signal went past the thresholds, which follows from the samples alone,
+// so that it can be found ahead of the rest (on another thread, for a long
+// recording). Where between two samples each edge crossed zero is found
+// after, where the decoder's state says which edges it needs.
+struct BlockMasks {
   std::uint64_t first = 0;  // the block's first sample, from the recording's start
   std::size_t count = 0;    // its samples: kSampleBlock, fewer at the end
   std::int32_t zero = 0;
   std::int32_t loudest = 0, quietest = 0;  // of its words' peaks, for a trace
-  // The samples the edges were found in (hum filtered out, once found),
-  // and the before_length before them, for a look back at a pulse's level.
-  const std::int16_t* seen = nullptr;
-  const std::int16_t* before_end = nullptr;
-  std::size_t before_length = 0;
-  std::size_t edges = 0;
-  std::uint64_t word_edges[kBlockWords] = {};           // a bit at each sample where an edge was found
-  std::uint16_t word_first_edge[kBlockWords + 1] = {};  // the number of each word's first edge
-  float edge_at[kSampleBlock + 1];  // where each crossed, from the block's start, after one for the last edge before it
+  // The samples it is in, samples[start] its first (hum filtered out, once
+  // found), those before it that may be looked back into, and the tail
+  // before samples[0], ending at tail_end.
+  const std::int16_t* samples = nullptr;
+  std::size_t start = 0;
+  const std::int16_t* tail_end = nullptr;
+  std::size_t tail_length = 0;
+  // Each word's samples that fall and rise through the thresholds, and
+  // those above zero.
+  std::uint64_t falling[kBlockWords] = {}, rising[kBlockWords] = {}, positive[kBlockWords] = {};
   std::int16_t without_hum[kSampleBlock];
 };
 
@@ -111,16 +114,10 @@ struct EdgeStage {
   std::size_t tail_length = 0, staged = 0;
   std::uint64_t sample = 0;
   // Set where each block's samples stay where they are until the next
-  // block has been used (the pipe's pieces): the look back at a block's
-  // level is then into the block before, not into the tail.
+  // block has been used (the pipe's pieces): the blocks then look back
+  // into the tail where it came from, not into the window, which moves on.
   bool blocks_stay = false;
-  const std::int16_t* last_seen_end = nullptr;
-  std::size_t last_seen_count = 0;
-  // The edges of one block, while they are found.
-  std::int32_t crossing_after[kSampleBlock];                           // the sample before the crossing
-  std::int32_t value_before[kSampleBlock], value_after[kSampleBlock];  // there and at the next, less the zero
-  std::size_t odd_edge[kSampleBlock];  // edges whose crossing is found otherwise, and where
-  float odd_edge_at[kSampleBlock];
+  const std::int16_t* tail_from = nullptr;  // the end of the tail's samples there
   // A block's words: their sums, lowest and highest samples.
   BlockStats word_stats[kBlockWords];
   // The tail, then a block being gathered from pieces of the recording.
@@ -129,7 +126,7 @@ struct EdgeStage {
 
 struct EdgeFinder {
   double us_per_sample = 1e6 / 44100;
-  const BlockEdges* block_now = nullptr;  // the block being read, for a look back at a pulse's level
+  const BlockMasks* block_now = nullptr;  // the block being read, for a look back at a pulse's level
   double last_edge = -1;
   std::uint64_t sample = 0;  // the first of the block being read
 };
@@ -211,6 +208,12 @@ struct DecoderBuffers {
   bool known[kLargestBlock + 2], second_known[kLargestBlock + 2];
   std::uint32_t first_distance[kLargestBlock + 2], second_distance[kLargestBlock + 2];
   DecodedProgram queue[kProgramQueue];
+  // The edges of one block of samples.
+  std::int32_t crossing_after[kSampleBlock];                           // the sample before the crossing
+  std::int32_t value_before[kSampleBlock], value_after[kSampleBlock];  // there and at the next, less the zero
+  std::size_t odd_edge[kSampleBlock];  // edges whose crossing is found otherwise, and where
+  float odd_edge_at[kSampleBlock];
+  float edge_at[kSampleBlock + 1];  // where each crossed, from the block's start, after the last edge before it
   std::uint64_t plain_short[kSampleBlock / 64], plain_long[kSampleBlock / 64];
 };
 
@@ -234,7 +237,7 @@ constexpr std::uint64_t kSkipQuietWords = 8;
 struct TapeDecoder {
   const SampleKernels* kernels = nullptr;
   EdgeStage stage;  // the edges of the samples fed, found here (a pipe may find them ahead)
-  BlockEdges block;
+  BlockMasks block;
   EdgeFinder edges;
   HalfSorter halves;
   Chunker chunker;

@@ -23,14 +23,13 @@ constexpr std::int32_t kSilenceFloor = 3;
 // samples of the earlier calls (the tail, at -1 and before): a piece of the
 // recording ends anywhere, often inside a crossing. Where none is found,
 // the earliest sample known.
-double crossing_before(const EdgeStage& s, const std::int16_t* samples, std::size_t at, std::int32_t zero) {
+double crossing_before(const BlockMasks& block, std::size_t at, std::int32_t zero) {
+  const std::int16_t* const samples = block.samples;
   const bool rising = samples[at] > zero;
   // Sample i of the call, or of the tail for i < 0.
-  const auto value = [&](std::ptrdiff_t i) {
-    return i >= 0 ? samples[i] : s.window[static_cast<std::ptrdiff_t>(kTail) + i];
-  };
+  const auto value = [&](std::ptrdiff_t i) { return i >= 0 ? samples[i] : block.tail_end[i]; };
   auto j = static_cast<std::ptrdiff_t>(at);
-  const auto earliest = -static_cast<std::ptrdiff_t>(s.tail_length);
+  const auto earliest = -static_cast<std::ptrdiff_t>(block.tail_length);
   while (j > earliest && (value(j - 1) > zero) == rising) --j;
   if (j == earliest) return static_cast<double>(earliest);
   const double before = value(j - 1) - zero, after = value(j) - zero;
@@ -67,24 +66,26 @@ void skip_word(TapeDecoder& d, std::uint64_t edges, std::uint64_t valid, double 
 }
 
 // An edge whose crossing is after block[after].
-inline void add_edge(EdgeStage& s, const std::int16_t* block, std::int32_t after, std::int32_t zero,
+inline void add_edge(TapeDecoder& d, const std::int16_t* block, std::int32_t after, std::int32_t zero,
                      std::size_t& edges) {
-  s.crossing_after[edges] = after;
-  s.value_before[edges] = block[after] - zero;
-  s.value_after[edges] = block[after + 1] - zero;
+  DecoderBuffers& b = d.buffers;
+  b.crossing_after[edges] = after;
+  b.value_before[edges] = block[after] - zero;
+  b.value_after[edges] = block[after + 1] - zero;
   ++edges;
 }
 
 // An edge at samples[at] whose crossing is further back than the word
 // before, or in an earlier block: searched for sample by sample, and put
 // in after the others are computed.
-void add_odd_edge(EdgeStage& s, const std::int16_t* samples, std::size_t at, std::size_t start, std::int32_t zero,
-                  std::size_t& edges, std::size_t& odd_edges) {
-  s.crossing_after[edges] = 0;
-  s.value_before[edges] = 0;
-  s.value_after[edges] = -1;
-  s.odd_edge[odd_edges] = edges;
-  s.odd_edge_at[odd_edges++] = static_cast<float>(crossing_before(s, samples, at, zero) - static_cast<double>(start));
+void add_odd_edge(TapeDecoder& d, const BlockMasks& block, std::size_t at, std::int32_t zero, std::size_t& edges,
+                  std::size_t& odd_edges) {
+  DecoderBuffers& b = d.buffers;
+  b.crossing_after[edges] = 0;
+  b.value_before[edges] = 0;
+  b.value_after[edges] = -1;
+  b.odd_edge[odd_edges] = edges;
+  b.odd_edge_at[odd_edges++] = static_cast<float>(crossing_before(block, at, zero) - static_cast<double>(block.start));
   ++edges;
 }
 
@@ -111,16 +112,13 @@ void start_edge_stage(EdgeStage& stage, double rate) {
   stage.tail_length = stage.staged = 0;
   stage.sample = 0;
   stage.blocks_stay = false;
-  stage.last_seen_end = nullptr;
-  stage.last_seen_count = 0;
+  stage.tail_from = nullptr;
 }
 
 // The block's words' sums and extremes, hum taken out once a block shows
-// it, its zero, then its edges. In two passes, so that the work of one edge
-// does not wait for the last: where the signal goes past the thresholds,
-// then where between two samples it crossed zero.
-void find_block_edges(EdgeStage& s, const SampleKernels& kernels, const std::int16_t* samples, std::size_t start,
-                      std::size_t end, BlockEdges& out) {
+// it, its zero, then where each word went past its thresholds.
+void mark_block(EdgeStage& s, const SampleKernels& kernels, const std::int16_t* samples, std::size_t start,
+                std::size_t end, BlockMasks& out) {
   const std::size_t count = end - start, words = (count + kMaskWidth - 1) / kMaskWidth;
   BlockStats stats = stats_of_words(s, kernels, samples + start, count);
   std::int32_t zero = stats.sum / static_cast<std::int32_t>(count);
@@ -143,37 +141,22 @@ void find_block_edges(EdgeStage& s, const SampleKernels& kernels, const std::int
   out.first = s.sample;
   out.count = count;
   out.zero = zero;
+  out.samples = samples;
+  out.start = start;
+  out.tail_end = s.blocks_stay ? s.tail_from : s.window + kTail;
+  out.tail_length = s.tail_length;
   out.loudest = 0, out.quietest = 32767;
   for (std::size_t w = 0; w < words; ++w) {
     const std::int32_t peak = peak_from(s.word_stats[w], zero);
     if (peak > out.loudest) out.loudest = peak;
     if (peak < out.quietest) out.quietest = peak;
   }
-  // The samples before the block, as the edges were found in them.
-  out.seen = samples + start;
-  if (s.blocks_stay) {
-    out.before_end = s.last_seen_end;
-    out.before_length = s.last_seen_count < kTail ? s.last_seen_count : kTail;
-  } else if (start >= kTail) {
-    out.before_end = out.seen;
-    out.before_length = kTail;
-  } else {
-    out.before_end = s.window + kTail;
-    out.before_length = s.tail_length;
-  }
-  s.last_seen_end = out.seen + count;
-  s.last_seen_count = count;
-
   const std::int16_t middle = clamped(zero);
-  const std::int16_t* block = samples + start;
-  std::size_t edges = 0, odd_edges = 0;
-  std::uint64_t earlier_positive = 0;
   // The level at a word: the least peak of it and the words on either side,
   // so that where the level falls or rises, the quieter side's edges count.
   const auto peak_of = [&](std::size_t w) { return peak_from(s.word_stats[w], zero); };
   std::int32_t before = s.last_word_peak, here = peak_of(0);
   for (std::size_t word = start, w = 0; word < end; word += kMaskWidth, ++w) {
-    out.word_first_edge[w] = static_cast<std::uint16_t>(edges);
     const std::size_t in_word = end - word < kMaskWidth ? end - word : kMaskWidth;
     const std::int32_t after = w + 1 < words ? peak_of(w + 1) : here;
     std::int32_t level = before < here ? before : here;
@@ -191,21 +174,72 @@ void find_block_edges(EdgeStage& s, const SampleKernels& kernels, const std::int
     // the level it began at; the recording's first threshold passed sets
     // the level only.
     const std::uint64_t between = ~(m.high | m.low);
-    const std::uint64_t falling = ((m.high << 1 | std::uint64_t{s.level > 0}) + between) & m.low;
-    const std::uint64_t rising = ((m.low << 1 | std::uint64_t{s.level < 0}) + between) & m.high;
+    out.falling[w] = ((m.high << 1 | std::uint64_t{s.level > 0}) + between) & m.low;
+    out.rising[w] = ((m.low << 1 | std::uint64_t{s.level < 0}) + between) & m.high;
+    out.positive[w] = m.positive;
     if (~between != 0) s.level = m.high >> highest_bit(~between) & 1 ? 1 : -1;
+  }
+  s.last_word_peak = before;
+  // Sample numbers count from the recording's start: the next block's
+  // edges are placed from here.
+  s.sample += count;
+  // Without hum, the samples looked back into are the filtered ones.
+  if (s.hum.on) {
+    const std::size_t kept = count < kTail ? count : kTail;
+    std::memcpy(s.window, out.without_hum + count - kept, kept * sizeof *samples);
+    s.tail_length = kept;
+    s.tail_from = out.without_hum + count;
+  }
+}
+
+void keep_tail(EdgeStage& s, const std::int16_t* samples, std::size_t count) {
+  std::int16_t* const end = s.window + kTail;
+  if (s.hum.on) return;  // mark_block keeps the filtered ones
+  if (count >= kTail) {
+    std::memcpy(s.window, samples + count - kTail, kTail * sizeof *samples);
+    s.tail_length = kTail;
+    s.tail_from = samples + count;
+    return;
+  }
+  const std::size_t kept = s.tail_length < kTail - count ? s.tail_length : kTail - count;
+  std::memmove(end - count - kept, end - kept, kept * sizeof *samples);
+  std::memcpy(end - count, samples, count * sizeof *samples);
+  s.tail_length = kept + count;
+}
+
+// Where each edge crossed zero, then the half pulses. In two passes, so
+// that the work of one edge does not wait for the last.
+void find_edges(TapeDecoder& d, const BlockMasks& masks) {
+  EdgeFinder& e = d.edges;
+  DecoderBuffers& b = d.buffers;
+  e.block_now = &masks;
+  e.sample = masks.first;
+  if (d.trace != nullptr) add_block_level(*d.trace, masks.loudest, masks.quietest);
+  const std::int32_t zero = masks.zero;
+  const std::size_t start = masks.start, end = start + masks.count;
+  const std::int16_t* block = masks.samples + start;
+  std::size_t edges = 0, odd_edges = 0;
+  std::uint64_t earlier_positive = 0;
+  for (std::size_t word = start, w = 0; word < end; word += kMaskWidth, ++w) {
+    const std::uint64_t falling = masks.falling[w], rising = masks.rising[w], positive = masks.positive[w];
+    if (d.skip_edges > 0) {
+      const std::size_t count = end - word < kMaskWidth ? end - word : kMaskWidth;
+      const std::uint64_t valid = count == kMaskWidth ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+      skip_word(d, falling | rising, valid, static_cast<double>(e.sample + (word - start)));
+      earlier_positive = positive;
+      continue;
+    }
     // Falling and rising edges take turns. A falling edge crossed zero
     // after the last positive sample before it; a rising one after the
     // last one not.
     const std::uint64_t any = falling | rising;
-    out.word_edges[w] = any;
     if (any == 0) {
-      earlier_positive = m.positive;
+      earlier_positive = positive;
       continue;
     }
     const bool falls_first = (falling & any & (0 - any)) != 0;
     std::uint64_t first_edges = falls_first ? falling : rising, second_edges = falls_first ? rising : falling;
-    const std::uint64_t first_side = falls_first ? m.positive : ~m.positive, second_side = ~first_side;
+    const std::uint64_t first_side = falls_first ? positive : ~positive, second_side = ~first_side;
     const auto offset = static_cast<std::int32_t>(word - start);
     // The word before, in the same block, is searched too: its bits are
     // for the same zero.
@@ -215,11 +249,11 @@ void find_block_edges(EdgeStage& s, const SampleKernels& kernels, const std::int
     const auto place = [&](int bit, std::uint64_t side, std::uint64_t side_earlier) {
       const std::uint64_t crossed = side & ((std::uint64_t{1} << bit) - 1);
       if (crossed != 0) {
-        add_edge(s, block, offset + highest_bit(crossed), zero, edges);
+        add_edge(d, block, offset + highest_bit(crossed), zero, edges);
       } else if (side_earlier != 0) {
-        add_edge(s, block, offset - static_cast<std::int32_t>(kMaskWidth) + highest_bit(side_earlier), zero, edges);
+        add_edge(d, block, offset - static_cast<std::int32_t>(kMaskWidth) + highest_bit(side_earlier), zero, edges);
       } else {
-        add_odd_edge(s, samples, word + static_cast<std::size_t>(bit), start, zero, edges, odd_edges);
+        add_odd_edge(d, masks, word + static_cast<std::size_t>(bit), zero, edges, odd_edges);
       }
     };
     while (first_edges != 0) {
@@ -229,65 +263,23 @@ void find_block_edges(EdgeStage& s, const SampleKernels& kernels, const std::int
       place(lowest_bit(second_edges), second_side, second_earlier);
       second_edges &= second_edges - 1;
     }
-    earlier_positive = m.positive;
+    earlier_positive = positive;
   }
-  for (std::size_t w = words; w <= kBlockWords; ++w) out.word_first_edge[w] = static_cast<std::uint16_t>(edges);
-  s.last_word_peak = before;
   // edge_at[0] is for the last edge before the block.
-  float* at = out.edge_at + 1;
-  kernels.crossing_points(s.crossing_after, s.value_before, s.value_after, edges, at);
-  for (std::size_t i = 0; i < odd_edges; ++i) at[s.odd_edge[i]] = s.odd_edge_at[i];
-  out.edges = edges;
-  // Sample numbers count from the recording's start: the next block's
-  // edges are placed from here.
-  s.sample += count;
-  // Without hum, the samples looked back into are the filtered ones.
-  if (s.hum.on) {
-    const std::size_t kept = count < kTail ? count : kTail;
-    std::memcpy(s.window, out.without_hum + count - kept, kept * sizeof *samples);
-    s.tail_length = kept;
-  }
-}
-
-void keep_tail(EdgeStage& s, const std::int16_t* samples, std::size_t count) {
-  std::int16_t* const end = s.window + kTail;
-  if (s.hum.on) return;  // find_block_edges keeps the filtered ones
-  if (count >= kTail) {
-    std::memcpy(s.window, samples + count - kTail, kTail * sizeof *samples);
-    s.tail_length = kTail;
-    return;
-  }
-  const std::size_t kept = s.tail_length < kTail - count ? s.tail_length : kTail - count;
-  std::memmove(end - count - kept, end - kept, kept * sizeof *samples);
-  std::memcpy(end - count, samples, count * sizeof *samples);
-  s.tail_length = kept + count;
-}
-
-void use_block_edges(TapeDecoder& d, BlockEdges& block) {
-  EdgeFinder& e = d.edges;
-  e.block_now = &block;
-  e.sample = block.first;
-  if (d.trace != nullptr) add_block_level(*d.trace, block.loudest, block.quietest);
-  // A second copy being skipped: its words' edges counted, up to the word
-  // where it ends; the edges after it read.
-  std::size_t from = 0;
-  for (std::size_t w = 0; w * kMaskWidth < block.count && d.skip_edges > 0; ++w) {
-    const std::size_t count = block.count - w * kMaskWidth;
-    const std::uint64_t valid = count >= kMaskWidth ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-    skip_word(d, block.word_edges[w], valid, static_cast<double>(block.first + w * kMaskWidth));
-    from = block.word_first_edge[w + 1];
-  }
-  halves_from_edges(d, block.edge_at, from, block.edges, static_cast<double>(block.first));
+  float* at = b.edge_at + 1;
+  d.kernels->crossing_points(b.crossing_after, b.value_before, b.value_after, edges, at);
+  for (std::size_t i = 0; i < odd_edges; ++i) at[b.odd_edge[i]] = b.odd_edge_at[i];
+  halves_from_edges(d, 0, edges, static_cast<double>(masks.first));
   // The next block's edges are placed from here.
-  e.sample = block.first + block.count;
+  e.sample = masks.first + masks.count;
 }
 
 std::int32_t level_at(const TapeDecoder& d, double at) {
-  const BlockEdges* block = d.edges.block_now;
+  const BlockMasks* block = d.edges.block_now;
   if (block == nullptr || at < 0) return 0;
-  const auto i = static_cast<std::int64_t>(at + 0.5) - static_cast<std::int64_t>(block->first);
-  if (i >= static_cast<std::int64_t>(block->count)) return 0;
-  if (i >= 0) return block->seen[i] - block->zero;
-  if (-i > static_cast<std::int64_t>(block->before_length)) return 0;
-  return block->before_end[i] - block->zero;
+  const auto i = static_cast<std::int64_t>(at + 0.5) - static_cast<std::int64_t>(block->first - block->start);
+  if (i >= static_cast<std::int64_t>(block->start + block->count)) return 0;
+  if (i >= 0) return block->samples[i] - block->zero;
+  if (-i > static_cast<std::int64_t>(block->tail_length)) return 0;
+  return block->tail_end[i] - block->zero;
 }

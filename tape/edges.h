@@ -1,8 +1,8 @@
 // Samples in (a block of them at a time: its zero, its words' extremes,
 // hum taken out), edges out: where the signal crossed zero, with
-// hysteresis against noise. Finding them needs the samples alone, so it
-// may run ahead of the stages after it; using them is where the decoder's
-// state comes in.
+// hysteresis against noise. Where it went past the thresholds follows
+// from the samples alone, and may be found ahead of the stages after it;
+// where it crossed zero is found where the decoder needs the edges.
 #ifndef TAPE_EDGES_H_
 #define TAPE_EDGES_H_
 
@@ -14,23 +14,25 @@
 // Starts the edge stage on a recording of `rate` samples a second.
 void start_edge_stage(EdgeStage& stage, double rate);
 
-// Finds the edges in samples[start, end), one block (kSampleBlock samples,
-// fewer at the end of the recording). Samples before `start` may be looked
-// back into, and before samples[0], the stage's tail.
-void find_block_edges(EdgeStage& stage, const SampleKernels& kernels, const std::int16_t* samples, std::size_t start,
-                      std::size_t end, BlockEdges& out);
+// Finds where the signal went past the thresholds in samples[start, end),
+// one block (kSampleBlock samples, fewer at the end of the recording).
+// Samples before `start` may be looked back into, and before samples[0],
+// the stage's tail.
+void mark_block(EdgeStage& stage, const SampleKernels& kernels, const std::int16_t* samples, std::size_t start,
+                std::size_t end, BlockMasks& out);
 
 // The tail becomes the last kTail samples read: the old tail's, then the
 // `count` at `samples` (once hum is filtered out, the blocks keep it).
 void keep_tail(EdgeStage& stage, const std::int16_t* samples, std::size_t count);
 
-// Passes the block's edges on to the pulses; in a second copy being
-// skipped, counts them instead. Its samples must stay where they are
-// until the call returns.
-void use_block_edges(TapeDecoder& d, BlockEdges& block);
+// Finds where the block's edges crossed zero and passes them on to the
+// pulses; in a second copy being skipped, counts them instead. Its samples
+// and its tail must stay where they are until the call returns.
+void find_edges(TapeDecoder& d, const BlockMasks& block);
 
 // The level (less the zero) of sample `at` of the recording, if it is
-// still at hand (in the block being read or the kTail before it); else 0.
+// still at hand (in the block being read, the samples before it or its
+// tail); else 0.
 std::int32_t level_at(const TapeDecoder& d, double at);
 
 #endif  // TAPE_EDGES_H_

@@ -8,9 +8,9 @@
 #include "tape/decoder.h"
 
 // The pulses of the block's edges from `from` on, `count` in all, whose
-// places are in edge_at[1...] (edge_at[from] is then set for the edge
-// before them), from `first` (in samples from the recording's start).
-void halves_from_edges(TapeDecoder& d, float* edge_at, std::size_t from, std::size_t count, double first);
+// places are in the buffers' edge_at, from `first` (in samples from the
+// recording's start).
+void halves_from_edges(TapeDecoder& d, std::size_t from, std::size_t count, double first);
 
 // The first half of a pulse is at hand and no second will come: a whole pulse.
 void emit_pending_alone(TapeDecoder& d);

@@ -1,8 +1,10 @@
-// The decoder's samples in pieces. From a long file read mapped, a worker
-// thread makes the next pieces (their frames read, the channel picked out,
-// the means taken) while the decoder reads the last: the wider a sample
-// format, the more of its cost goes on beside the decoder's. Elsewhere each
-// piece is made when it is asked for. The pieces are the same either way.
+// A recording's samples in pieces, each with its blocks' thresholds
+// passed (BlockMasks). From a long file read mapped, two worker threads
+// make the next pieces, one reading the samples (the frames read, the
+// channel picked out, the means taken), the other marking them (all that
+// follows from the samples alone), while the decoder finds the last ones'
+// edges. Elsewhere each piece is made when it is asked for. The pieces are
+// the same either way.
 #ifndef TAPE_SAMPLE_PIPE_H_
 #define TAPE_SAMPLE_PIPE_H_
 
@@ -11,46 +13,65 @@
 
 #include "platform/byte_source.h"
 #include "platform/worker.h"
+#include "tape/decoder.h"
 #include "tape/samples.h"
 
-// Samples in a piece: pieces stay in the cache.
-constexpr std::size_t kPipePieceSamples = 16384;
-// Pieces made ahead, at most, and the one the decoder reads.
+// Samples in a piece: whole blocks.
+constexpr std::size_t kPipePieceSamples = 32 * kSampleBlock;
+// Pieces made ahead, the one whose blocks the decoder uses and the one
+// before it (a block's look back may go into it).
 constexpr std::size_t kPipePieces = 8;
+
+struct SamplePiece {
+  std::size_t length = 0;  // samples: fewer than kPipePieceSamples only at the end
+  std::size_t blocks = 0;  // of them, the last one cut short at the end
+  std::int16_t samples[kPipePieceSamples];
+  BlockMasks masks[kPipePieceSamples / kSampleBlock];
+};
+
+// The pipe's three parties: the worker that reads the samples, the one
+// that marks them, and the decoder.
+enum PipeParty : int { kSampler = 0, kMarker = 1, kDecoderParty = 2 };
 
 struct SamplePipe {
   SampleReader* reader = nullptr;
   ByteSource* input = nullptr;
-  Worker* worker = nullptr;  // null: each piece is read when asked for
-  // The rest is shared with the worker, under its lock.
-  std::uint64_t made = 0;      // pieces made
+  const SampleKernels* kernels = nullptr;
+  // Null: each piece is made when asked for.
+  Handover* handover = nullptr;
+  Worker* sampler = nullptr;
+  Worker* marker = nullptr;
+  EdgeStage stage;  // the marker's
+  // The rest is shared, under the handover's lock.
+  std::uint64_t sampled = 0;   // pieces whose samples are read
+  std::uint64_t marked = 0;    // of them, marked
   std::uint64_t handed = 0;    // of them, handed to the decoder
   std::uint64_t released = 0;  // and given back: their room may be used again
-  bool ended = false;          // the last piece is made
-  bool held = false;           // the worker must leave the input alone
-  bool busy = false;           // it is making a piece: the input is in use
-  bool stop = false;           // the worker is to return
-  std::size_t length[kPipePieces] = {};
-  std::int16_t pieces[kPipePieces][kPipePieceSamples];
+  bool sampled_all = false;    // the last piece's samples are read
+  bool marked_all = false;     // and marked
+  bool held = false;           // the sampler must leave the input alone
+  bool sampling = false;       // it is reading: the input is in use
+  bool stop = false;           // the workers are to return
+  SamplePiece pieces[kPipePieces];
 };
 
-// Starts making pieces from a reader that start_samples started, on a worker
-// thread where the input is read mapped. `reader` and `input` must outlive
-// the pipe, until end_sample_pipe.
-void start_sample_pipe(SamplePipe& pipe, SampleReader& reader, ByteSource& input);
+// Starts making pieces from a reader that start_samples started, their
+// blocks marked as start_decoding would mark them, on worker threads where the
+// input is read mapped. `reader` and `input` must outlive the pipe, until
+// end_sample_pipe.
+void start_sample_pipe(SamplePipe& pipe, SampleReader& reader, ByteSource& input, const SampleKernels& kernels);
 
-// Points `samples` at the next piece and returns its length, fewer than
-// kPipePieceSamples only at the end of the data. The piece stays there
-// until the next call; the one before is given back. Lets the worker go on
-// after hold_sample_pipe.
-std::size_t next_piece(SamplePipe& pipe, const std::int16_t*& samples);
+// The next piece, which stays as it is until the next call but one (the
+// decoder may look back into it); the one before it is given back. Lets the sampler go on after
+// hold_sample_pipe.
+SamplePiece& next_piece(SamplePipe& pipe);
 
-// Waits until the worker leaves the input alone, and keeps it so until the
+// Waits until the sampler leaves the input alone, and keeps it so until the
 // next call of next_piece: meanwhile the caller may look at the input (its
 // error, what it has taken) and close it.
 void hold_sample_pipe(SamplePipe& pipe);
 
-// Stops the worker and waits for it.
+// Stops the workers and waits for them.
 void end_sample_pipe(SamplePipe& pipe);
 
 #endif  // TAPE_SAMPLE_PIPE_H_

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/input_file.h"
+#include "tape/bits.h"
 
 namespace {
 
@@ -60,9 +62,9 @@ struct PipeFixture : ::testing::Test {
     WavFormat format;
     ASSERT_EQ(WavProblem::none, read_wav_format(input, format));
     start_samples(*reader, input, format, decoder_kernels());
-    start_sample_pipe(*pipe, *reader, input);
+    start_sample_pipe(*pipe, *reader, input, decoder_kernels());
 #ifndef _WIN32
-    ASSERT_NE(nullptr, pipe->worker) << "a long file read mapped has its pieces made ahead";
+    ASSERT_NE(nullptr, pipe->sampler) << "a long file read mapped has its pieces made ahead";
 #endif
   }
   void TearDown() override {
@@ -70,22 +72,10 @@ struct PipeFixture : ::testing::Test {
     close_input(input);
     std::filesystem::remove(path);
   }
-  // The same recording's samples read in turn from memory, without a pipe.
-  std::vector<std::int16_t> read_in_turn() {
-    ByteSource memory;
-    source_from_memory(memory, wav.data(), wav.size());
-    WavFormat format;
-    EXPECT_EQ(WavProblem::none, read_wav_format(memory, format));
-    auto alone = std::make_unique<SampleReader>();
-    start_samples(*alone, memory, format, decoder_kernels());
-    std::vector<std::int16_t> samples(wav.size());
-    samples.resize(read_samples(*alone, memory, samples.data(), samples.size()));
-    return samples;
-  }
-  std::size_t made() {
-    lock_worker(pipe->worker);
-    const std::uint64_t count = pipe->made;
-    unlock_worker(pipe->worker);
+  std::size_t sampled() {
+    lock_handover(pipe->handover);
+    const std::uint64_t count = pipe->sampled;
+    unlock_handover(pipe->handover);
     return static_cast<std::size_t>(count);
   }
 
@@ -96,61 +86,85 @@ struct PipeFixture : ::testing::Test {
   std::unique_ptr<SamplePipe> pipe = std::make_unique<SamplePipe>();
 };
 
-// Piece after piece, the decoder gets what a reader on its own gives: the
-// same samples, in order, none twice, none left out at a piece's end or at
-// the end of the data, where the last piece is short.
-TEST_F(PipeFixture, ThePiecesMadeAheadAreTheSamplesReadInTurn) {
-  const std::vector<std::int16_t> expected = read_in_turn();
-  ASSERT_EQ(kFrames / 4, expected.size());
-  std::vector<std::int16_t> got;
-  for (;;) {
-    const std::int16_t* samples = nullptr;
-    const std::size_t n = next_piece(*pipe, samples);
-    got.insert(got.end(), samples, samples + n);
-    if (n < kPipePieceSamples) break;
+// Piece after piece, the decoder gets from the workers what the pipe makes
+// on its own from memory: the same samples, in order, none twice, none left
+// out at a piece's end or at the end of the data, where the last piece is
+// short; and each block marked the same, with the same samples to look
+// back into.
+TEST_F(PipeFixture, ThePiecesMadeAheadAreThePiecesMadeInTurn) {
+  ByteSource memory;
+  source_from_memory(memory, wav.data(), wav.size());
+  WavFormat format;
+  ASSERT_EQ(WavProblem::none, read_wav_format(memory, format));
+  auto alone_reader = std::make_unique<SampleReader>();
+  start_samples(*alone_reader, memory, format, decoder_kernels());
+  auto alone = std::make_unique<SamplePipe>();
+  start_sample_pipe(*alone, *alone_reader, memory, decoder_kernels());
+  ASSERT_EQ(nullptr, alone->sampler);
+  std::size_t samples = 0, edges = 0;
+  for (std::size_t n = 0;; ++n) {
+    SCOPED_TRACE("piece " + std::to_string(n));
+    const SamplePiece& got = next_piece(*pipe);
+    const SamplePiece& expected = next_piece(*alone);
+    ASSERT_EQ(expected.length, got.length);
+    ASSERT_EQ(expected.blocks, got.blocks);
+    ASSERT_TRUE(std::equal(got.samples, got.samples + got.length, expected.samples));
+    for (std::size_t b = 0; b < got.blocks; ++b) {
+      const BlockMasks &x = expected.masks[b], &y = got.masks[b];
+      ASSERT_EQ(x.first, y.first);
+      ASSERT_EQ(x.count, y.count);
+      ASSERT_EQ(x.zero, y.zero);
+      ASSERT_EQ(x.start, y.start);
+      ASSERT_EQ(x.tail_length, y.tail_length);
+      ASSERT_TRUE(std::equal(x.falling, x.falling + kBlockWords, y.falling)) << "block " << b;
+      ASSERT_TRUE(std::equal(x.rising, x.rising + kBlockWords, y.rising)) << "block " << b;
+      ASSERT_TRUE(std::equal(x.positive, x.positive + kBlockWords, y.positive)) << "block " << b;
+      // What the look back finds: the samples before the block, and the tail.
+      ASSERT_TRUE(std::equal(y.samples, y.samples + y.start + y.count, x.samples)) << "block " << b;
+      ASSERT_TRUE(std::equal(y.tail_end - y.tail_length, y.tail_end, x.tail_end - x.tail_length)) << "block " << b;
+      for (std::size_t w = 0; w < kBlockWords; ++w)
+        edges += static_cast<std::size_t>(bits_set(y.falling[w] | y.rising[w]));
+    }
+    samples += got.length;
+    if (got.length < kPipePieceSamples) break;
   }
-  EXPECT_TRUE(got == expected);
-  const std::int16_t* samples = nullptr;
-  EXPECT_EQ(0u, next_piece(*pipe, samples)) << "after the end, nothing";
+  EXPECT_EQ(kFrames / 4, samples);
+  EXPECT_GT(edges, samples / 8) << "noise crosses zero often";
+  EXPECT_EQ(0u, next_piece(*pipe).length) << "after the end, nothing";
 }
 
-// Held, the worker leaves the input alone (its caller may look at it or
-// close it) and makes nothing more, though it has room; the next piece asked
-// for lets it go on.
+// Held, the sampler leaves the input alone (its caller may look at it or
+// close it) and reads nothing more, though it is given room and woken; the
+// next piece asked for lets it go on.
 TEST_F(PipeFixture, AHeldPipeLeavesTheInputAlone) {
-  if (pipe->worker == nullptr) GTEST_SKIP() << "no worker here";
-  const std::int16_t* samples = nullptr;
-  // Held where the worker has half its room free: it was woken to fill it
-  // (with less free, it may sleep on). The worker is quick, so that is
-  // looked for.
-  std::size_t handed = 0, before = 0;
-  const auto awake = [&] { return before + kPipePieces / 2 <= handed - 1 + kPipePieces; };
-  do {
-    ASSERT_EQ(kPipePieceSamples, next_piece(*pipe, samples));
-    ++handed;
-    hold_sample_pipe(*pipe);
-    before = made();
-  } while (!awake() && handed < 30);
-  ASSERT_TRUE(awake()) << "the worker always filled its room at once";
+  if (pipe->sampler == nullptr) GTEST_SKIP() << "no workers here";
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(kPipePieceSamples, next_piece(*pipe).length);
+  hold_sample_pipe(*pipe);
   const std::uint64_t taken = input.taken;
+  lock_handover(pipe->handover);
+  const std::uint64_t before = pipe->sampled;
+  // Room for one more at least (the piece in use is not looked at again).
+  pipe->released = pipe->handed;
+  ASSERT_LT(before, pipe->released + kPipePieces);
+  wake_party(pipe->handover, kSampler);
+  unlock_handover(pipe->handover);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(taken, input.taken);
-  EXPECT_EQ(before, made());
-  ASSERT_EQ(kPipePieceSamples, next_piece(*pipe, samples));
+  EXPECT_EQ(before, sampled());
+  ASSERT_EQ(kPipePieceSamples, next_piece(*pipe).length);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (made() < handed + kPipePieces && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-  EXPECT_EQ(handed + kPipePieces, made()) << "let go, it fills its room again";
+  while (sampled() == before && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  EXPECT_LT(before, sampled()) << "let go, it reads on";
 }
 
 // A reader that stops early (the caller has what it wanted, or fails) ends
-// the worker wherever it is: waiting for room, or held.
-TEST_F(PipeFixture, APipeEndsWhereverItsWorkerIs) {
-  const std::int16_t* samples = nullptr;
-  ASSERT_EQ(kPipePieceSamples, next_piece(*pipe, samples));
+// the workers wherever they are: waiting for room or for work, or held.
+TEST_F(PipeFixture, APipeEndsWhereverItsWorkersAre) {
+  ASSERT_EQ(kPipePieceSamples, next_piece(*pipe).length);
   end_sample_pipe(*pipe);
-  EXPECT_EQ(nullptr, pipe->worker);
-  start_sample_pipe(*pipe, *reader, input);
-  ASSERT_EQ(kPipePieceSamples, next_piece(*pipe, samples));
+  EXPECT_EQ(nullptr, pipe->sampler);
+  start_sample_pipe(*pipe, *reader, input, decoder_kernels());
+  ASSERT_EQ(kPipePieceSamples, next_piece(*pipe).length);
   hold_sample_pipe(*pipe);
 }
 
