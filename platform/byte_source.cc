@@ -36,8 +36,12 @@ std::size_t read_once(ByteSource& source, unsigned char* destination, std::size_
 }
 
 // A file read mapped is read through a window of this many bytes: few
-// calls, and only the window's pages held.
+// calls, and only the window's pages held. The first is smaller, and each
+// after it twice the last: the first samples are at hand sooner, and the
+// larger windows are mapped by whoever reads on (a worker thread, where
+// one reads the samples).
 constexpr std::size_t kMapWindow = std::size_t{4} << 20;
+constexpr std::size_t kFirstMapWindow = std::size_t{256} << 10;
 
 // Maps the window that starts at the page of the next byte (the last, of
 // the file's end, marks the end of the input). A window that cannot be
@@ -46,7 +50,9 @@ bool map_window(ByteSource& source) {
   constexpr std::uint64_t kPage = 4096;
   const std::uint64_t first = source.taken - source.taken % kPage;
   const std::uint64_t rest = source.file_size > first ? source.file_size - first : 0;
-  const std::size_t length = rest < kMapWindow ? static_cast<std::size_t>(rest) : kMapWindow;
+  const std::size_t size = source.next_window;
+  const std::size_t length = rest < size ? static_cast<std::size_t>(rest) : size;
+  source.next_window = size < kMapWindow ? 2 * size : kMapWindow;
   if (source.mapping != nullptr) platform_unmap(source.mapping, source.mapping_length);
   source.mapping = length > 0 ? platform_map(source.descriptor, first, length) : nullptr;
   source.mapping_length = source.mapping != nullptr ? length : 0;
@@ -149,6 +155,7 @@ bool source_map_rest(ByteSource& source) {
   }
   // A window that cannot be mapped leaves the source reading as before.
   const ByteSource before = source;
+  source.next_window = kFirstMapWindow;
   if (map_window(source)) return true;
   source = before;
   return false;

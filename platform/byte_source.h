@@ -28,6 +28,7 @@ struct ByteSource {
   // close_input.
   void* mapping = nullptr;
   std::size_t mapping_length = 0;
+  std::size_t next_window = 0;  // the length of the next window mapped
   unsigned char buffer[kSourceBufferSize] = {};
 };
 
