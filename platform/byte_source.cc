@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/map_ahead.h"
 #include "platform/platform_io.h"
 
 namespace {
@@ -48,13 +49,28 @@ constexpr std::size_t kFirstMapWindow = std::size_t{256} << 10;
 // mapped ends the input, as a failed read does.
 bool map_window(ByteSource& source) {
   constexpr std::uint64_t kPage = 4096;
-  const std::uint64_t first = source.taken - source.taken % kPage;
+  std::uint64_t first = source.taken - source.taken % kPage;
   const std::uint64_t rest = source.file_size > first ? source.file_size - first : 0;
   const std::size_t size = source.next_window;
-  const std::size_t length = rest < size ? static_cast<std::size_t>(rest) : size;
+  std::size_t length = rest < size ? static_cast<std::size_t>(rest) : size;
   source.next_window = size < kMapWindow ? 2 * size : kMapWindow;
-  if (source.mapping != nullptr) platform_unmap(source.mapping, source.mapping_length);
-  source.mapping = length > 0 ? platform_map(source.descriptor, first, length) : nullptr;
+  void* mapping = nullptr;
+  if (source.ahead != nullptr) {
+    // The window mapped ahead, if it holds the next byte; else this one.
+    std::uint64_t ahead_first = 0;
+    std::size_t ahead_length = 0;
+    void* const ahead = take_mapped(source.ahead, ahead_first, ahead_length);
+    if (ahead != nullptr && ahead_first <= source.taken && source.taken < ahead_first + ahead_length) {
+      mapping = ahead, first = ahead_first, length = ahead_length;
+    } else if (ahead != nullptr) {
+      unmap_later(source.ahead, ahead, ahead_length);
+    }
+    if (source.mapping != nullptr) unmap_later(source.ahead, source.mapping, source.mapping_length);
+  } else if (source.mapping != nullptr) {
+    platform_unmap(source.mapping, source.mapping_length);
+  }
+  if (mapping == nullptr && length > 0) mapping = platform_map(source.descriptor, first, length);
+  source.mapping = mapping;
   source.mapping_length = source.mapping != nullptr ? length : 0;
   if (source.mapping == nullptr) {
     source.next = source.end = source.buffer;
@@ -66,6 +82,14 @@ bool map_window(ByteSource& source) {
   source.next = window + (source.taken - first);
   source.end = window + length;
   source.at_end = first + length >= source.file_size;
+  // The next window starts at this one's last page: a unit cut by its end
+  // is read from there.
+  if (source.ahead != nullptr && !source.at_end) {
+    const std::uint64_t next = first + length - kPage;
+    const std::uint64_t left = source.file_size - next;
+    const std::size_t next_size = source.next_window;
+    map_ahead(source.ahead, next, left < next_size ? static_cast<std::size_t>(left) : next_size);
+  }
   return true;
 }
 
@@ -159,6 +183,22 @@ bool source_map_rest(ByteSource& source) {
   if (map_window(source)) return true;
   source = before;
   return false;
+}
+
+bool source_map_ahead(ByteSource& source) {
+  if (source.mapping == nullptr || source.ahead != nullptr) return false;
+  source.ahead = start_map_ahead(source.descriptor);
+  if (source.ahead == nullptr) return false;
+  if (!source.at_end) {
+    // The window after the one at hand, asked for at once.
+    constexpr std::uint64_t kPage = 4096;
+    const auto* window = static_cast<const unsigned char*>(source.mapping);
+    const std::uint64_t first = source.taken - static_cast<std::uint64_t>(source.next - window);
+    const std::uint64_t next = first + source.mapping_length - kPage;
+    const std::uint64_t left = source.file_size - next;
+    map_ahead(source.ahead, next, left < source.next_window ? static_cast<std::size_t>(left) : source.next_window);
+  }
+  return true;
 }
 
 std::size_t source_view(ByteSource& source, const unsigned char*& bytes, std::size_t count, std::size_t unit) {

@@ -13,6 +13,8 @@
 // into its destination instead of being copied through here.
 constexpr std::size_t kSourceBufferSize = 256;
 
+struct MapAhead;
+
 struct ByteSource {
   const unsigned char* next = nullptr;  // first byte not yet taken
   const unsigned char* end = nullptr;   // end of the bytes at hand
@@ -29,6 +31,7 @@ struct ByteSource {
   void* mapping = nullptr;
   std::size_t mapping_length = 0;
   std::size_t next_window = 0;  // the length of the next window mapped
+  MapAhead* ahead = nullptr;    // where a worker maps the next window (source_map_ahead)
   unsigned char buffer[kSourceBufferSize] = {};
 };
 
@@ -60,6 +63,11 @@ std::size_t source_read(ByteSource& source, void* destination, std::size_t count
 // as before. False, the source as it was, for a pipe or where the system
 // cannot map it.
 bool source_map_rest(ByteSource& source);
+
+// For a source read mapped: from now on a worker thread maps each next
+// window while the last is read, and lets go of the old ones; close_input
+// stops it. False, the source as it was, where no thread can be started.
+bool source_map_ahead(ByteSource& source);
 
 // True when the bytes are read where they are: a source in memory, or a
 // file read through a mapped window.

@@ -15,8 +15,9 @@ namespace {
 // of units that do not divide a window (so one is cut by each window's
 // end), copies across window ends, single bytes, and the rest counted. What
 // arrives is the file, in order, and nothing is lost at a window's end.
-TEST(ByteSource, AFileReadThroughMappedWindowsIsTheFile) {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "mcconv-byte-source-test.bin";
+void read_through_windows(bool ahead) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / (ahead ? "mcconv-byte-source-ahead.bin" : "mcconv-byte-source-test.bin");
   std::vector<unsigned char> bytes((std::size_t{9} << 20) + 12345);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 131 + i / 251);
   std::FILE* file = std::fopen(path.string().c_str(), "wb");
@@ -41,6 +42,10 @@ TEST(ByteSource, AFileReadThroughMappedWindowsIsTheFile) {
   }
 #else
   ASSERT_TRUE(source_map_rest(source));
+  // Mapped ahead: each next window waits on a worker, and is let go of there.
+  if (ahead) {
+    ASSERT_TRUE(source_map_ahead(source));
+  }
 #endif
   std::size_t step = 0;
   while (got.size() + 5000000 < bytes.size()) {
@@ -66,7 +71,15 @@ TEST(ByteSource, AFileReadThroughMappedWindowsIsTheFile) {
   EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin()));
   EXPECT_EQ(0, source.error);
   close_input(source);
+  EXPECT_EQ(nullptr, source.ahead);
   std::filesystem::remove(path);
 }
+
+TEST(ByteSource, AFileReadThroughMappedWindowsIsTheFile) { read_through_windows(false); }
+
+// The same with the windows mapped ahead by a worker: a window taken is
+// the one that holds the next byte (the one asked for starts a page before
+// the last one's end, where a unit cut by it is read from).
+TEST(ByteSource, AFileReadThroughWindowsMappedAheadIsTheFile) { read_through_windows(true); }
 
 }  // namespace

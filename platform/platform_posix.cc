@@ -9,6 +9,7 @@
 
 #include "platform/input_file.h"
 #include "platform/interrupts.h"
+#include "platform/map_ahead.h"
 #include "platform/platform_io.h"
 
 namespace {
@@ -71,6 +72,8 @@ void* platform_map(int descriptor, std::uint64_t offset, std::size_t length) {
 void platform_unmap(void* mapping, std::size_t length) { munmap(mapping, length); }
 
 void close_input(ByteSource& source) {
+  if (source.ahead != nullptr) end_map_ahead(source.ahead);
+  source.ahead = nullptr;
   if (source.mapping != nullptr) platform_unmap(source.mapping, source.mapping_length);
   source.mapping = nullptr;
   if (source.descriptor > STDIN_FILENO) close(source.descriptor);

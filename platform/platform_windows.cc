@@ -9,6 +9,7 @@
 
 #include "platform/input_file.h"
 #include "platform/interrupts.h"
+#include "platform/map_ahead.h"
 #include "platform/platform_io.h"
 
 namespace {
@@ -58,6 +59,8 @@ void* platform_map(int, std::uint64_t, std::size_t) { return nullptr; }
 void platform_unmap(void*, std::size_t) {}
 
 void close_input(ByteSource& source) {
+  if (source.ahead != nullptr) end_map_ahead(source.ahead);
+  source.ahead = nullptr;
   if (source.descriptor > 0) _close(source.descriptor);
   source.descriptor = -1;
 }

@@ -109,6 +109,8 @@ void start_sample_pipe(SamplePipe& pipe, SampleReader& reader, ByteSource& input
   // The marker first: until the sampler starts, it has nothing to do,
   // and if the sampler cannot start, nothing has been read.
   pipe.marker = start_worker(mark_pieces, &pipe);
+  // The sampler's file mapped ahead of it, on a thread of its own too.
+  if (pipe.marker != nullptr) source_map_ahead(input);
   pipe.sampler = pipe.marker != nullptr ? start_worker(sample_pieces, &pipe) : nullptr;
   if (pipe.sampler != nullptr) return;
   stop_workers(pipe);
