@@ -39,8 +39,8 @@ std::size_t read_once(ByteSource& source, unsigned char* destination, std::size_
 // A file read mapped is read through a window of this many bytes: few
 // calls, and only the window's pages held. The first is smaller, and each
 // after it twice the last: the first samples are at hand sooner, and the
-// larger windows are mapped by whoever reads on (a worker thread, where
-// one reads the samples).
+// larger windows are mapped by whoever reads on (or, source_map_ahead,
+// by a worker of its own).
 constexpr std::size_t kMapWindow = std::size_t{2} << 20;
 constexpr std::size_t kFirstMapWindow = std::size_t{256} << 10;
 
