@@ -47,49 +47,67 @@ constexpr std::size_t kFirstMapWindow = std::size_t{256} << 10;
 // Maps the window that starts at the page of the next byte (the last, of
 // the file's end, marks the end of the input). A window that cannot be
 // mapped ends the input, as a failed read does.
+constexpr std::uint64_t kPage = 4096;
+
+// Asks for the windows after the last one asked for, as many as the
+// workers take: each starts at the last one's last page, where a unit cut
+// by its end is read from.
+void ask_ahead(ByteSource& source) {
+  while (source.asked_end < source.file_size) {
+    const std::uint64_t first = source.asked_end - kPage;
+    const std::uint64_t rest = source.file_size - first;
+    const std::size_t size = source.next_window;
+    const std::size_t length = rest < size ? static_cast<std::size_t>(rest) : size;
+    if (!map_ahead(source.ahead, first, length)) return;
+    source.next_window = size < kMapWindow ? 2 * size : kMapWindow;
+    source.asked_end = first + length;
+  }
+}
+
+// Maps the window that starts at the page of the next byte (the last, of
+// the file's end, marks the end of the input), or takes it from the
+// workers that map ahead. A window that cannot be mapped ends the input, as
+// a failed read does.
 bool map_window(ByteSource& source) {
-  constexpr std::uint64_t kPage = 4096;
   std::uint64_t first = source.taken - source.taken % kPage;
-  const std::uint64_t rest = source.file_size > first ? source.file_size - first : 0;
-  const std::size_t size = source.next_window;
-  std::size_t length = rest < size ? static_cast<std::size_t>(rest) : size;
-  source.next_window = size < kMapWindow ? 2 * size : kMapWindow;
   void* mapping = nullptr;
+  std::size_t length = 0;
   if (source.ahead != nullptr) {
-    // The window mapped ahead, if it holds the next byte; else this one.
     std::uint64_t ahead_first = 0;
     std::size_t ahead_length = 0;
     void* const ahead = take_mapped(source.ahead, ahead_first, ahead_length);
     if (ahead != nullptr && ahead_first <= source.taken && source.taken < ahead_first + ahead_length) {
       mapping = ahead, first = ahead_first, length = ahead_length;
-    } else if (ahead != nullptr) {
-      unmap_later(source.ahead, ahead, ahead_length);
+      if (source.mapping != nullptr) unmap_later(source.ahead, source.mapping, source.mapping_length);
+    } else {
+      // Not the window that holds the next byte (or none): mapped here
+      // from now on.
+      if (ahead != nullptr) platform_unmap(ahead, ahead_length);
+      end_map_ahead(source.ahead);
+      source.ahead = nullptr;
     }
-    if (source.mapping != nullptr) unmap_later(source.ahead, source.mapping, source.mapping_length);
-  } else if (source.mapping != nullptr) {
-    platform_unmap(source.mapping, source.mapping_length);
   }
-  if (mapping == nullptr && length > 0) mapping = platform_map(source.descriptor, first, length);
+  if (mapping == nullptr) {
+    if (source.mapping != nullptr) platform_unmap(source.mapping, source.mapping_length);
+    const std::uint64_t rest = source.file_size > first ? source.file_size - first : 0;
+    const std::size_t size = source.next_window;
+    length = rest < size ? static_cast<std::size_t>(rest) : size;
+    source.next_window = size < kMapWindow ? 2 * size : kMapWindow;
+    mapping = length > 0 ? platform_map(source.descriptor, first, length) : nullptr;
+  }
   source.mapping = mapping;
-  source.mapping_length = source.mapping != nullptr ? length : 0;
-  if (source.mapping == nullptr) {
+  source.mapping_length = mapping != nullptr ? length : 0;
+  if (mapping == nullptr) {
     source.next = source.end = source.buffer;
     source.at_end = true;
     if (length > 0) source.error = errno;
     return false;
   }
-  const auto* window = static_cast<const unsigned char*>(source.mapping);
+  const auto* window = static_cast<const unsigned char*>(mapping);
   source.next = window + (source.taken - first);
   source.end = window + length;
   source.at_end = first + length >= source.file_size;
-  // The next window starts at this one's last page: a unit cut by its end
-  // is read from there.
-  if (source.ahead != nullptr && !source.at_end) {
-    const std::uint64_t next = first + length - kPage;
-    const std::uint64_t left = source.file_size - next;
-    const std::size_t next_size = source.next_window;
-    map_ahead(source.ahead, next, left < next_size ? static_cast<std::size_t>(left) : next_size);
-  }
+  if (source.ahead != nullptr) ask_ahead(source);
   return true;
 }
 
@@ -189,15 +207,10 @@ bool source_map_ahead(ByteSource& source) {
   if (source.mapping == nullptr || source.ahead != nullptr) return false;
   source.ahead = start_map_ahead(source.descriptor);
   if (source.ahead == nullptr) return false;
-  if (!source.at_end) {
-    // The window after the one at hand, asked for at once.
-    constexpr std::uint64_t kPage = 4096;
-    const auto* window = static_cast<const unsigned char*>(source.mapping);
-    const std::uint64_t first = source.taken - static_cast<std::uint64_t>(source.next - window);
-    const std::uint64_t next = first + source.mapping_length - kPage;
-    const std::uint64_t left = source.file_size - next;
-    map_ahead(source.ahead, next, left < source.next_window ? static_cast<std::size_t>(left) : source.next_window);
-  }
+  // From the end of the window at hand.
+  const auto* window = static_cast<const unsigned char*>(source.mapping);
+  source.asked_end = source.taken - static_cast<std::uint64_t>(source.next - window) + source.mapping_length;
+  ask_ahead(source);
   return true;
 }
 

@@ -31,7 +31,8 @@ struct ByteSource {
   void* mapping = nullptr;
   std::size_t mapping_length = 0;
   std::size_t next_window = 0;  // the length of the next window mapped
-  MapAhead* ahead = nullptr;    // where a worker maps the next window (source_map_ahead)
+  MapAhead* ahead = nullptr;    // where workers map the next windows (source_map_ahead)
+  std::uint64_t asked_end = 0;  // the end of the last window they were asked for
   unsigned char buffer[kSourceBufferSize] = {};
 };
 
@@ -64,9 +65,9 @@ std::size_t source_read(ByteSource& source, void* destination, std::size_t count
 // cannot map it.
 bool source_map_rest(ByteSource& source);
 
-// For a source read mapped: from now on a worker thread maps each next
-// window while the last is read, and lets go of the old ones; close_input
-// stops it. False, the source as it was, where no thread can be started.
+// For a source read mapped: from now on worker threads map the next
+// windows while the last is read, and let go of the old ones; close_input
+// stops them. False, the source as it was, where no thread can be started.
 bool source_map_ahead(ByteSource& source);
 
 // True when the bytes are read where they are: a source in memory, or a

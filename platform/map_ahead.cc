@@ -1,4 +1,4 @@
-// Mapping a file's windows ahead on a worker thread.
+// Mapping a file's windows ahead on worker threads.
 #include "platform/map_ahead.h"
 
 #include <cstdlib>
@@ -9,23 +9,31 @@
 
 namespace {
 
-// The two parties: the worker, and the reader waiting for a window.
-constexpr int kMapper = 0, kReader = 1;
+// Workers, each mapping a window of its own: mapping a window's pages
+// costs about as much as reading it, so two keep up with a reader of 32-bit
+// sound.
+constexpr int kMappers = 2;
+// Their wake-up, and the reader's.
+constexpr int kMapperParty = 0, kReader = 1;
 // Windows waiting to be let go of, at most.
 constexpr int kRetired = 4;
+
+enum class Window : unsigned char { idle, wanted, mapping, ready };
 
 }  // namespace
 
 struct MapAhead {
   Handover* handover = nullptr;
-  Worker* worker = nullptr;
+  Worker* workers[kMappers] = {};
   int descriptor = -1;
-  // The rest under the handover's lock.
-  bool wanted = false;  // a window asked for and not yet mapped
+  // The rest under the handover's lock. Windows are asked for, and taken,
+  // in turn: slot asked % kMappers, then taken % kMappers.
   bool stop = false;
-  std::uint64_t first = 0;
-  std::size_t length = 0;
-  void* mapped = nullptr;  // the window asked for, once mapped
+  unsigned asked = 0, taken = 0;
+  Window state[kMappers] = {};
+  std::uint64_t first[kMappers] = {};
+  std::size_t length[kMappers] = {};
+  void* mapped[kMappers] = {};
   int retired = 0;
   void* retired_mapping[kRetired] = {};
   std::size_t retired_length[kRetired] = {};
@@ -33,11 +41,18 @@ struct MapAhead {
 
 namespace {
 
+int wanted_slot(const MapAhead& a) {
+  for (int i = 0; i < kMappers; ++i) {
+    if (a.state[i] == Window::wanted) return i;
+  }
+  return -1;
+}
+
 void map_windows(void* argument) {
   MapAhead& a = *static_cast<MapAhead*>(argument);
   lock_handover(a.handover);
   for (;;) {
-    while (!a.stop && !a.wanted && a.retired == 0) wait_for_wake(a.handover, kMapper);
+    while (!a.stop && wanted_slot(a) < 0 && a.retired == 0) wait_for_wake(a.handover, kMapperParty);
     if (a.retired > 0) {
       --a.retired;
       void* const mapping = a.retired_mapping[a.retired];
@@ -48,16 +63,24 @@ void map_windows(void* argument) {
       continue;
     }
     if (a.stop) break;
-    const std::uint64_t first = a.first;
-    const std::size_t length = a.length;
+    const int slot = wanted_slot(a);
+    a.state[slot] = Window::mapping;
+    const std::uint64_t first = a.first[slot];
+    const std::size_t length = a.length[slot];
     unlock_handover(a.handover);
     void* const mapping = platform_map(a.descriptor, first, length);
     lock_handover(a.handover);
-    a.mapped = mapping;
-    a.wanted = false;
+    a.mapped[slot] = mapping;
+    a.state[slot] = Window::ready;
     wake_party(a.handover, kReader);
   }
   unlock_handover(a.handover);
+}
+
+void free_map_ahead(MapAhead* ahead) {
+  if (ahead->handover != nullptr) free_handover(ahead->handover);
+  ahead->~MapAhead();
+  std::free(ahead);
 }
 
 }  // namespace
@@ -68,31 +91,45 @@ MapAhead* start_map_ahead(int descriptor) {
   MapAhead* ahead = new (memory) MapAhead;
   ahead->descriptor = descriptor;
   ahead->handover = make_handover(2);
-  ahead->worker = ahead->handover != nullptr ? start_worker(map_windows, ahead) : nullptr;
-  if (ahead->worker != nullptr) return ahead;
-  if (ahead->handover != nullptr) free_handover(ahead->handover);
-  ahead->~MapAhead();
-  std::free(ahead);
+  if (ahead->handover == nullptr) {
+    free_map_ahead(ahead);
+    return nullptr;
+  }
+  for (Worker*& worker : ahead->workers) worker = start_worker(map_windows, ahead);
+  if (ahead->workers[0] != nullptr) return ahead;
+  end_map_ahead(ahead);
   return nullptr;
 }
 
-void map_ahead(MapAhead* ahead, std::uint64_t first, std::size_t length) {
+bool map_ahead(MapAhead* ahead, std::uint64_t first, std::size_t length) {
   lock_handover(ahead->handover);
-  ahead->first = first;
-  ahead->length = length;
-  ahead->mapped = nullptr;
-  ahead->wanted = true;
-  wake_party(ahead->handover, kMapper);
+  const int slot = static_cast<int>(ahead->asked % kMappers);
+  const bool free = ahead->state[slot] == Window::idle;
+  if (free) {
+    ahead->first[slot] = first;
+    ahead->length[slot] = length;
+    ahead->mapped[slot] = nullptr;
+    ahead->state[slot] = Window::wanted;
+    ++ahead->asked;
+    wake_party(ahead->handover, kMapperParty);
+  }
   unlock_handover(ahead->handover);
+  return free;
 }
 
 void* take_mapped(MapAhead* ahead, std::uint64_t& first, std::size_t& length) {
   lock_handover(ahead->handover);
-  while (ahead->wanted) wait_for_wake(ahead->handover, kReader);
-  void* const mapping = ahead->mapped;
-  first = ahead->first;
-  length = ahead->length;
-  ahead->mapped = nullptr;
+  void* mapping = nullptr;
+  if (ahead->taken != ahead->asked) {
+    const int slot = static_cast<int>(ahead->taken % kMappers);
+    while (ahead->state[slot] != Window::ready) wait_for_wake(ahead->handover, kReader);
+    mapping = ahead->mapped[slot];
+    first = ahead->first[slot];
+    length = ahead->length[slot];
+    ahead->mapped[slot] = nullptr;
+    ahead->state[slot] = Window::idle;
+    ++ahead->taken;
+  }
   unlock_handover(ahead->handover);
   return mapping;
 }
@@ -103,7 +140,7 @@ void unmap_later(MapAhead* ahead, void* mapping, std::size_t length) {
   if (room) {
     ahead->retired_mapping[ahead->retired] = mapping;
     ahead->retired_length[ahead->retired++] = length;
-    wake_party(ahead->handover, kMapper);
+    wake_party(ahead->handover, kMapperParty);
   }
   unlock_handover(ahead->handover);
   if (!room) platform_unmap(mapping, length);
@@ -112,13 +149,15 @@ void unmap_later(MapAhead* ahead, void* mapping, std::size_t length) {
 void end_map_ahead(MapAhead* ahead) {
   lock_handover(ahead->handover);
   ahead->stop = true;
-  wake_party(ahead->handover, kMapper);
+  wake_all(ahead->handover, kMapperParty);
   unlock_handover(ahead->handover);
-  join_worker(ahead->worker);
-  // A window mapped and not taken, and any not yet let go of.
-  if (ahead->mapped != nullptr) platform_unmap(ahead->mapped, ahead->length);
+  for (Worker* worker : ahead->workers) {
+    if (worker != nullptr) join_worker(worker);
+  }
+  // Windows mapped and not taken, and any not yet let go of.
+  for (int i = 0; i < kMappers; ++i) {
+    if (ahead->mapped[i] != nullptr) platform_unmap(ahead->mapped[i], ahead->length[i]);
+  }
   for (int i = 0; i < ahead->retired; ++i) platform_unmap(ahead->retired_mapping[i], ahead->retired_length[i]);
-  free_handover(ahead->handover);
-  ahead->~MapAhead();
-  std::free(ahead);
+  free_map_ahead(ahead);
 }

@@ -1,4 +1,4 @@
-// The next window of a file read mapped, mapped by a worker thread while
+// The next windows of a file read mapped, mapped by worker threads while
 // the last one is read, and the old windows let go of there too: the
 // system's work of mapping a file's pages goes on beside the reading.
 #ifndef PLATFORM_MAP_AHEAD_H_
@@ -9,23 +9,24 @@
 
 struct MapAhead;
 
-// Starts a worker that maps windows of `descriptor`. Null where no thread
-// can be started.
+// Starts the workers that map windows of `descriptor`. Null where no
+// thread can be started.
 MapAhead* start_map_ahead(int descriptor);
 
 // Asks for the window of `length` bytes from `first` (a multiple of the
-// page size) to be mapped next.
-void map_ahead(MapAhead* ahead, std::uint64_t first, std::size_t length);
+// page size) to be mapped after those asked for before. False when as
+// many are asked for as there are workers, and none taken.
+bool map_ahead(MapAhead* ahead, std::uint64_t first, std::size_t length);
 
-// Waits for the window last asked for and hands it over, with where it
-// starts and its length; null if none was asked for or it could not be
-// mapped.
+// Waits for the first window asked for and not yet taken, and hands it
+// over, with where it starts and its length; null if none is asked for or
+// it could not be mapped.
 void* take_mapped(MapAhead* ahead, std::uint64_t& first, std::size_t& length);
 
-// Lets go of a window on the worker.
+// Lets go of a window on a worker.
 void unmap_later(MapAhead* ahead, void* mapping, std::size_t length);
 
-// Stops the worker, letting go of what it holds.
+// Stops the workers, letting go of what they hold.
 void end_map_ahead(MapAhead* ahead);
 
 #endif  // PLATFORM_MAP_AHEAD_H_

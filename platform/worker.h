@@ -15,7 +15,8 @@ Worker* start_worker(void (*work)(void*), void* argument);
 // Waits for the work to return, and lets go of the thread.
 void join_worker(Worker* worker);
 
-// A lock shared by `parties` threads (at most 4), with a wake-up for each:
+// A lock shared by `parties` (at most 4; a party may be several threads),
+// with a wake-up for each:
 // wait_for_wake lets go of the lock while the party waits for its wake-up,
 // and takes it again. A wait may also end without one: callers look again
 // at what they wait for. Null where threads cannot be started.
@@ -26,5 +27,7 @@ void lock_handover(Handover* handover);
 void unlock_handover(Handover* handover);
 void wait_for_wake(Handover* handover, int party);
 void wake_party(Handover* handover, int party);
+// Wakes every thread of a party that has several.
+void wake_all(Handover* handover, int party);
 
 #endif  // PLATFORM_WORKER_H_

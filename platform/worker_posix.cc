@@ -79,3 +79,4 @@ void lock_handover(Handover* handover) { pthread_mutex_lock(&handover->lock); }
 void unlock_handover(Handover* handover) { pthread_mutex_unlock(&handover->lock); }
 void wait_for_wake(Handover* handover, int party) { pthread_cond_wait(&handover->woken[party], &handover->lock); }
 void wake_party(Handover* handover, int party) { pthread_cond_signal(&handover->woken[party]); }
+void wake_all(Handover* handover, int party) { pthread_cond_broadcast(&handover->woken[party]); }

@@ -10,3 +10,4 @@ void lock_handover(Handover*) {}
 void unlock_handover(Handover*) {}
 void wait_for_wake(Handover*, int) {}
 void wake_party(Handover*, int) {}
+void wake_all(Handover*, int) {}

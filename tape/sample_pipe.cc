@@ -8,10 +8,6 @@
 
 namespace {
 
-// A party waiting for pieces of another is woken once two are ready (or
-// the last): one wake-up, a system call, for two pieces.
-constexpr std::uint64_t kWakeAfter = 2;
-
 // Marks a piece's blocks, the last block, cut short, gathered as the
 // decoder gathers one.
 void mark_piece(SamplePipe& pipe, SamplePiece& piece) {
@@ -53,7 +49,8 @@ void sample_pieces(void* argument) {
     pipe.sampling = false;
     ++pipe.sampled;
     pipe.sampled_all = piece.length < kPipePieceSamples;
-    if (pipe.sampled >= pipe.marked + kWakeAfter || pipe.sampled_all) wake_party(handover, kMarker);
+    // A wake-up costs a system call only where the party waits.
+    wake_party(handover, kMarker);
     if (pipe.held) wake_party(handover, kDecoderParty);
   }
   unlock_handover(handover);
@@ -73,7 +70,7 @@ void mark_pieces(void* argument) {
     lock_handover(handover);
     ++pipe.marked;
     pipe.marked_all = piece.length < kPipePieceSamples;
-    if (pipe.marked >= pipe.handed + kWakeAfter || pipe.marked_all) wake_party(handover, kDecoderParty);
+    wake_party(handover, kDecoderParty);
   }
   unlock_handover(handover);
 }
