@@ -41,7 +41,7 @@ std::size_t read_once(ByteSource& source, unsigned char* destination, std::size_
 // after it twice the last: the first samples are at hand sooner, and the
 // larger windows are mapped by whoever reads on (or, source_map_ahead,
 // by a worker of its own).
-constexpr std::size_t kMapWindow = std::size_t{2} << 20;
+constexpr std::size_t kMapWindow = std::size_t{1} << 20;
 constexpr std::size_t kFirstMapWindow = std::size_t{256} << 10;
 
 // Maps the window that starts at the page of the next byte (the last, of
