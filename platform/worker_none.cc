@@ -1,5 +1,6 @@
-// No worker threads on Windows: the caller does the work itself, as it
-// reads its input without mapping it there.
+// No worker threads, on Windows (which reads its files, not mapped) and in
+// the web page (whose files are in memory): the caller does the work
+// itself.
 #include "platform/worker.h"
 
 Worker* start_worker(void (*)(void*), void*) { return nullptr; }
