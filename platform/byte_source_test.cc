@@ -59,6 +59,21 @@ void read_through_windows(bool ahead) {
     got.insert(got.end(), copy.begin(), copy.end());
     got.push_back(static_cast<unsigned char>(source_get(source)));
   }
+  // Units larger than a page: the rest of a unit cut by a window's end may
+  // start before the window mapped ahead, which is then let go of, and the
+  // source maps in place from there on, reading on as before.
+  for (std::size_t taken = 0; taken < (std::size_t{3} << 20);) {
+    const unsigned char* at = nullptr;
+    const std::size_t n = source_view(source, at, 100070, 10007);
+    ASSERT_GT(n, 0u);
+    got.insert(got.end(), at, at + n);
+    taken += n;
+  }
+#ifndef _WIN32
+  if (ahead) {
+    EXPECT_EQ(nullptr, source.ahead) << "a window that does not hold the next byte ends the mapping ahead";
+  }
+#endif
   ASSERT_GE(source_ensure(source, 64), 64u);
   got.insert(got.end(), source.next, source.next + 64);
   source_advance(source, 64);
