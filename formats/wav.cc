@@ -5,11 +5,10 @@
 #include "formats/wav.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "formats/mzt.h"
+#include "platform/plain_new.h"
 #include "tape/decoder.h"
 #include "tape/edges.h"
 #include "tape/riff.h"
@@ -74,14 +73,11 @@ BlockRead block_read(CopyUsed used) {
 
 // Reads the WAV header and starts the samples and the decoder.
 ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
-  // From malloc, not operator new: that would bring in the C++ runtime's
-  // exception machinery, whose start-up costs every run a system call.
-  void* memory = std::malloc(sizeof(RecordingReader));
-  if (memory == nullptr) {
+  state.recording = plain_new<RecordingReader>();
+  if (state.recording == nullptr) {
     input.error = ENOMEM;
     return {ReadStatus::no_tape_signal, 0};
   }
-  state.recording = new (memory) RecordingReader;
   RecordingReader& r = *state.recording;
   WavFormat format;
   const WavProblem problem = read_wav_format(input, format);
@@ -105,8 +101,7 @@ ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
 void end_reading(ReaderState& state) {
   if (state.recording == nullptr) return;
   end_sample_pipe(state.recording->pipe);
-  state.recording->~RecordingReader();
-  std::free(state.recording);
+  plain_delete(state.recording);
   state.recording = nullptr;
 }
 

@@ -1,9 +1,7 @@
 // Mapping a file's windows ahead on worker threads.
 #include "platform/map_ahead.h"
 
-#include <cstdlib>
-#include <new>
-
+#include "platform/plain_new.h"
 #include "platform/platform_io.h"
 #include "platform/worker.h"
 
@@ -79,16 +77,14 @@ void map_windows(void* argument) {
 
 void free_map_ahead(MapAhead* ahead) {
   if (ahead->handover != nullptr) free_handover(ahead->handover);
-  ahead->~MapAhead();
-  std::free(ahead);
+  plain_delete(ahead);
 }
 
 }  // namespace
 
 MapAhead* start_map_ahead(int descriptor) {
-  void* memory = std::malloc(sizeof(MapAhead));
-  if (memory == nullptr) return nullptr;
-  MapAhead* ahead = new (memory) MapAhead;
+  MapAhead* ahead = plain_new<MapAhead>();
+  if (ahead == nullptr) return nullptr;
   ahead->descriptor = descriptor;
   ahead->handover = make_handover(2);
   if (ahead->handover == nullptr) {

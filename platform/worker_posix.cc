@@ -2,9 +2,7 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <cstdlib>
-#include <new>
-
+#include "platform/plain_new.h"
 #include "platform/worker.h"
 
 constexpr int kMostParties = 4;
@@ -29,24 +27,10 @@ void* run_work(void* worker) {
   return nullptr;
 }
 
-// From malloc, as the rest of the program's memory: operator new would
-// bring in the runtime's exceptions.
-template <typename T>
-T* made() {
-  void* memory = std::malloc(sizeof(T));
-  return memory == nullptr ? nullptr : new (memory) T;
-}
-
-template <typename T>
-void unmade(T* object) {
-  object->~T();
-  std::free(object);
-}
-
 }  // namespace
 
 Worker* start_worker(void (*work)(void*), void* argument) {
-  Worker* worker = made<Worker>();
+  Worker* worker = plain_new<Worker>();
   if (worker == nullptr) return nullptr;
   worker->work = work;
   worker->argument = argument;
@@ -58,21 +42,21 @@ Worker* start_worker(void (*work)(void*), void* argument) {
   const bool started = pthread_create(&worker->thread, nullptr, run_work, worker) == 0;
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (started) return worker;
-  unmade(worker);
+  plain_delete(worker);
   return nullptr;
 }
 
 void join_worker(Worker* worker) {
   pthread_join(worker->thread, nullptr);
-  unmade(worker);
+  plain_delete(worker);
 }
 
-Handover* make_handover(int parties) { return parties <= kMostParties ? made<Handover>() : nullptr; }
+Handover* make_handover(int parties) { return parties <= kMostParties ? plain_new<Handover>() : nullptr; }
 
 void free_handover(Handover* handover) {
   pthread_mutex_destroy(&handover->lock);
   for (pthread_cond_t& woken : handover->woken) pthread_cond_destroy(&woken);
-  unmade(handover);
+  plain_delete(handover);
 }
 
 void lock_handover(Handover* handover) { pthread_mutex_lock(&handover->lock); }
