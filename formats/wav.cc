@@ -46,7 +46,7 @@ void decode_on(RecordingReader& r) {
       r.ended = r.piece->length < kPipePieceSamples;
       continue;
     }
-    find_edges(r.decoder, r.piece->masks[r.block++]);
+    use_edges(r.decoder, r.piece->masks[r.block++]);
   }
   hold_sample_pipe(r.pipe);
 }

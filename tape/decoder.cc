@@ -12,10 +12,12 @@
 
 namespace {
 
-// A block's thresholds passed, then its edges.
+// A block's thresholds passed, then its edges, placed where the pulses
+// stage reads them.
 void read_block_of_samples(TapeDecoder& d, const std::int16_t* samples, std::size_t start, std::size_t end) {
   mark_block(d.stage, *d.kernels, samples, start, end, d.block);
-  find_edges(d, d.block);
+  place_edges(*d.kernels, d.places, d.block, d.buffers.edge_at + 1);
+  use_edges(d, d.block);
 }
 
 bool program_waits(const TapeDecoder& d) { return d.taken != d.queued; }

@@ -81,10 +81,10 @@ constexpr std::size_t kBlockWords = kSampleBlock / kMaskWidth;
 constexpr std::size_t kTail = kSampleBlock;  // samples kept from one call to the next
 
 // What the edge stage found in a block of samples: where in each word the
-// signal went past the thresholds, which follows from the samples alone,
-// so that it can be found ahead of the rest (on another thread, for a long
-// recording). Where between two samples each edge crossed zero is found
-// after, where the decoder's state says which edges it needs.
+// signal went past the thresholds, then where between two samples each edge
+// crossed zero. All of it follows from the samples alone, so that it can be
+// found ahead of the rest (on other threads, for a long recording); the
+// decoder's state says which edges it needs.
 struct BlockMasks {
   std::uint64_t first = 0;  // the block's first sample, from the recording's start
   std::size_t count = 0;    // its samples: kSampleBlock, fewer at the end
@@ -100,7 +100,20 @@ struct BlockMasks {
   // Each word's samples that fall and rise through the thresholds, and
   // those above zero.
   std::uint64_t falling[kBlockWords] = {}, rising[kBlockWords] = {}, positive[kBlockWords] = {};
+  // Once placed: where each of its `edges` crossed zero, in samples from
+  // the block's start, and the first of each word's.
+  const float* edge_at = nullptr;
+  std::size_t edges = 0;
+  std::uint16_t word_edges[kBlockWords] = {};
   std::int16_t without_hum[kSampleBlock];
+};
+
+// Room to place one block's edges in.
+struct EdgePlaces {
+  std::int32_t crossing_after[kSampleBlock];                           // the sample before the crossing
+  std::int32_t value_before[kSampleBlock], value_after[kSampleBlock];  // there and at the next, less the zero
+  std::size_t odd_edge[kSampleBlock];  // edges whose crossing is found otherwise, and where
+  float odd_edge_at[kSampleBlock];
 };
 
 // The edge stage's state: all of it follows from the samples alone.
@@ -208,11 +221,6 @@ struct DecoderBuffers {
   bool known[kLargestBlock + 2], second_known[kLargestBlock + 2];
   std::uint32_t first_distance[kLargestBlock + 2], second_distance[kLargestBlock + 2];
   DecodedProgram queue[kProgramQueue];
-  // The edges of one block of samples.
-  std::int32_t crossing_after[kSampleBlock];                           // the sample before the crossing
-  std::int32_t value_before[kSampleBlock], value_after[kSampleBlock];  // there and at the next, less the zero
-  std::size_t odd_edge[kSampleBlock];  // edges whose crossing is found otherwise, and where
-  float odd_edge_at[kSampleBlock];
   float edge_at[kSampleBlock + 1];  // where each crossed, from the block's start, after the last edge before it
   std::uint64_t plain_short[kSampleBlock / 64], plain_long[kSampleBlock / 64];
 };
@@ -238,6 +246,7 @@ struct TapeDecoder {
   const SampleKernels* kernels = nullptr;
   EdgeStage stage;  // the edges of the samples fed, found here (a pipe may find them ahead)
   BlockMasks block;
+  EdgePlaces places;
   EdgeFinder edges;
   HalfSorter halves;
   Chunker chunker;

@@ -66,26 +66,24 @@ void skip_word(TapeDecoder& d, std::uint64_t edges, std::uint64_t valid, double 
 }
 
 // An edge whose crossing is after block[after].
-inline void add_edge(TapeDecoder& d, const std::int16_t* block, std::int32_t after, std::int32_t zero,
+inline void add_edge(EdgePlaces& p, const std::int16_t* block, std::int32_t after, std::int32_t zero,
                      std::size_t& edges) {
-  DecoderBuffers& b = d.buffers;
-  b.crossing_after[edges] = after;
-  b.value_before[edges] = block[after] - zero;
-  b.value_after[edges] = block[after + 1] - zero;
+  p.crossing_after[edges] = after;
+  p.value_before[edges] = block[after] - zero;
+  p.value_after[edges] = block[after + 1] - zero;
   ++edges;
 }
 
 // An edge at samples[at] whose crossing is further back than the word
 // before, or in an earlier block: searched for sample by sample, and put
 // in after the others are computed.
-void add_odd_edge(TapeDecoder& d, const BlockMasks& block, std::size_t at, std::int32_t zero, std::size_t& edges,
+void add_odd_edge(EdgePlaces& p, const BlockMasks& block, std::size_t at, std::int32_t zero, std::size_t& edges,
                   std::size_t& odd_edges) {
-  DecoderBuffers& b = d.buffers;
-  b.crossing_after[edges] = 0;
-  b.value_before[edges] = 0;
-  b.value_after[edges] = -1;
-  b.odd_edge[odd_edges] = edges;
-  b.odd_edge_at[odd_edges++] = static_cast<float>(crossing_before(block, at, zero) - static_cast<double>(block.start));
+  p.crossing_after[edges] = 0;
+  p.value_before[edges] = 0;
+  p.value_after[edges] = -1;
+  p.odd_edge[odd_edges] = edges;
+  p.odd_edge_at[odd_edges++] = static_cast<float>(crossing_before(block, at, zero) - static_cast<double>(block.start));
   ++edges;
 }
 
@@ -207,28 +205,17 @@ void keep_tail(EdgeStage& s, const std::int16_t* samples, std::size_t count) {
   s.tail_length = kept + count;
 }
 
-// Where each edge crossed zero, then the half pulses. In two passes, so
-// that the work of one edge does not wait for the last.
-void find_edges(TapeDecoder& d, const BlockMasks& masks) {
-  EdgeFinder& e = d.edges;
-  DecoderBuffers& b = d.buffers;
-  e.block_now = &masks;
-  e.sample = masks.first;
-  if (d.trace != nullptr) add_block_level(*d.trace, masks.loudest, masks.quietest);
+// Where each edge crossed zero: the sample before each crossing first,
+// then (for all of them at once) where between it and the next.
+std::size_t place_edges(const SampleKernels& kernels, EdgePlaces& p, BlockMasks& masks, float* at) {
   const std::int32_t zero = masks.zero;
   const std::size_t start = masks.start, end = start + masks.count;
   const std::int16_t* block = masks.samples + start;
   std::size_t edges = 0, odd_edges = 0;
   std::uint64_t earlier_positive = 0;
   for (std::size_t word = start, w = 0; word < end; word += kMaskWidth, ++w) {
+    masks.word_edges[w] = static_cast<std::uint16_t>(edges);
     const std::uint64_t falling = masks.falling[w], rising = masks.rising[w], positive = masks.positive[w];
-    if (d.skip_edges > 0) {
-      const std::size_t count = end - word < kMaskWidth ? end - word : kMaskWidth;
-      const std::uint64_t valid = count == kMaskWidth ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-      skip_word(d, falling | rising, valid, static_cast<double>(e.sample + (word - start)));
-      earlier_positive = positive;
-      continue;
-    }
     // Falling and rising edges take turns. A falling edge crossed zero
     // after the last positive sample before it; a rising one after the
     // last one not.
@@ -249,11 +236,11 @@ void find_edges(TapeDecoder& d, const BlockMasks& masks) {
     const auto place = [&](int bit, std::uint64_t side, std::uint64_t side_earlier) {
       const std::uint64_t crossed = side & ((std::uint64_t{1} << bit) - 1);
       if (crossed != 0) {
-        add_edge(d, block, offset + highest_bit(crossed), zero, edges);
+        add_edge(p, block, offset + highest_bit(crossed), zero, edges);
       } else if (side_earlier != 0) {
-        add_edge(d, block, offset - static_cast<std::int32_t>(kMaskWidth) + highest_bit(side_earlier), zero, edges);
+        add_edge(p, block, offset - static_cast<std::int32_t>(kMaskWidth) + highest_bit(side_earlier), zero, edges);
       } else {
-        add_odd_edge(d, masks, word + static_cast<std::size_t>(bit), zero, edges, odd_edges);
+        add_odd_edge(p, masks, word + static_cast<std::size_t>(bit), zero, edges, odd_edges);
       }
     };
     while (first_edges != 0) {
@@ -265,11 +252,33 @@ void find_edges(TapeDecoder& d, const BlockMasks& masks) {
     }
     earlier_positive = positive;
   }
+  kernels.crossing_points(p.crossing_after, p.value_before, p.value_after, edges, at);
+  for (std::size_t i = 0; i < odd_edges; ++i) at[p.odd_edge[i]] = p.odd_edge_at[i];
+  masks.edge_at = at;
+  masks.edges = edges;
+  return edges;
+}
+
+// The edges of a second copy being skipped are counted, word by word; the
+// rest become half pulses.
+void use_edges(TapeDecoder& d, const BlockMasks& masks) {
+  EdgeFinder& e = d.edges;
+  DecoderBuffers& b = d.buffers;
+  e.block_now = &masks;
+  e.sample = masks.first;
+  if (d.trace != nullptr) add_block_level(*d.trace, masks.loudest, masks.quietest);
+  const std::size_t words = (masks.count + kMaskWidth - 1) / kMaskWidth;
+  std::size_t w = 0;
+  for (; w < words && d.skip_edges > 0; ++w) {
+    const std::size_t word = w * kMaskWidth, count = masks.count - word < kMaskWidth ? masks.count - word : kMaskWidth;
+    const std::uint64_t valid = count == kMaskWidth ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+    skip_word(d, masks.falling[w] | masks.rising[w], valid, static_cast<double>(e.sample + word));
+  }
+  const std::size_t from = w < words ? masks.word_edges[w] : masks.edges, count = masks.edges - from;
   // edge_at[0] is for the last edge before the block.
-  float* at = b.edge_at + 1;
-  d.kernels->crossing_points(b.crossing_after, b.value_before, b.value_after, edges, at);
-  for (std::size_t i = 0; i < odd_edges; ++i) at[b.odd_edge[i]] = b.odd_edge_at[i];
-  halves_from_edges(d, 0, edges, static_cast<double>(masks.first));
+  float* const at = b.edge_at + 1;
+  if (masks.edge_at + from != at) std::memmove(at, masks.edge_at + from, count * sizeof *at);
+  halves_from_edges(d, 0, count, static_cast<double>(masks.first));
   // The next block's edges are placed from here.
   e.sample = masks.first + masks.count;
 }

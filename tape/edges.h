@@ -25,10 +25,16 @@ void mark_block(EdgeStage& stage, const SampleKernels& kernels, const std::int16
 // `count` at `samples` (once hum is filtered out, the blocks keep it).
 void keep_tail(EdgeStage& stage, const std::int16_t* samples, std::size_t count);
 
-// Finds where the block's edges crossed zero and passes them on to the
-// pulses; in a second copy being skipped, counts them instead. Its samples
-// and its tail must stay where they are until the call returns.
-void find_edges(TapeDecoder& d, const BlockMasks& block);
+// Places every edge of the block, marked: where it crossed zero, in
+// samples from the block's start, into at[0] on (room for as many edges as
+// the block has samples); the block keeps where they are, and where each
+// word's begin. Returns how many.
+std::size_t place_edges(const SampleKernels& kernels, EdgePlaces& places, BlockMasks& block, float* at);
+
+// Passes the block's edges, placed, on to the pulses; in a second copy
+// being skipped, counts them instead. Its samples, its tail and its edges
+// must stay where they are until the call returns.
+void use_edges(TapeDecoder& d, const BlockMasks& block);
 
 // The level (less the zero) of sample `at` of the recording, if it is
 // still at hand (in the block being read, the samples before it or its

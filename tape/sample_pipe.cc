@@ -1,5 +1,5 @@
-// A recording's samples in pieces, read and marked ahead on two worker
-// threads.
+// A recording's samples in pieces, read, marked and placed ahead on three
+// worker threads.
 #include "tape/sample_pipe.h"
 
 #include <cstring>
@@ -7,6 +7,10 @@
 #include "tape/edges.h"
 
 namespace {
+
+void read_piece(SamplePipe& pipe, SamplePiece& piece) {
+  piece.length = read_samples(*pipe.reader, *pipe.input, piece.samples, kPipePieceSamples);
+}
 
 // Marks a piece's blocks, the last block, cut short, gathered as the
 // decoder gathers one.
@@ -26,66 +30,80 @@ void mark_piece(SamplePipe& pipe, SamplePiece& piece) {
   piece.blocks = blocks;
 }
 
-void read_piece(SamplePipe& pipe, SamplePiece& piece) {
-  piece.length = read_samples(*pipe.reader, *pipe.input, piece.samples, kPipePieceSamples);
+// Places the edges of a piece's blocks, one block's after another's.
+void place_piece(SamplePipe& pipe, SamplePiece& piece) {
+  std::size_t edges = 0;
+  for (std::size_t b = 0; b < piece.blocks; ++b) {
+    edges += place_edges(*pipe.kernels, pipe.places, piece.masks[b], piece.edge_at + edges);
+  }
 }
+
+// Each stage's work on a piece, in the order of PipeParty.
+void (*const kStageWork[kPipeStages])(SamplePipe&, SamplePiece&) = {read_piece, mark_piece, place_piece};
 
 // The sampler: reads pieces while there is room for them and the input is
 // its to read, until the last piece or until it is stopped.
-void sample_pieces(void* argument) {
-  SamplePipe& pipe = *static_cast<SamplePipe*>(argument);
+void sample_pieces(SamplePipe& pipe) {
   Handover* const handover = pipe.handover;
-  lock_handover(handover);
-  while (!pipe.sampled_all) {
-    while (!pipe.stop && (pipe.held || pipe.sampled >= pipe.released + kPipePieces)) {
+  while (!pipe.made_all[kSampler]) {
+    while (!pipe.stop && (pipe.held || pipe.made[kSampler] >= pipe.released + kPipePieces)) {
       wait_for_wake(handover, kSampler);
     }
     if (pipe.stop) break;
     pipe.sampling = true;
-    SamplePiece& piece = pipe.pieces[pipe.sampled % kPipePieces];
+    SamplePiece& piece = pipe.pieces[pipe.made[kSampler] % kPipePieces];
     unlock_handover(handover);
     read_piece(pipe, piece);
     lock_handover(handover);
     pipe.sampling = false;
-    ++pipe.sampled;
-    pipe.sampled_all = piece.length < kPipePieceSamples;
+    ++pipe.made[kSampler];
+    pipe.made_all[kSampler] = piece.length < kPipePieceSamples;
     // A wake-up costs a system call only where the party waits.
     wake_party(handover, kMarker);
     if (pipe.held) wake_party(handover, kDecoderParty);
   }
-  unlock_handover(handover);
 }
 
-// The marker: marks each piece read, in turn.
-void mark_pieces(void* argument) {
-  SamplePipe& pipe = *static_cast<SamplePipe*>(argument);
+// A later stage: works on each piece the stage before it is done with, in
+// turn, and passes it on.
+void follow_pieces(SamplePipe& pipe, int party) {
   Handover* const handover = pipe.handover;
-  lock_handover(handover);
-  while (!pipe.marked_all) {
-    while (!pipe.stop && pipe.marked == pipe.sampled) wait_for_wake(handover, kMarker);
+  while (!pipe.made_all[party]) {
+    while (!pipe.stop && pipe.made[party] == pipe.made[party - 1]) wait_for_wake(handover, party);
     if (pipe.stop) break;
-    SamplePiece& piece = pipe.pieces[pipe.marked % kPipePieces];
+    SamplePiece& piece = pipe.pieces[pipe.made[party] % kPipePieces];
     unlock_handover(handover);
-    mark_piece(pipe, piece);
+    kStageWork[party](pipe, piece);
     lock_handover(handover);
-    ++pipe.marked;
-    pipe.marked_all = piece.length < kPipePieceSamples;
-    wake_party(handover, kDecoderParty);
+    ++pipe.made[party];
+    pipe.made_all[party] = piece.length < kPipePieceSamples;
+    wake_party(handover, party + 1);
   }
-  unlock_handover(handover);
+}
+
+void run_stage(void* argument) {
+  const PipeStage& stage = *static_cast<PipeStage*>(argument);
+  SamplePipe& pipe = *stage.pipe;
+  lock_handover(pipe.handover);
+  if (stage.party == kSampler) {
+    sample_pieces(pipe);
+  } else {
+    follow_pieces(pipe, stage.party);
+  }
+  unlock_handover(pipe.handover);
 }
 
 void stop_workers(SamplePipe& pipe) {
   lock_handover(pipe.handover);
   pipe.stop = true;
-  wake_party(pipe.handover, kSampler);
-  wake_party(pipe.handover, kMarker);
+  for (int party = 0; party < kPipeStages; ++party) wake_party(pipe.handover, party);
   unlock_handover(pipe.handover);
-  if (pipe.sampler != nullptr) join_worker(pipe.sampler);
-  if (pipe.marker != nullptr) join_worker(pipe.marker);
+  for (PipeStage& stage : pipe.stages) {
+    if (stage.worker != nullptr) join_worker(stage.worker);
+    stage.worker = nullptr;
+  }
   free_handover(pipe.handover);
   pipe.handover = nullptr;
-  pipe.sampler = pipe.marker = nullptr;
 }
 
 }  // namespace
@@ -97,32 +115,40 @@ void start_sample_pipe(SamplePipe& pipe, SampleReader& reader, ByteSource& input
   start_edge_stage(pipe.stage, decoder_rate(reader));
   // A piece stays until the one after it has been used.
   pipe.stage.blocks_stay = true;
-  pipe.sampled = pipe.marked = pipe.handed = pipe.released = 0;
-  pipe.sampled_all = pipe.marked_all = pipe.held = pipe.sampling = pipe.stop = false;
+  for (int party = 0; party < kPipeStages; ++party) {
+    pipe.made[party] = 0;
+    pipe.made_all[party] = false;
+    pipe.stages[party] = PipeStage{&pipe, party, nullptr};
+  }
+  pipe.handed = pipe.released = 0;
+  pipe.held = pipe.sampling = pipe.stop = false;
   // Where the samples come through the system's reads, or from memory
   // already, the threads have too little to do beside the decoder.
-  pipe.handover = input.mapping != nullptr ? make_handover(3) : nullptr;
+  pipe.handover = input.mapping != nullptr ? make_handover(kPipeStages + 1) : nullptr;
   if (pipe.handover == nullptr) return;
-  // The marker first: until the sampler starts, it has nothing to do,
-  // and if the sampler cannot start, nothing has been read.
-  pipe.marker = start_worker(mark_pieces, &pipe);
-  // The sampler's file mapped ahead of it, on a thread of its own too.
-  if (pipe.marker != nullptr) source_map_ahead(input);
-  pipe.sampler = pipe.marker != nullptr ? start_worker(sample_pieces, &pipe) : nullptr;
-  if (pipe.sampler != nullptr) return;
+  // The last stage first: until the one before it starts, it has nothing
+  // to do, and if the sampler cannot start, nothing has been read.
+  bool started = true;
+  for (int party = kPipeStages - 1; party >= 0 && started; --party) {
+    // The sampler's file mapped ahead of it, on threads of its own too.
+    if (party == kSampler) source_map_ahead(input);
+    pipe.stages[party].worker = start_worker(run_stage, &pipe.stages[party]);
+    started = pipe.stages[party].worker != nullptr;
+  }
+  if (started) return;
   stop_workers(pipe);
   pipe.stop = false;
 }
 
 SamplePiece& next_piece(SamplePipe& pipe) {
   SamplePiece& piece = pipe.pieces[pipe.handed % kPipePieces];
+  constexpr int kLast = kPipeStages - 1;
   if (pipe.handover == nullptr) {
-    if (pipe.marked_all) {
+    if (pipe.made_all[kLast]) {
       piece.length = piece.blocks = 0;
     } else {
-      read_piece(pipe, piece);
-      mark_piece(pipe, piece);
-      pipe.marked_all = piece.length < kPipePieceSamples;
+      for (auto work : kStageWork) work(pipe, piece);
+      pipe.made_all[kLast] = piece.length < kPipePieceSamples;
     }
     ++pipe.handed;
     return piece;
@@ -132,11 +158,11 @@ SamplePiece& next_piece(SamplePipe& pipe) {
   // The pieces before the last one handed are done with.
   pipe.released = pipe.handed > 0 ? pipe.handed - 1 : 0;
   // A sampler with no room sleeps until half the pieces are free.
-  const bool room = pipe.sampled + kPipePieces / 2 <= pipe.released + kPipePieces;
+  const bool room = pipe.made[kSampler] + kPipePieces / 2 <= pipe.released + kPipePieces;
   if (pipe.held || room) wake_party(handover, kSampler);
   pipe.held = false;
-  while (pipe.marked == pipe.handed && !pipe.marked_all) wait_for_wake(handover, kDecoderParty);
-  if (pipe.marked > pipe.handed) {
+  while (pipe.made[kLast] == pipe.handed && !pipe.made_all[kLast]) wait_for_wake(handover, kDecoderParty);
+  if (pipe.made[kLast] > pipe.handed) {
     ++pipe.handed;
   } else {
     piece.length = piece.blocks = 0;  // after the end: its room is free, the workers done

@@ -1,10 +1,11 @@
 // A recording's samples in pieces, each with its blocks' thresholds
-// passed (BlockMasks). From a long file read mapped, two worker threads
-// make the next pieces, one reading the samples (the frames read, the
-// channel picked out, the means taken), the other marking them (all that
-// follows from the samples alone), while the decoder finds the last ones'
-// edges. Elsewhere each piece is made when it is asked for. The pieces are
-// the same either way.
+// passed and edges placed (BlockMasks). From a long file read mapped,
+// three worker threads make the next pieces, one reading the samples (the
+// frames read, the channel picked out, the means taken), one marking them,
+// one placing their edges (all that follows from the samples alone), each
+// a piece ahead of the next, while the decoder uses the last ones' edges.
+// Elsewhere each piece is made when it is asked for. The pieces are the
+// same either way.
 #ifndef TAPE_SAMPLE_PIPE_H_
 #define TAPE_SAMPLE_PIPE_H_
 
@@ -27,11 +28,20 @@ struct SamplePiece {
   std::size_t blocks = 0;  // of them, the last one cut short at the end
   std::int16_t samples[kPipePieceSamples];
   BlockMasks masks[kPipePieceSamples / kSampleBlock];
+  float edge_at[kPipePieceSamples];  // the blocks' edges, one after another
 };
 
-// The pipe's three parties: the worker that reads the samples, the one
-// that marks them, and the decoder.
-enum PipeParty : int { kSampler = 0, kMarker = 1, kDecoderParty = 2 };
+// The pipe's parties: the workers that read the samples, mark them and
+// place their edges, each a stage of a piece's making, and the decoder.
+enum PipeParty : int { kSampler = 0, kMarker = 1, kPlacer = 2, kDecoderParty = 3 };
+constexpr int kPipeStages = 3;
+
+struct SamplePipe;
+struct PipeStage {
+  SamplePipe* pipe = nullptr;
+  int party = kSampler;
+  Worker* worker = nullptr;
+};
 
 struct SamplePipe {
   SampleReader* reader = nullptr;
@@ -39,25 +49,23 @@ struct SamplePipe {
   const SampleKernels* kernels = nullptr;
   // Null: each piece is made when asked for.
   Handover* handover = nullptr;
-  Worker* sampler = nullptr;
-  Worker* marker = nullptr;
-  EdgeStage stage;  // the marker's
+  PipeStage stages[kPipeStages];
+  EdgeStage stage;    // the marker's
+  EdgePlaces places;  // the placer's
   // The rest is shared, under the handover's lock.
-  std::uint64_t sampled = 0;   // pieces whose samples are read
-  std::uint64_t marked = 0;    // of them, marked
-  std::uint64_t handed = 0;    // of them, handed to the decoder
-  std::uint64_t released = 0;  // and given back: their room may be used again
-  bool sampled_all = false;    // the last piece's samples are read
-  bool marked_all = false;     // and marked
-  bool held = false;           // the sampler must leave the input alone
-  bool sampling = false;       // it is reading: the input is in use
-  bool stop = false;           // the workers are to return
+  std::uint64_t made[kPipeStages] = {};  // pieces read, of them marked, of them placed
+  bool made_all[kPipeStages] = {};       // the last piece is read, marked, placed
+  std::uint64_t handed = 0;              // of them, handed to the decoder
+  std::uint64_t released = 0;            // and given back: their room may be used again
+  bool held = false;                     // the sampler must leave the input alone
+  bool sampling = false;                 // it is reading: the input is in use
+  bool stop = false;                     // the workers are to return
   SamplePiece pieces[kPipePieces];
 };
 
 // Starts making pieces from a reader that start_samples started, their
-// blocks marked as start_decoding would mark them, on worker threads where the
-// input is read mapped. `reader` and `input` must outlive the pipe, until
+// blocks marked and placed as the decoder would, on worker threads where
+// the input is read mapped. `reader` and `input` must outlive the pipe, until
 // end_sample_pipe.
 void start_sample_pipe(SamplePipe& pipe, SampleReader& reader, ByteSource& input, const SampleKernels& kernels);
 

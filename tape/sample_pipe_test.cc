@@ -64,7 +64,7 @@ struct PipeFixture : ::testing::Test {
     start_samples(*reader, input, format, decoder_kernels());
     start_sample_pipe(*pipe, *reader, input, decoder_kernels());
 #ifndef _WIN32
-    ASSERT_NE(nullptr, pipe->sampler) << "a long file read mapped has its pieces made ahead";
+    ASSERT_NE(nullptr, pipe->stages[kSampler].worker) << "a long file read mapped has its pieces made ahead";
 #endif
   }
   void TearDown() override {
@@ -74,7 +74,7 @@ struct PipeFixture : ::testing::Test {
   }
   std::size_t sampled() {
     lock_handover(pipe->handover);
-    const std::uint64_t count = pipe->sampled;
+    const std::uint64_t count = pipe->made[kSampler];
     unlock_handover(pipe->handover);
     return static_cast<std::size_t>(count);
   }
@@ -100,7 +100,7 @@ TEST_F(PipeFixture, ThePiecesMadeAheadAreThePiecesMadeInTurn) {
   start_samples(*alone_reader, memory, format, decoder_kernels());
   auto alone = std::make_unique<SamplePipe>();
   start_sample_pipe(*alone, *alone_reader, memory, decoder_kernels());
-  ASSERT_EQ(nullptr, alone->sampler);
+  ASSERT_EQ(nullptr, alone->stages[kSampler].worker);
   std::size_t samples = 0, edges = 0;
   for (std::size_t n = 0;; ++n) {
     SCOPED_TRACE("piece " + std::to_string(n));
@@ -122,8 +122,17 @@ TEST_F(PipeFixture, ThePiecesMadeAheadAreThePiecesMadeInTurn) {
       // What the look back finds: the samples before the block, and the tail.
       ASSERT_TRUE(std::equal(y.samples, y.samples + y.start + y.count, x.samples)) << "block " << b;
       ASSERT_TRUE(std::equal(y.tail_end - y.tail_length, y.tail_end, x.tail_end - x.tail_length)) << "block " << b;
-      for (std::size_t w = 0; w < kBlockWords; ++w)
-        edges += static_cast<std::size_t>(bits_set(y.falling[w] | y.rising[w]));
+      // And the same edges placed, each word's from the same one on.
+      ASSERT_EQ(x.edges, y.edges) << "block " << b;
+      ASSERT_TRUE(std::equal(y.edge_at, y.edge_at + y.edges, x.edge_at)) << "block " << b;
+      const std::size_t words = (y.count + kMaskWidth - 1) / kMaskWidth;
+      ASSERT_TRUE(std::equal(x.word_edges, x.word_edges + words, y.word_edges)) << "block " << b;
+      std::size_t marked = 0;
+      for (std::size_t w = 0; w < words; ++w) {
+        marked += static_cast<std::size_t>(bits_set(y.falling[w] | y.rising[w]));
+      }
+      ASSERT_EQ(marked, y.edges) << "block " << b << ": an edge placed for each marked";
+      edges += marked;
     }
     samples += got.length;
     if (got.length < kPipePieceSamples) break;
@@ -137,12 +146,12 @@ TEST_F(PipeFixture, ThePiecesMadeAheadAreThePiecesMadeInTurn) {
 // close it) and reads nothing more, though it is given room and woken; the
 // next piece asked for lets it go on.
 TEST_F(PipeFixture, AHeldPipeLeavesTheInputAlone) {
-  if (pipe->sampler == nullptr) GTEST_SKIP() << "no workers here";
+  if (pipe->stages[kSampler].worker == nullptr) GTEST_SKIP() << "no workers here";
   for (int i = 0; i < 3; ++i) ASSERT_EQ(kPipePieceSamples, next_piece(*pipe).length);
   hold_sample_pipe(*pipe);
   const std::uint64_t taken = input.taken;
   lock_handover(pipe->handover);
-  const std::uint64_t before = pipe->sampled;
+  const std::uint64_t before = pipe->made[kSampler];
   // Room for one more at least (the piece in use is not looked at again).
   pipe->released = pipe->handed;
   ASSERT_LT(before, pipe->released + kPipePieces);
@@ -162,7 +171,7 @@ TEST_F(PipeFixture, AHeldPipeLeavesTheInputAlone) {
 TEST_F(PipeFixture, APipeEndsWhereverItsWorkersAre) {
   ASSERT_EQ(kPipePieceSamples, next_piece(*pipe).length);
   end_sample_pipe(*pipe);
-  EXPECT_EQ(nullptr, pipe->sampler);
+  EXPECT_EQ(nullptr, pipe->stages[kSampler].worker);
   start_sample_pipe(*pipe, *reader, input, decoder_kernels());
   ASSERT_EQ(kPipePieceSamples, next_piece(*pipe).length);
   hold_sample_pipe(*pipe);
