@@ -101,8 +101,9 @@ struct BlockMasks {
   // those above zero.
   std::uint64_t falling[kBlockWords] = {}, rising[kBlockWords] = {}, positive[kBlockWords] = {};
   // Once placed: where each of its `edges` crossed zero, in samples from
-  // the block's start, and the first of each word's.
-  const float* edge_at = nullptr;
+  // the block's start, and the first of each word's. edge_at[-1] is room
+  // for the decoder to put the edge before in.
+  float* edge_at = nullptr;
   std::size_t edges = 0;
   std::uint16_t word_edges[kBlockWords] = {};
   std::int16_t without_hum[kSampleBlock];
@@ -221,7 +222,7 @@ struct DecoderBuffers {
   bool known[kLargestBlock + 2], second_known[kLargestBlock + 2];
   std::uint32_t first_distance[kLargestBlock + 2], second_distance[kLargestBlock + 2];
   DecodedProgram queue[kProgramQueue];
-  float edge_at[kSampleBlock + 1];  // where each crossed, from the block's start, after the last edge before it
+  float edge_at[kSampleBlock + 1];  // the edges of a block fed, after room for the last one before it
   std::uint64_t plain_short[kSampleBlock / 64], plain_long[kSampleBlock / 64];
 };
 

@@ -215,40 +215,28 @@ std::size_t place_edges(const SampleKernels& kernels, EdgePlaces& p, BlockMasks&
   std::uint64_t earlier_positive = 0;
   for (std::size_t word = start, w = 0; word < end; word += kMaskWidth, ++w) {
     masks.word_edges[w] = static_cast<std::uint16_t>(edges);
-    const std::uint64_t falling = masks.falling[w], rising = masks.rising[w], positive = masks.positive[w];
-    // Falling and rising edges take turns. A falling edge crossed zero
-    // after the last positive sample before it; a rising one after the
-    // last one not.
-    const std::uint64_t any = falling | rising;
-    if (any == 0) {
-      earlier_positive = positive;
-      continue;
-    }
-    const bool falls_first = (falling & any & (0 - any)) != 0;
-    std::uint64_t first_edges = falls_first ? falling : rising, second_edges = falls_first ? rising : falling;
-    const std::uint64_t first_side = falls_first ? positive : ~positive, second_side = ~first_side;
+    const std::uint64_t rising = masks.rising[w], positive = masks.positive[w];
     const auto offset = static_cast<std::int32_t>(word - start);
     // The word before, in the same block, is searched too: its bits are
     // for the same zero.
     const std::uint64_t earlier = word > start ? earlier_positive : 0, earlier_negative = word > start ? ~earlier : 0;
-    const std::uint64_t first_earlier = falls_first ? earlier : earlier_negative;
-    const std::uint64_t second_earlier = falls_first ? earlier_negative : earlier;
-    const auto place = [&](int bit, std::uint64_t side, std::uint64_t side_earlier) {
-      const std::uint64_t crossed = side & ((std::uint64_t{1} << bit) - 1);
+    // A falling edge crossed zero after the last positive sample before
+    // it; a rising one after the last one not. The edges in the order they
+    // come (falling and rising take turns), each on its own.
+    for (std::uint64_t left = masks.falling[w] | rising; left != 0; left &= left - 1) {
+      const int bit = lowest_bit(left);
+      const std::uint64_t rises = rising >> bit & 1;
+      const std::uint64_t crossed = (positive ^ (0 - rises)) & ((std::uint64_t{1} << bit) - 1);
       if (crossed != 0) {
         add_edge(p, block, offset + highest_bit(crossed), zero, edges);
-      } else if (side_earlier != 0) {
+        continue;
+      }
+      const std::uint64_t side_earlier = rises != 0 ? earlier_negative : earlier;
+      if (side_earlier != 0) {
         add_edge(p, block, offset - static_cast<std::int32_t>(kMaskWidth) + highest_bit(side_earlier), zero, edges);
       } else {
         add_odd_edge(p, masks, word + static_cast<std::size_t>(bit), zero, edges, odd_edges);
       }
-    };
-    while (first_edges != 0) {
-      place(lowest_bit(first_edges), first_side, first_earlier);
-      first_edges &= first_edges - 1;
-      if (second_edges == 0) break;
-      place(lowest_bit(second_edges), second_side, second_earlier);
-      second_edges &= second_edges - 1;
     }
     earlier_positive = positive;
   }
@@ -263,7 +251,6 @@ std::size_t place_edges(const SampleKernels& kernels, EdgePlaces& p, BlockMasks&
 // rest become half pulses.
 void use_edges(TapeDecoder& d, const BlockMasks& masks) {
   EdgeFinder& e = d.edges;
-  DecoderBuffers& b = d.buffers;
   e.block_now = &masks;
   e.sample = masks.first;
   if (d.trace != nullptr) add_block_level(*d.trace, masks.loudest, masks.quietest);
@@ -274,11 +261,8 @@ void use_edges(TapeDecoder& d, const BlockMasks& masks) {
     const std::uint64_t valid = count == kMaskWidth ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
     skip_word(d, masks.falling[w] | masks.rising[w], valid, static_cast<double>(e.sample + word));
   }
-  const std::size_t from = w < words ? masks.word_edges[w] : masks.edges, count = masks.edges - from;
-  // edge_at[0] is for the last edge before the block.
-  float* const at = b.edge_at + 1;
-  if (masks.edge_at + from != at) std::memmove(at, masks.edge_at + from, count * sizeof *at);
-  halves_from_edges(d, 0, count, static_cast<double>(masks.first));
+  const std::size_t from = w < words ? masks.word_edges[w] : masks.edges;
+  halves_from_edges(d, masks.edge_at + from, masks.edges - from, static_cast<double>(masks.first));
   // The next block's edges are placed from here.
   e.sample = masks.first + masks.count;
 }

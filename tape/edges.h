@@ -27,13 +27,14 @@ void keep_tail(EdgeStage& stage, const std::int16_t* samples, std::size_t count)
 
 // Places every edge of the block, marked: where it crossed zero, in
 // samples from the block's start, into at[0] on (room for as many edges as
-// the block has samples); the block keeps where they are, and where each
-// word's begin. Returns how many.
+// the block has samples, and at[-1] for the decoder's use); the block keeps
+// where they are, and where each word's begin. Returns how many.
 std::size_t place_edges(const SampleKernels& kernels, EdgePlaces& places, BlockMasks& block, float* at);
 
 // Passes the block's edges, placed, on to the pulses; in a second copy
 // being skipped, counts them instead. Its samples, its tail and its edges
-// must stay where they are until the call returns.
+// must stay where they are until the call returns; the room before its
+// edges is written.
 void use_edges(TapeDecoder& d, const BlockMasks& block);
 
 // The level (less the zero) of sample `at` of the recording, if it is

@@ -163,15 +163,13 @@ void emit_pending_alone(TapeDecoder& d) {
 // whole block at once, and taken two halves at a time. Where a pulse is
 // not (a glitch, a dropout, the halves paired the wrong way, the noise
 // between programs), or the speed has moved, the halves go one by one.
-void halves_from_edges(TapeDecoder& d, std::size_t from, std::size_t count, double first) {
+void halves_from_edges(TapeDecoder& d, float* at, std::size_t count, double first) {
   DecoderBuffers& b = d.buffers;
   HalfSorter& h = d.halves;
-  const float* at = b.edge_at + 1 + from;  // from the block's start, at[-1] for the edge before it
-  count -= from;
   double last = d.edges.last_edge;
   std::size_t k = 0;
   if (last < 0 && count > 0) h.tone_since = last = first + at[k++];  // the recording's first edge
-  b.edge_at[from] = static_cast<float>(last - first);
+  at[-1] = static_cast<float>(last - first);
   // Plain for every speed within kSpread of the block's first: the
   // decisions of on_half for these pulses are then the same.
   constexpr double kSpread = 0.03, kTaken = 0.02;
@@ -189,7 +187,7 @@ void halves_from_edges(TapeDecoder& d, std::size_t from, std::size_t count, doub
   const double slowest = unit * (1 - kTaken), fastest = unit * (1 + kTaken);
   // Flag f: the pulse from edge k - 1 to k + 1, where k is f on from here.
   const std::size_t base = k, pulses = count - k >= 2 ? count - k - 1 : 0;
-  const float* before = b.edge_at + from;  // before[k] is at[k - 1]
+  const float* before = at - 1;  // before[k] is at[k - 1]
   d.kernels->pulse_flags(before + k, pulses, limits, b.plain_short, b.plain_long);
   while (k < count) {
     if (!h.pending) {

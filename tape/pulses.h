@@ -7,10 +7,9 @@
 
 #include "tape/decoder.h"
 
-// The pulses of the block's edges from `from` on, `count` in all, whose
-// places are in the buffers' edge_at, from `first` (in samples from the
-// recording's start).
-void halves_from_edges(TapeDecoder& d, std::size_t from, std::size_t count, double first);
+// The pulses of a block's `count` edges at at[0] on, in samples from
+// `first` (from the recording's start); at[-1] is room for the edge before.
+void halves_from_edges(TapeDecoder& d, float* at, std::size_t count, double first);
 
 // The first half of a pulse is at hand and no second will come: a whole pulse.
 void emit_pending_alone(TapeDecoder& d);

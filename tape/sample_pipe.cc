@@ -30,11 +30,12 @@ void mark_piece(SamplePipe& pipe, SamplePiece& piece) {
   piece.blocks = blocks;
 }
 
-// Places the edges of a piece's blocks, one block's after another's.
+// Places the edges of a piece's blocks, one block's after another's, with
+// room before each.
 void place_piece(SamplePipe& pipe, SamplePiece& piece) {
-  std::size_t edges = 0;
+  std::size_t used = 0;
   for (std::size_t b = 0; b < piece.blocks; ++b) {
-    edges += place_edges(*pipe.kernels, pipe.places, piece.masks[b], piece.edge_at + edges);
+    used += 1 + place_edges(*pipe.kernels, pipe.places, piece.masks[b], piece.edge_at + used + 1);
   }
 }
 

@@ -28,7 +28,9 @@ struct SamplePiece {
   std::size_t blocks = 0;  // of them, the last one cut short at the end
   std::int16_t samples[kPipePieceSamples];
   BlockMasks masks[kPipePieceSamples / kSampleBlock];
-  float edge_at[kPipePieceSamples];  // the blocks' edges, one after another
+  // The blocks' edges, one block's after another's, each after a place
+  // for the decoder's use.
+  float edge_at[kPipePieceSamples + kPipePieceSamples / kSampleBlock];
 };
 
 // The pipe's parties: the workers that read the samples, mark them and
