@@ -15,7 +15,7 @@ Worker* start_worker(void (*work)(void*), void* argument);
 // Waits for the work to return, and lets go of the thread.
 void join_worker(Worker* worker);
 
-// A lock shared by `parties` (at most 4; a party may be several threads),
+// A lock shared by `parties` (at most 8; a party may be several threads),
 // with a wake-up for each:
 // wait_for_wake lets go of the lock while the party waits for its wake-up,
 // and takes it again. A wait may also end without one: callers look again

@@ -5,7 +5,7 @@
 #include "platform/plain_new.h"
 #include "platform/worker.h"
 
-constexpr int kMostParties = 4;
+constexpr int kMostParties = 8;
 
 struct Worker {
   pthread_t thread;
@@ -16,7 +16,8 @@ struct Worker {
 struct Handover {
   pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
   pthread_cond_t woken[kMostParties] = {PTHREAD_COND_INITIALIZER, PTHREAD_COND_INITIALIZER, PTHREAD_COND_INITIALIZER,
-                                        PTHREAD_COND_INITIALIZER};
+                                        PTHREAD_COND_INITIALIZER, PTHREAD_COND_INITIALIZER, PTHREAD_COND_INITIALIZER,
+                                        PTHREAD_COND_INITIALIZER, PTHREAD_COND_INITIALIZER};
 };
 
 namespace {

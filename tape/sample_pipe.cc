@@ -1,5 +1,5 @@
-// A recording's samples in pieces, read, marked and placed ahead on three
-// worker threads.
+// A recording's samples in pieces, read, marked and placed ahead on worker
+// threads.
 #include "tape/sample_pipe.h"
 
 #include <cstring>
@@ -30,78 +30,108 @@ void mark_piece(SamplePipe& pipe, SamplePiece& piece) {
   piece.blocks = blocks;
 }
 
-// Places the edges of a piece's blocks, one block's after another's, with
-// room before each.
-void place_piece(SamplePipe& pipe, SamplePiece& piece) {
+// Places the edges of a lane's part of a piece's blocks, one block's after
+// another's, with room before each.
+void place_piece(SamplePipe& pipe, SamplePiece& piece, int lane) {
+  const std::size_t first = static_cast<std::size_t>(lane) * kLaneBlocks;
+  const std::size_t end = first + kLaneBlocks < piece.blocks ? first + kLaneBlocks : piece.blocks;
+  float* const room = piece.edge_at + static_cast<std::size_t>(lane) * kLaneRoom;
   std::size_t used = 0;
-  for (std::size_t b = 0; b < piece.blocks; ++b) {
-    used += 1 + place_edges(*pipe.kernels, pipe.places, piece.masks[b], piece.edge_at + used + 1);
+  for (std::size_t b = first; b < end; ++b) {
+    used += 1 + place_edges(*pipe.kernels, pipe.places[lane], piece.masks[b], room + used + 1);
   }
 }
 
-// Each stage's work on a piece, in the order of PipeParty.
-void (*const kStageWork[kPipeStages])(SamplePipe&, SamplePiece&) = {read_piece, mark_piece, place_piece};
+// Each party's part of a piece's making.
+void work_on(SamplePipe& pipe, SamplePiece& piece, int party) {
+  if (party == kSampler) {
+    read_piece(pipe, piece);
+  } else if (party == kMarker) {
+    mark_piece(pipe, piece);
+  } else {
+    place_piece(pipe, piece, party - kPlacer);
+  }
+}
+
+// Pieces whose edges every placer has placed, and whether that is all.
+std::uint64_t pieces_placed(const SamplePipe& pipe) {
+  std::uint64_t placed = pipe.workers[kPlacer].done;
+  for (int lane = 1; lane < kPlaceLanes; ++lane) {
+    if (pipe.workers[kPlacer + lane].done < placed) placed = pipe.workers[kPlacer + lane].done;
+  }
+  return placed;
+}
+bool all_placed(const SamplePipe& pipe) {
+  for (int lane = 0; lane < kPlaceLanes; ++lane) {
+    if (!pipe.workers[kPlacer + lane].finished) return false;
+  }
+  return true;
+}
 
 // The sampler: reads pieces while there is room for them and the input is
 // its to read, until the last piece or until it is stopped.
-void sample_pieces(SamplePipe& pipe) {
+void sample_pieces(PipeWorker& me) {
+  SamplePipe& pipe = *me.pipe;
   Handover* const handover = pipe.handover;
-  while (!pipe.made_all[kSampler]) {
-    while (!pipe.stop && (pipe.held || pipe.made[kSampler] >= pipe.released + kPipePieces)) {
-      wait_for_wake(handover, kSampler);
-    }
+  while (!me.finished) {
+    while (!pipe.stop && (pipe.held || me.done >= pipe.released + kPipePieces)) wait_for_wake(handover, kSampler);
     if (pipe.stop) break;
     pipe.sampling = true;
-    SamplePiece& piece = pipe.pieces[pipe.made[kSampler] % kPipePieces];
+    SamplePiece& piece = pipe.pieces[me.done % kPipePieces];
     unlock_handover(handover);
     read_piece(pipe, piece);
     lock_handover(handover);
     pipe.sampling = false;
-    ++pipe.made[kSampler];
-    pipe.made_all[kSampler] = piece.length < kPipePieceSamples;
+    ++me.done;
+    me.finished = piece.length < kPipePieceSamples;
     // A wake-up costs a system call only where the party waits.
     wake_party(handover, kMarker);
     if (pipe.held) wake_party(handover, kDecoderParty);
   }
 }
 
-// A later stage: works on each piece the stage before it is done with, in
-// turn, and passes it on.
-void follow_pieces(SamplePipe& pipe, int party) {
+// The marker, then each placer: works on each piece the stage before it
+// is done with, in turn, and passes it on.
+void follow_pieces(PipeWorker& me) {
+  SamplePipe& pipe = *me.pipe;
   Handover* const handover = pipe.handover;
-  while (!pipe.made_all[party]) {
-    while (!pipe.stop && pipe.made[party] == pipe.made[party - 1]) wait_for_wake(handover, party);
+  const PipeWorker& before = pipe.workers[me.party == kMarker ? kSampler : kMarker];
+  while (!me.finished) {
+    while (!pipe.stop && me.done == before.done) wait_for_wake(handover, me.party);
     if (pipe.stop) break;
-    SamplePiece& piece = pipe.pieces[pipe.made[party] % kPipePieces];
+    SamplePiece& piece = pipe.pieces[me.done % kPipePieces];
     unlock_handover(handover);
-    kStageWork[party](pipe, piece);
+    work_on(pipe, piece, me.party);
     lock_handover(handover);
-    ++pipe.made[party];
-    pipe.made_all[party] = piece.length < kPipePieceSamples;
-    wake_party(handover, party + 1);
+    ++me.done;
+    me.finished = piece.length < kPipePieceSamples;
+    if (me.party == kMarker) {
+      for (int lane = 0; lane < kPlaceLanes; ++lane) wake_party(handover, kPlacer + lane);
+    } else {
+      wake_party(handover, kDecoderParty);
+    }
   }
 }
 
-void run_stage(void* argument) {
-  const PipeStage& stage = *static_cast<PipeStage*>(argument);
-  SamplePipe& pipe = *stage.pipe;
-  lock_handover(pipe.handover);
-  if (stage.party == kSampler) {
-    sample_pieces(pipe);
+void run_worker(void* argument) {
+  PipeWorker& me = *static_cast<PipeWorker*>(argument);
+  lock_handover(me.pipe->handover);
+  if (me.party == kSampler) {
+    sample_pieces(me);
   } else {
-    follow_pieces(pipe, stage.party);
+    follow_pieces(me);
   }
-  unlock_handover(pipe.handover);
+  unlock_handover(me.pipe->handover);
 }
 
 void stop_workers(SamplePipe& pipe) {
   lock_handover(pipe.handover);
   pipe.stop = true;
-  for (int party = 0; party < kPipeStages; ++party) wake_party(pipe.handover, party);
+  for (int party = 0; party < kPipeWorkers; ++party) wake_party(pipe.handover, party);
   unlock_handover(pipe.handover);
-  for (PipeStage& stage : pipe.stages) {
-    if (stage.worker != nullptr) join_worker(stage.worker);
-    stage.worker = nullptr;
+  for (PipeWorker& worker : pipe.workers) {
+    if (worker.worker != nullptr) join_worker(worker.worker);
+    worker.worker = nullptr;
   }
   free_handover(pipe.handover);
   pipe.handover = nullptr;
@@ -116,25 +146,21 @@ void start_sample_pipe(SamplePipe& pipe, SampleReader& reader, ByteSource& input
   start_edge_stage(pipe.stage, decoder_rate(reader));
   // A piece stays until the one after it has been used.
   pipe.stage.blocks_stay = true;
-  for (int party = 0; party < kPipeStages; ++party) {
-    pipe.made[party] = 0;
-    pipe.made_all[party] = false;
-    pipe.stages[party] = PipeStage{&pipe, party, nullptr};
-  }
+  for (int party = 0; party < kPipeWorkers; ++party) pipe.workers[party] = PipeWorker{&pipe, party, nullptr, 0, false};
   pipe.handed = pipe.released = 0;
   pipe.held = pipe.sampling = pipe.stop = false;
   // Where the samples come through the system's reads, or from memory
   // already, the threads have too little to do beside the decoder.
-  pipe.handover = input.mapping != nullptr ? make_handover(kPipeStages + 1) : nullptr;
+  pipe.handover = input.mapping != nullptr ? make_handover(kPipeWorkers + 1) : nullptr;
   if (pipe.handover == nullptr) return;
   // The last stage first: until the one before it starts, it has nothing
   // to do, and if the sampler cannot start, nothing has been read.
   bool started = true;
-  for (int party = kPipeStages - 1; party >= 0 && started; --party) {
+  for (int party = kPipeWorkers - 1; party >= 0 && started; --party) {
     // The sampler's file mapped ahead of it, on threads of its own too.
     if (party == kSampler) source_map_ahead(input);
-    pipe.stages[party].worker = start_worker(run_stage, &pipe.stages[party]);
-    started = pipe.stages[party].worker != nullptr;
+    pipe.workers[party].worker = start_worker(run_worker, &pipe.workers[party]);
+    started = pipe.workers[party].worker != nullptr;
   }
   if (started) return;
   stop_workers(pipe);
@@ -143,13 +169,14 @@ void start_sample_pipe(SamplePipe& pipe, SampleReader& reader, ByteSource& input
 
 SamplePiece& next_piece(SamplePipe& pipe) {
   SamplePiece& piece = pipe.pieces[pipe.handed % kPipePieces];
-  constexpr int kLast = kPipeStages - 1;
   if (pipe.handover == nullptr) {
-    if (pipe.made_all[kLast]) {
+    if (all_placed(pipe)) {
       piece.length = piece.blocks = 0;
     } else {
-      for (auto work : kStageWork) work(pipe, piece);
-      pipe.made_all[kLast] = piece.length < kPipePieceSamples;
+      for (PipeWorker& worker : pipe.workers) {
+        work_on(pipe, piece, worker.party);
+        worker.finished = piece.length < kPipePieceSamples;
+      }
     }
     ++pipe.handed;
     return piece;
@@ -159,11 +186,11 @@ SamplePiece& next_piece(SamplePipe& pipe) {
   // The pieces before the last one handed are done with.
   pipe.released = pipe.handed > 0 ? pipe.handed - 1 : 0;
   // A sampler with no room sleeps until half the pieces are free.
-  const bool room = pipe.made[kSampler] + kPipePieces / 2 <= pipe.released + kPipePieces;
+  const bool room = pipe.workers[kSampler].done + kPipePieces / 2 <= pipe.released + kPipePieces;
   if (pipe.held || room) wake_party(handover, kSampler);
   pipe.held = false;
-  while (pipe.made[kLast] == pipe.handed && !pipe.made_all[kLast]) wait_for_wake(handover, kDecoderParty);
-  if (pipe.made[kLast] > pipe.handed) {
+  while (pieces_placed(pipe) == pipe.handed && !all_placed(pipe)) wait_for_wake(handover, kDecoderParty);
+  if (pieces_placed(pipe) > pipe.handed) {
     ++pipe.handed;
   } else {
     piece.length = piece.blocks = 0;  // after the end: its room is free, the workers done

@@ -1,9 +1,9 @@
 // A recording's samples in pieces, each with its blocks' thresholds
 // passed and edges placed (BlockMasks). From a long file read mapped,
-// three worker threads make the next pieces, one reading the samples (the
-// frames read, the channel picked out, the means taken), one marking them,
-// one placing their edges (all that follows from the samples alone), each
-// a piece ahead of the next, while the decoder uses the last ones' edges.
+// worker threads make the next pieces, one reading the samples (the frames
+// read, the channel picked out, the means taken), one marking them, two
+// placing their edges (all that follows from the samples alone), each a
+// piece ahead of the next, while the decoder uses the last ones' edges.
 // Elsewhere each piece is made when it is asked for. The pieces are the
 // same either way.
 #ifndef TAPE_SAMPLE_PIPE_H_
@@ -18,31 +18,40 @@
 #include "tape/samples.h"
 
 // Samples in a piece: whole blocks.
-constexpr std::size_t kPipePieceSamples = 32 * kSampleBlock;
+constexpr std::size_t kPieceBlocks = 32;
+constexpr std::size_t kPipePieceSamples = kPieceBlocks * kSampleBlock;
 // Pieces made ahead, the one whose blocks the decoder uses and the one
 // before it (a block's look back may go into it).
 constexpr std::size_t kPipePieces = 8;
+// Placing the edges takes longest: two workers share it, each placing its
+// part of every piece's blocks.
+constexpr int kPlaceLanes = 2;
+constexpr std::size_t kLaneBlocks = kPieceBlocks / kPlaceLanes;
+// A lane's edges: at most one a sample, each block's after a place for the
+// decoder's use.
+constexpr std::size_t kLaneRoom = kLaneBlocks * (kSampleBlock + 1);
 
 struct SamplePiece {
   std::size_t length = 0;  // samples: fewer than kPipePieceSamples only at the end
   std::size_t blocks = 0;  // of them, the last one cut short at the end
   std::int16_t samples[kPipePieceSamples];
-  BlockMasks masks[kPipePieceSamples / kSampleBlock];
-  // The blocks' edges, one block's after another's, each after a place
-  // for the decoder's use.
-  float edge_at[kPipePieceSamples + kPipePieceSamples / kSampleBlock];
+  BlockMasks masks[kPieceBlocks];
+  float edge_at[kPlaceLanes * kLaneRoom];
 };
 
 // The pipe's parties: the workers that read the samples, mark them and
-// place their edges, each a stage of a piece's making, and the decoder.
-enum PipeParty : int { kSampler = 0, kMarker = 1, kPlacer = 2, kDecoderParty = 3 };
-constexpr int kPipeStages = 3;
+// place their edges (kPlacer + lane for each lane), each a stage of a
+// piece's making, and the decoder.
+enum PipeParty : int { kSampler = 0, kMarker = 1, kPlacer = 2, kDecoderParty = kPlacer + kPlaceLanes };
+constexpr int kPipeWorkers = kDecoderParty;
 
 struct SamplePipe;
-struct PipeStage {
+struct PipeWorker {
   SamplePipe* pipe = nullptr;
   int party = kSampler;
   Worker* worker = nullptr;
+  std::uint64_t done = 0;  // pieces it has done its work on, under the handover's lock
+  bool finished = false;   // the last of them too
 };
 
 struct SamplePipe {
@@ -51,17 +60,15 @@ struct SamplePipe {
   const SampleKernels* kernels = nullptr;
   // Null: each piece is made when asked for.
   Handover* handover = nullptr;
-  PipeStage stages[kPipeStages];
-  EdgeStage stage;    // the marker's
-  EdgePlaces places;  // the placer's
+  PipeWorker workers[kPipeWorkers];
+  EdgeStage stage;                 // the marker's
+  EdgePlaces places[kPlaceLanes];  // each placer's
   // The rest is shared, under the handover's lock.
-  std::uint64_t made[kPipeStages] = {};  // pieces read, of them marked, of them placed
-  bool made_all[kPipeStages] = {};       // the last piece is read, marked, placed
-  std::uint64_t handed = 0;              // of them, handed to the decoder
-  std::uint64_t released = 0;            // and given back: their room may be used again
-  bool held = false;                     // the sampler must leave the input alone
-  bool sampling = false;                 // it is reading: the input is in use
-  bool stop = false;                     // the workers are to return
+  std::uint64_t handed = 0;    // pieces handed to the decoder
+  std::uint64_t released = 0;  // and given back: their room may be used again
+  bool held = false;           // the sampler must leave the input alone
+  bool sampling = false;       // it is reading: the input is in use
+  bool stop = false;           // the workers are to return
   SamplePiece pieces[kPipePieces];
 };
 

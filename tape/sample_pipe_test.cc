@@ -64,7 +64,7 @@ struct PipeFixture : ::testing::Test {
     start_samples(*reader, input, format, decoder_kernels());
     start_sample_pipe(*pipe, *reader, input, decoder_kernels());
 #ifndef _WIN32
-    ASSERT_NE(nullptr, pipe->stages[kSampler].worker) << "a long file read mapped has its pieces made ahead";
+    ASSERT_NE(nullptr, pipe->workers[kSampler].worker) << "a long file read mapped has its pieces made ahead";
 #endif
   }
   void TearDown() override {
@@ -74,7 +74,7 @@ struct PipeFixture : ::testing::Test {
   }
   std::size_t sampled() {
     lock_handover(pipe->handover);
-    const std::uint64_t count = pipe->made[kSampler];
+    const std::uint64_t count = pipe->workers[kSampler].done;
     unlock_handover(pipe->handover);
     return static_cast<std::size_t>(count);
   }
@@ -100,7 +100,7 @@ TEST_F(PipeFixture, ThePiecesMadeAheadAreThePiecesMadeInTurn) {
   start_samples(*alone_reader, memory, format, decoder_kernels());
   auto alone = std::make_unique<SamplePipe>();
   start_sample_pipe(*alone, *alone_reader, memory, decoder_kernels());
-  ASSERT_EQ(nullptr, alone->stages[kSampler].worker);
+  ASSERT_EQ(nullptr, alone->workers[kSampler].worker);
   std::size_t samples = 0, edges = 0;
   for (std::size_t n = 0;; ++n) {
     SCOPED_TRACE("piece " + std::to_string(n));
@@ -146,12 +146,12 @@ TEST_F(PipeFixture, ThePiecesMadeAheadAreThePiecesMadeInTurn) {
 // close it) and reads nothing more, though it is given room and woken; the
 // next piece asked for lets it go on.
 TEST_F(PipeFixture, AHeldPipeLeavesTheInputAlone) {
-  if (pipe->stages[kSampler].worker == nullptr) GTEST_SKIP() << "no workers here";
+  if (pipe->workers[kSampler].worker == nullptr) GTEST_SKIP() << "no workers here";
   for (int i = 0; i < 3; ++i) ASSERT_EQ(kPipePieceSamples, next_piece(*pipe).length);
   hold_sample_pipe(*pipe);
   const std::uint64_t taken = input.taken;
   lock_handover(pipe->handover);
-  const std::uint64_t before = pipe->made[kSampler];
+  const std::uint64_t before = pipe->workers[kSampler].done;
   // Room for one more at least (the piece in use is not looked at again).
   pipe->released = pipe->handed;
   ASSERT_LT(before, pipe->released + kPipePieces);
@@ -171,7 +171,7 @@ TEST_F(PipeFixture, AHeldPipeLeavesTheInputAlone) {
 TEST_F(PipeFixture, APipeEndsWhereverItsWorkersAre) {
   ASSERT_EQ(kPipePieceSamples, next_piece(*pipe).length);
   end_sample_pipe(*pipe);
-  EXPECT_EQ(nullptr, pipe->stages[kSampler].worker);
+  EXPECT_EQ(nullptr, pipe->workers[kSampler].worker);
   start_sample_pipe(*pipe, *reader, input, decoder_kernels());
   ASSERT_EQ(kPipePieceSamples, next_piece(*pipe).length);
   hold_sample_pipe(*pipe);
