@@ -64,6 +64,19 @@ void ask_ahead(ByteSource& source) {
   }
 }
 
+// Lets go of the window at hand: through the workers where they mapped
+// it (it may be a part of their view of the file).
+void let_go_of_window(ByteSource& source) {
+  if (source.mapping == nullptr) return;
+  if (source.ahead != nullptr) {
+    unmap_now(source.ahead, source.mapping, source.mapping_length);
+  } else {
+    platform_unmap(source.mapping, source.mapping_length);
+  }
+  source.mapping = nullptr;
+  source.mapping_length = 0;
+}
+
 // Maps the window that starts at the page of the next byte (the last, of
 // the file's end, marks the end of the input), or takes it from the
 // workers that map ahead. A window that cannot be mapped ends the input, as
@@ -82,13 +95,14 @@ bool map_window(ByteSource& source) {
     } else {
       // Not the window that holds the next byte (or none): mapped here
       // from now on.
-      if (ahead != nullptr) platform_unmap(ahead, ahead_length);
+      if (ahead != nullptr) unmap_now(source.ahead, ahead, ahead_length);
+      let_go_of_window(source);
       end_map_ahead(source.ahead);
       source.ahead = nullptr;
     }
   }
   if (mapping == nullptr) {
-    if (source.mapping != nullptr) platform_unmap(source.mapping, source.mapping_length);
+    let_go_of_window(source);
     const std::uint64_t rest = source.file_size > first ? source.file_size - first : 0;
     const std::size_t size = source.next_window;
     length = rest < size ? static_cast<std::size_t>(rest) : size;
@@ -205,13 +219,19 @@ bool source_map_rest(ByteSource& source) {
 
 bool source_map_ahead(ByteSource& source) {
   if (source.mapping == nullptr || source.ahead != nullptr) return false;
-  source.ahead = start_map_ahead(source.descriptor);
+  source.ahead = start_map_ahead(source.descriptor, source.file_size);
   if (source.ahead == nullptr) return false;
   // From the end of the window at hand.
   const auto* window = static_cast<const unsigned char*>(source.mapping);
   source.asked_end = source.taken - static_cast<std::uint64_t>(source.next - window) + source.mapping_length;
   ask_ahead(source);
   return true;
+}
+
+void source_unmap(ByteSource& source) {
+  let_go_of_window(source);
+  if (source.ahead != nullptr) end_map_ahead(source.ahead);
+  source.ahead = nullptr;
 }
 
 std::size_t source_view(ByteSource& source, const unsigned char*& bytes, std::size_t count, std::size_t unit) {
@@ -229,9 +249,7 @@ std::uint64_t source_count_rest(ByteSource& source) {
   if (source.mapping != nullptr) {
     const std::uint64_t beyond = source.file_size > source.taken ? source.file_size - source.taken : 0;
     source.taken += beyond;
-    platform_unmap(source.mapping, source.mapping_length);
-    source.mapping = nullptr;
-    source.mapping_length = 0;
+    let_go_of_window(source);
     source.next = source.end = source.buffer;
     source.at_end = true;
     return rest + beyond;

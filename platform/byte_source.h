@@ -70,6 +70,10 @@ bool source_map_rest(ByteSource& source);
 // stops them. False, the source as it was, where no thread can be started.
 bool source_map_ahead(ByteSource& source);
 
+// Lets go of the window at hand, and stops the workers that map ahead.
+// close_input calls it.
+void source_unmap(ByteSource& source);
+
 // True when the bytes are read where they are: a source in memory, or a
 // file read through a mapped window.
 inline bool source_in_memory(const ByteSource& source) { return source.descriptor < 0 || source.mapping != nullptr; }

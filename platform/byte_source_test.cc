@@ -4,11 +4,25 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/input_file.h"
 
 namespace {
+
+#ifdef __linux__
+// The files this process has mapped, as the system lists them.
+std::string mapped_files() {
+  std::string maps;
+  if (std::FILE* file = std::fopen("/proc/self/maps", "r")) {
+    char line[4096];
+    while (std::fgets(line, sizeof line, file) != nullptr) maps += line;
+    std::fclose(file);
+  }
+  return maps;
+}
+#endif
 
 // A file larger than two windows, its bytes all different from their
 // neighbours', read through the mapped windows in every way at once: views
@@ -87,6 +101,10 @@ void read_through_windows(bool ahead) {
   EXPECT_EQ(0, source.error);
   close_input(source);
   EXPECT_EQ(nullptr, source.ahead);
+#ifdef __linux__
+  // Nothing of the file stays mapped: no window, and no view of it whole.
+  EXPECT_EQ(std::string::npos, mapped_files().find(path.filename().string())) << mapped_files();
+#endif
   std::filesystem::remove(path);
 }
 

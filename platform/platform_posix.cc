@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/input_file.h"
 #include "platform/interrupts.h"
-#include "platform/map_ahead.h"
 #include "platform/platform_io.h"
 
 namespace {
@@ -71,11 +71,29 @@ void* platform_map(int descriptor, std::uint64_t offset, std::size_t length) {
 
 void platform_unmap(void* mapping, std::size_t length) { munmap(mapping, length); }
 
+void* platform_map_view(int descriptor, std::uint64_t length) {
+#if defined(MADV_POPULATE_READ)
+  if (length == 0 || length > SIZE_MAX) return nullptr;
+  void* view = mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_PRIVATE, descriptor, 0);
+  return view == MAP_FAILED ? nullptr : view;
+#else
+  (void)descriptor, (void)length;
+  return nullptr;
+#endif
+}
+
+void platform_fill(void* at, std::size_t length) {
+#if defined(MADV_POPULATE_READ)
+  madvise(at, length, MADV_POPULATE_READ);
+#else
+  (void)at, (void)length;
+#endif
+}
+
+void platform_empty(void* at, std::size_t length) { madvise(at, length, MADV_DONTNEED); }
+
 void close_input(ByteSource& source) {
-  if (source.ahead != nullptr) end_map_ahead(source.ahead);
-  source.ahead = nullptr;
-  if (source.mapping != nullptr) platform_unmap(source.mapping, source.mapping_length);
-  source.mapping = nullptr;
+  source_unmap(source);
   if (source.descriptor > STDIN_FILENO) close(source.descriptor);
   source.descriptor = -1;
 }

@@ -9,7 +9,6 @@
 
 #include "platform/input_file.h"
 #include "platform/interrupts.h"
-#include "platform/map_ahead.h"
 #include "platform/platform_io.h"
 
 namespace {
@@ -58,9 +57,12 @@ void* platform_map(int, std::uint64_t, std::size_t) { return nullptr; }
 
 void platform_unmap(void*, std::size_t) {}
 
+void* platform_map_view(int, std::uint64_t) { return nullptr; }
+void platform_fill(void*, std::size_t) {}
+void platform_empty(void*, std::size_t) {}
+
 void close_input(ByteSource& source) {
-  if (source.ahead != nullptr) end_map_ahead(source.ahead);
-  source.ahead = nullptr;
+  source_unmap(source);
   if (source.descriptor > 0) _close(source.descriptor);
   source.descriptor = -1;
 }
