@@ -42,14 +42,72 @@ void place_piece(SamplePipe& pipe, SamplePiece& piece, int lane) {
   }
 }
 
-// Each party's part of a piece's making.
+// Each stage's part of a piece's making.
 void work_on(SamplePipe& pipe, SamplePiece& piece, int party) {
   if (party == kSampler) {
     read_piece(pipe, piece);
   } else if (party == kMarker) {
     mark_piece(pipe, piece);
-  } else {
+  } else if (party < kConverter) {
     place_piece(pipe, piece, party - kPlacer);
+  }
+}
+
+// A share takes some tens of microseconds, a wake-up as long: while a file
+// is read, the sampler and the converter look out for each other for
+// about that long before they sleep.
+constexpr int kLookOut = 1 << 14;
+void look_out_while(const std::atomic<bool>& flag, bool value) {
+  for (int i = 0; i < kLookOut && flag.load(std::memory_order_relaxed) == value; ++i) {}
+}
+
+// The sampler hands the converter its share of a stretch of frames, and
+// waits for it after doing the rest. Once stopped, the converter may be
+// gone: the sampler does it all.
+bool start_share(void* context, const unsigned char* at, std::size_t groups, std::int16_t* to) {
+  SamplePipe& pipe = *static_cast<SamplePipe*>(context);
+  lock_handover(pipe.handover);
+  const bool taken = !pipe.stop;
+  if (taken) {
+    pipe.share_at = at;
+    pipe.share_to = to;
+    pipe.share_groups = groups;
+    pipe.share_out.store(true, std::memory_order_relaxed);
+    wake_party(pipe.handover, kConverter);
+  }
+  unlock_handover(pipe.handover);
+  return taken;
+}
+void finish_share(void* context) {
+  SamplePipe& pipe = *static_cast<SamplePipe*>(context);
+  look_out_while(pipe.share_out, true);
+  lock_handover(pipe.handover);
+  while (pipe.share_groups > 0) wait_for_wake(pipe.handover, kSampler);
+  unlock_handover(pipe.handover);
+}
+
+// The converter: each share it is handed, until it is stopped (a share
+// handed is done even then: the sampler waits for it).
+void convert_shares(PipeWorker& me) {
+  SamplePipe& pipe = *me.pipe;
+  Handover* const handover = pipe.handover;
+  for (;;) {
+    if (pipe.share_groups == 0 && !pipe.stop) {
+      unlock_handover(handover);
+      look_out_while(pipe.share_out, false);
+      lock_handover(handover);
+    }
+    while (pipe.share_groups == 0 && !pipe.stop) wait_for_wake(handover, kConverter);
+    if (pipe.share_groups == 0) break;
+    const unsigned char* const at = pipe.share_at;
+    std::int16_t* const to = pipe.share_to;
+    const std::size_t groups = pipe.share_groups;
+    unlock_handover(handover);
+    samples_of_groups(*pipe.reader, pipe.converter_scratch, at, groups, to);
+    lock_handover(handover);
+    pipe.share_groups = 0;
+    pipe.share_out.store(false, std::memory_order_relaxed);
+    wake_party(handover, kSampler);
   }
 }
 
@@ -118,6 +176,8 @@ void run_worker(void* argument) {
   lock_handover(me.pipe->handover);
   if (me.party == kSampler) {
     sample_pieces(me);
+  } else if (me.party == kConverter) {
+    convert_shares(me);
   } else {
     follow_pieces(me);
   }
@@ -135,6 +195,7 @@ void stop_workers(SamplePipe& pipe) {
   }
   free_handover(pipe.handover);
   pipe.handover = nullptr;
+  pipe.reader->split = nullptr;
 }
 
 }  // namespace
@@ -149,6 +210,7 @@ void start_sample_pipe(SamplePipe& pipe, SampleReader& reader, ByteSource& input
   for (int party = 0; party < kPipeWorkers; ++party) pipe.workers[party] = PipeWorker{&pipe, party, nullptr, 0, false};
   pipe.handed = pipe.released = 0;
   pipe.held = pipe.sampling = pipe.stop = false;
+  pipe.share_groups = 0;
   // Where the samples come through the system's reads, or from memory
   // already, the threads have too little to do beside the decoder.
   pipe.handover = input.mapping != nullptr ? make_handover(kPipeWorkers + 1) : nullptr;
@@ -157,8 +219,13 @@ void start_sample_pipe(SamplePipe& pipe, SampleReader& reader, ByteSource& input
   // to do, and if the sampler cannot start, nothing has been read.
   bool started = true;
   for (int party = kPipeWorkers - 1; party >= 0 && started; --party) {
-    // The sampler's file mapped ahead of it, on threads of its own too.
-    if (party == kSampler) source_map_ahead(input);
+    // The sampler's file mapped ahead of it, on threads of its own too, and
+    // its frames shared with the converter, started before it.
+    if (party == kSampler) {
+      source_map_ahead(input);
+      pipe.split = SampleSplit{start_share, finish_share, &pipe};
+      reader.split = &pipe.split;
+    }
     pipe.workers[party].worker = start_worker(run_worker, &pipe.workers[party]);
     started = pipe.workers[party].worker != nullptr;
   }

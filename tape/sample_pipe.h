@@ -1,14 +1,15 @@
 // A recording's samples in pieces, each with its blocks' thresholds
 // passed and edges placed (BlockMasks). From a long file read mapped,
 // worker threads make the next pieces, one reading the samples (the frames
-// read, the channel picked out, the means taken), one marking them, two
-// placing their edges (all that follows from the samples alone), each a
+// read, the channel picked out, the means taken; a second takes half of
+// the frames), one marking them, two placing their edges (all that follows from the samples alone), each a
 // piece ahead of the next, while the decoder uses the last ones' edges.
 // Elsewhere each piece is made when it is asked for. The pieces are the
 // same either way.
 #ifndef TAPE_SAMPLE_PIPE_H_
 #define TAPE_SAMPLE_PIPE_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -41,8 +42,15 @@ struct SamplePiece {
 
 // The pipe's parties: the workers that read the samples, mark them and
 // place their edges (kPlacer + lane for each lane), each a stage of a
-// piece's making, and the decoder.
-enum PipeParty : int { kSampler = 0, kMarker = 1, kPlacer = 2, kDecoderParty = kPlacer + kPlaceLanes };
+// piece's making; the one that takes its share of the sampler's frames;
+// and the decoder.
+enum PipeParty : int {
+  kSampler = 0,
+  kMarker = 1,
+  kPlacer = 2,
+  kConverter = kPlacer + kPlaceLanes,
+  kDecoderParty = kConverter + 1
+};
 constexpr int kPipeWorkers = kDecoderParty;
 
 struct SamplePipe;
@@ -63,12 +71,21 @@ struct SamplePipe {
   PipeWorker workers[kPipeWorkers];
   EdgeStage stage;                 // the marker's
   EdgePlaces places[kPlaceLanes];  // each placer's
+  SampleSplit split;               // the sampler's frames shared with the converter
+  SampleScratch converter_scratch;
   // The rest is shared, under the handover's lock.
   std::uint64_t handed = 0;    // pieces handed to the decoder
   std::uint64_t released = 0;  // and given back: their room may be used again
   bool held = false;           // the sampler must leave the input alone
   bool sampling = false;       // it is reading: the input is in use
   bool stop = false;           // the workers are to return
+  // The converter's share: the frames, none once it is done.
+  const unsigned char* share_at = nullptr;
+  std::size_t share_groups = 0;
+  std::int16_t* share_to = nullptr;
+  // Outside the lock, a share handed and not yet done: the sampler and the
+  // converter look at it for a while before they sleep.
+  std::atomic<bool> share_out{false};
   SamplePiece pieces[kPipePieces];
 };
 

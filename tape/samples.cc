@@ -5,6 +5,8 @@ namespace {
 
 // The channel is chosen from the first seconds.
 constexpr double kChoiceSeconds = 4;
+// Groups in a stretch worth the other thread's wake-up (SampleSplit).
+constexpr std::size_t kSplitFrom = 4096;
 
 unsigned char* raw_bytes(SampleReader& reader) { return reinterpret_cast<unsigned char*>(reader.raw); }
 
@@ -101,10 +103,10 @@ void start_samples(SampleReader& reader, ByteSource& input, const WavFormat& for
 
 double decoder_rate(const SampleReader& reader) { return static_cast<double>(reader.format.rate) / reader.factor; }
 
-std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* out, std::size_t count) {
+void samples_of_groups(const SampleReader& reader, SampleScratch& scratch, const unsigned char* at, std::size_t groups,
+                       std::int16_t* to) {
   const WavFormat& format = reader.format;
   const unsigned factor = reader.factor;
-  const int shift = mean_shift(factor);
   const std::size_t frame = format.frame_bytes;
   const std::size_t group = frame * factor;
   // Every PCM and 32-bit float format but 64-bit float: one channel as
@@ -112,8 +114,62 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
   // kernels. Means of 8 or 16 are means of means of 4: the same but for the
   // last bit.
   const bool kernels = !format.is_companded && (format.is_float ? format.bits == 32 : true);
+  if (!kernels) {
+    const int shift = mean_shift(factor);
+    for (std::size_t g = 0; g < groups; ++g) {
+      std::int32_t sum = 0;  // of at most 16 samples of 24 bits
+      for (unsigned k = 0; k < factor; ++k, at += frame) sum += sample_value(at, format);
+      to[g] = static_cast<std::int16_t>(sum >> shift);
+    }
+    return;
+  }
   const bool as_it_is = format.bits == 16 && format.channels == 1;
   const std::size_t piece = kWidePiece / factor;  // groups
+  const SampleKernels& k = *reader.kernels;
+  for (std::size_t g = 0; g < groups;) {
+    const std::size_t n = groups - g < piece ? groups - g : piece;
+    const unsigned char* from = at + g * group;
+    const std::size_t frames = n * factor;
+    // Little-endian, as the hosts this runs on.
+    const std::int16_t* wide = scratch.wide;
+    if (as_it_is) {
+      wide = reinterpret_cast<const std::int16_t*>(from);
+    } else if (format.bits == 8 && format.channels == 1 && factor == 4) {
+      // 8-bit mono at 44.1 or 48 kHz, what this program writes: its
+      // means in one step.
+      k.means_of_4_u8(from, to + g, n);
+      g += n;
+      continue;
+    } else if (format.channels == 1 && factor == 4 && format.bits >= 24) {
+      // 24-bit, 32-bit and float mono at 44.1 or 48 kHz: their means
+      // in one step too.
+      (format.bits == 24 ? k.means_of_4_24 : format.is_float ? k.means_of_4_float : k.means_of_4_32)(from, to + g, n);
+      g += n;
+      continue;
+    } else if (format.bits == 8) {
+      k.widen_u8(from, frame, frames, scratch.wide);
+    } else if (format.bits == 16) {
+      k.pick_16(reinterpret_cast<const std::int16_t*>(from), format.channels, frames, scratch.wide);
+    } else if (format.bits == 24) {
+      k.narrow_24(from, frame, frames, scratch.wide);
+    } else if (format.is_float) {
+      k.narrow_float(from, frame, frames, scratch.wide);
+    } else {
+      k.narrow_32(from, frame, frames, scratch.wide);
+    }
+    if (factor <= 4) {
+      k.means_of(wide, factor, to + g, n);
+    } else {
+      k.means_of(wide, 4, scratch.fours, frames / 4);
+      k.means_of(scratch.fours, factor / 4, to + g, n);
+    }
+    g += n;
+  }
+}
+
+std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* out, std::size_t count) {
+  const WavFormat& format = reader.format;
+  const std::size_t group = format.frame_bytes * reader.factor;
   std::size_t done = 0;
   while (done < count) {
     if (reader.at == reader.length) {
@@ -123,58 +179,16 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
     std::size_t groups = (reader.length - reader.at) / group;
     if (groups > count - done) groups = count - done;
     std::int16_t* to = out + done;
-    if (kernels) {
-      const SampleKernels& k = *reader.kernels;
-      const unsigned char* at = reader.bytes + reader.at + static_cast<std::size_t>(reader.channel) * (format.bits / 8);
-      for (std::size_t g = 0; g < groups;) {
-        const std::size_t n = groups - g < piece ? groups - g : piece;
-        const unsigned char* from = at + g * group;
-        const std::size_t frames = n * factor;
-        // Little-endian, as the hosts this runs on.
-        const std::int16_t* wide = reader.wide;
-        if (as_it_is) {
-          wide = reinterpret_cast<const std::int16_t*>(from);
-        } else if (format.bits == 8 && format.channels == 1 && factor == 4) {
-          // 8-bit mono at 44.1 or 48 kHz, what this program writes: its
-          // means in one step.
-          k.means_of_4_u8(from, to + g, n);
-          g += n;
-          continue;
-        } else if (format.channels == 1 && factor == 4 && format.bits >= 24) {
-          // 24-bit, 32-bit and float mono at 44.1 or 48 kHz: their means
-          // in one step too.
-          (format.bits == 24 ? k.means_of_4_24
-           : format.is_float ? k.means_of_4_float
-                             : k.means_of_4_32)(from, to + g, n);
-          g += n;
-          continue;
-        } else if (format.bits == 8) {
-          k.widen_u8(from, frame, frames, reader.wide);
-        } else if (format.bits == 16) {
-          k.pick_16(reinterpret_cast<const std::int16_t*>(from), format.channels, frames, reader.wide);
-        } else if (format.bits == 24) {
-          k.narrow_24(from, frame, frames, reader.wide);
-        } else if (format.is_float) {
-          k.narrow_float(from, frame, frames, reader.wide);
-        } else {
-          k.narrow_32(from, frame, frames, reader.wide);
-        }
-        if (factor <= 4) {
-          k.means_of(wide, factor, to + g, n);
-        } else {
-          k.means_of(wide, 4, reader.fours, frames / 4);
-          k.means_of(reader.fours, factor / 4, to + g, n);
-        }
-        g += n;
-      }
-    } else {
-      const unsigned char* at = reader.bytes + reader.at + static_cast<std::size_t>(reader.channel) * (format.bits / 8);
-      for (std::size_t g = 0; g < groups; ++g) {
-        std::int32_t sum = 0;  // of at most 16 samples of 24 bits
-        for (unsigned k = 0; k < factor; ++k, at += frame) sum += sample_value(at, format);
-        to[g] = static_cast<std::int16_t>(sum >> shift);
-      }
+    const unsigned char* at = reader.bytes + reader.at + static_cast<std::size_t>(reader.channel) * (format.bits / 8);
+    // A long stretch is shared with another thread where there is one:
+    // looking at every frame is most of the reading of a wide format.
+    std::size_t shared = reader.split != nullptr && groups >= kSplitFrom ? groups / 2 : 0;
+    if (shared > 0 &&
+        !reader.split->start(reader.split->context, at + (groups - shared) * group, shared, to + groups - shared)) {
+      shared = 0;
     }
+    samples_of_groups(reader, reader.scratch, at, groups - shared, to);
+    if (shared > 0) reader.split->finish(reader.split->context);
     reader.at += groups * group;
     done += groups;
   }
