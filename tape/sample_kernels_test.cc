@@ -239,7 +239,8 @@ TEST(SampleKernels, NarrowingEqualsThePortableRow) {
   // Floats: noise in [-1.5, 1.5], and the edges, NaN among them.
   std::vector<float> floats(8 * 300 + 16);
   for (std::size_t i = 0; i < floats.size(); ++i) floats[i] = static_cast<float>(noisy[i]) / 21845.0f;
-  const float edges[] = {1.0f, -1.0f, 0.99999f, -0.99999f, 2.0f, -2.0f, 0.0f, -0.0f, 1e-9f, std::nanf("")};
+  const float edges[] = {1.0f,          -1.0f,    0.99999f, -0.99999f, 2.0f,      -2.0f, 0.0f,   -0.0f,     1e-9f,
+                         std::nanf(""), 40000.0f, 65535.9f, 65536.0f,  -65536.0f, 1e10f, -1e10f, HUGE_VALF, -HUGE_VALF};
   for (std::size_t i = 0; i < sizeof edges / sizeof edges[0]; ++i) floats[3 * i] = edges[i];
   const auto* float_bytes = reinterpret_cast<const unsigned char*>(floats.data());
   const auto top_16 = [](const unsigned char* at, std::size_t width) {
