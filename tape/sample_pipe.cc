@@ -55,8 +55,8 @@ void work_on(SamplePipe& pipe, SamplePiece& piece, int party) {
 
 // A share takes some tens of microseconds, a wake-up as long: while a file
 // is read, the sampler and the converter look out for each other for
-// about 50 microseconds before they sleep (a shorter look, 15, left the
-// converter asleep between shares as often as not).
+// about 50 microseconds before they sleep (a look of 15 left the converter
+// asleep between shares as often as not).
 constexpr int kLookOut = 1 << 16;
 void look_out_while(const std::atomic<bool>& flag, bool value) {
   for (int i = 0; i < kLookOut && flag.load(std::memory_order_relaxed) == value; ++i) {}

@@ -1,11 +1,12 @@
 // A recording's samples in pieces, each with its blocks' thresholds
 // passed and edges placed (BlockMasks). From a long file read mapped,
-// worker threads make the next pieces, one reading the samples (the frames
-// read, the channel picked out, the means taken; a second takes half of
-// the frames), one marking them, two placing their edges (all that follows from the samples alone), each a
-// piece ahead of the next, while the decoder uses the last ones' edges.
-// Elsewhere each piece is made when it is asked for. The pieces are the
-// same either way.
+// worker threads make the next pieces, each a piece ahead of the next: one
+// reads the samples (the frames read, the channel picked out, the means
+// taken), with a second that takes half of each long stretch of frames;
+// one marks them, and two place their edges (all that follows from the
+// samples alone), while the decoder uses the last ones' edges. Elsewhere
+// each piece is made when it is asked for. The pieces are the same either
+// way.
 #ifndef TAPE_SAMPLE_PIPE_H_
 #define TAPE_SAMPLE_PIPE_H_
 
@@ -96,8 +97,8 @@ struct SamplePipe {
 void start_sample_pipe(SamplePipe& pipe, SampleReader& reader, ByteSource& input, const SampleKernels& kernels);
 
 // The next piece, which stays as it is until the next call but one (the
-// decoder may look back into it); the one before it is given back. Lets the sampler go on after
-// hold_sample_pipe.
+// decoder may look back into it); the one before it is given back. Lets
+// the sampler go on after hold_sample_pipe.
 SamplePiece& next_piece(SamplePipe& pipe);
 
 // Waits until the sampler leaves the input alone, and keeps it so until the
