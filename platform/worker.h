@@ -30,4 +30,12 @@ void wake_party(Handover* handover, int party);
 // Wakes every thread of a party that has several.
 void wake_all(Handover* handover, int party);
 
+// A flag that threads which hand each other work every few tens of
+// microseconds look at outside the lock, to see whether to sleep at all (a
+// wake-up takes as long as the work): look_out_for waits for it to become
+// `value` for about 50 microseconds, and says whether it did. A hint only:
+// what they wait for is looked at again under the lock.
+bool look_out_for(const unsigned& flag, unsigned value);
+void set_flag(unsigned& flag, unsigned value);
+
 #endif  // PLATFORM_WORKER_H_

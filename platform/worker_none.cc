@@ -12,3 +12,5 @@ void unlock_handover(Handover*) {}
 void wait_for_wake(Handover*, int) {}
 void wake_party(Handover*, int) {}
 void wake_all(Handover*, int) {}
+bool look_out_for(const unsigned& flag, unsigned value) { return flag == value; }
+void set_flag(unsigned& flag, unsigned value) { flag = value; }

@@ -65,3 +65,18 @@ void unlock_handover(Handover* handover) { pthread_mutex_unlock(&handover->lock)
 void wait_for_wake(Handover* handover, int party) { pthread_cond_wait(&handover->woken[party], &handover->lock); }
 void wake_party(Handover* handover, int party) { pthread_cond_signal(&handover->woken[party]); }
 void wake_all(Handover* handover, int party) { pthread_cond_broadcast(&handover->woken[party]); }
+
+// About 50 microseconds of looking: a look of 15 left a thread asleep
+// between two pieces of work as often as not. The compiler's atomic
+// operations, not std::atomic: in a build with sanitizers its calls are
+// not inlined, and bring in the exception runtime.
+constexpr int kLookOut = 1 << 16;
+
+bool look_out_for(const unsigned& flag, unsigned value) {
+  for (int i = 0; i < kLookOut; ++i) {
+    if (__atomic_load_n(&flag, __ATOMIC_RELAXED) == value) return true;
+  }
+  return false;
+}
+
+void set_flag(unsigned& flag, unsigned value) { __atomic_store_n(&flag, value, __ATOMIC_RELAXED); }

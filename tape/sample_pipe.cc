@@ -53,15 +53,6 @@ void work_on(SamplePipe& pipe, SamplePiece& piece, int party) {
   }
 }
 
-// A share takes some tens of microseconds, a wake-up as long: while a file
-// is read, the sampler and the converter look out for each other for
-// about 50 microseconds before they sleep (a look of 15 left the converter
-// asleep between shares as often as not).
-constexpr int kLookOut = 1 << 16;
-void look_out_while(const std::atomic<bool>& flag, bool value) {
-  for (int i = 0; i < kLookOut && flag.load(std::memory_order_relaxed) == value; ++i) {}
-}
-
 // The sampler hands the converter its share of a stretch of frames, and
 // waits for it after doing the rest. Once stopped, the converter may be
 // gone: the sampler does it all.
@@ -73,7 +64,7 @@ bool start_share(void* context, const unsigned char* at, std::size_t groups, std
     pipe.share_at = at;
     pipe.share_to = to;
     pipe.share_groups = groups;
-    pipe.share_out.store(true, std::memory_order_relaxed);
+    set_flag(pipe.share_out, 1);
     wake_party(pipe.handover, kConverter);
   }
   unlock_handover(pipe.handover);
@@ -81,7 +72,7 @@ bool start_share(void* context, const unsigned char* at, std::size_t groups, std
 }
 void finish_share(void* context) {
   SamplePipe& pipe = *static_cast<SamplePipe*>(context);
-  look_out_while(pipe.share_out, true);
+  look_out_for(pipe.share_out, 0);
   lock_handover(pipe.handover);
   while (pipe.share_groups > 0) wait_for_wake(pipe.handover, kSampler);
   unlock_handover(pipe.handover);
@@ -95,7 +86,7 @@ void convert_shares(PipeWorker& me) {
   for (;;) {
     if (pipe.share_groups == 0 && !pipe.stop) {
       unlock_handover(handover);
-      look_out_while(pipe.share_out, false);
+      look_out_for(pipe.share_out, 1);
       lock_handover(handover);
     }
     while (pipe.share_groups == 0 && !pipe.stop) wait_for_wake(handover, kConverter);
@@ -107,7 +98,7 @@ void convert_shares(PipeWorker& me) {
     samples_of_groups(*pipe.reader, pipe.converter_scratch, at, groups, to);
     lock_handover(handover);
     pipe.share_groups = 0;
-    pipe.share_out.store(false, std::memory_order_relaxed);
+    set_flag(pipe.share_out, 0);
     wake_party(handover, kSampler);
   }
 }
@@ -212,6 +203,7 @@ void start_sample_pipe(SamplePipe& pipe, SampleReader& reader, ByteSource& input
   pipe.handed = pipe.released = 0;
   pipe.held = pipe.sampling = pipe.stop = false;
   pipe.share_groups = 0;
+  pipe.share_out = 0;
   // Where the samples come through the system's reads, or from memory
   // already, the threads have too little to do beside the decoder.
   pipe.handover = input.mapping != nullptr ? make_handover(kPipeWorkers + 1) : nullptr;

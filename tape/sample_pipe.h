@@ -10,7 +10,6 @@
 #ifndef TAPE_SAMPLE_PIPE_H_
 #define TAPE_SAMPLE_PIPE_H_
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -84,9 +83,9 @@ struct SamplePipe {
   const unsigned char* share_at = nullptr;
   std::size_t share_groups = 0;
   std::int16_t* share_to = nullptr;
-  // Outside the lock, a share handed and not yet done: the sampler and the
-  // converter look at it for a while before they sleep.
-  std::atomic<bool> share_out{false};
+  // Outside the lock too (set_flag), 1 while a share is handed and not yet
+  // done: the sampler and the converter look out for it before they sleep.
+  unsigned share_out = 0;
   SamplePiece pieces[kPipePieces];
 };
 
