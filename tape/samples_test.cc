@@ -62,12 +62,28 @@ Bytes wav_of(const std::vector<int>& values, const SampleFormat& format, unsigne
   return wav;
 }
 
-TEST(Samples, EverySampleFormatChannelAndRateGivesTheSameMeans) {
+// Every sample format a WAV file's fmt chunk gives.
+const SampleFormat kFormats[] = {{"8-bit", 1, 8},   {"16-bit", 1, 16},       {"24-bit", 1, 24},
+                                 {"32-bit", 1, 32}, {"32-bit float", 3, 32}, {"64-bit float", 3, 64}};
+
+// `count` values that vary from one to the next, multiples of 256.
+std::vector<int> varying_values(int count) {
   std::vector<int> values;
-  for (int i = 0; i < 30000; ++i) values.push_back(((i * 7919) % 255 - 127) * 256);
-  const SampleFormat formats[] = {{"8-bit", 1, 8},   {"16-bit", 1, 16},       {"24-bit", 1, 24},
-                                  {"32-bit", 1, 32}, {"32-bit float", 3, 32}, {"64-bit float", 3, 64}};
-  for (const SampleFormat& format : formats) {
+  for (int i = 0; i < count; ++i) values.push_back(((i * 7919) % 255 - 127) * 256);
+  return values;
+}
+
+// Starts `reader` on the samples of `wav`, read from memory by `input`.
+void start_reader(const Bytes& wav, ByteSource& input, SampleReader& reader) {
+  source_from_memory(input, wav.data(), wav.size());
+  WavFormat wav_format;
+  ASSERT_EQ(WavProblem::none, read_wav_format(input, wav_format));
+  start_samples(reader, input, wav_format, decoder_kernels());
+}
+
+TEST(Samples, EverySampleFormatChannelAndRateGivesTheSameMeans) {
+  const std::vector<int> values = varying_values(30000);
+  for (const SampleFormat& format : kFormats) {
     for (const unsigned channels : {1u, 2u, 8u}) {
       for (const unsigned rate : {8000u, 44100u, 96000u}) {
         const unsigned channel = channels - 1;
@@ -75,11 +91,8 @@ TEST(Samples, EverySampleFormatChannelAndRateGivesTheSameMeans) {
                      std::to_string(channels) + " at " + std::to_string(rate));
         const Bytes wav = wav_of(values, format, channels, channel, rate);
         ByteSource input;
-        source_from_memory(input, wav.data(), wav.size());
-        WavFormat wav_format;
-        ASSERT_EQ(WavProblem::none, read_wav_format(input, wav_format));
         auto reader = std::make_unique<SampleReader>();
-        start_samples(*reader, input, wav_format, decoder_kernels());
+        ASSERT_NO_FATAL_FAILURE(start_reader(wav, input, *reader));
         EXPECT_EQ(static_cast<int>(channel), reader->channel);
         const unsigned factor = decimation_for(rate);
         EXPECT_DOUBLE_EQ(static_cast<double>(rate) / factor, decoder_rate(*reader));
@@ -127,11 +140,8 @@ void finish_at_once(void*) {}
 // take and for the scalar one; and where the other cannot take its share,
 // the reader does it all.
 TEST(Samples, AStretchSharedWithAnotherThreadGivesTheSameSamples) {
-  std::vector<int> values;
-  for (int i = 0; i < 120004; ++i) values.push_back(((i * 7919) % 255 - 127) * 256);
-  const SampleFormat formats[] = {{"8-bit", 1, 8},   {"16-bit", 1, 16},       {"24-bit", 1, 24},
-                                  {"32-bit", 1, 32}, {"32-bit float", 3, 32}, {"64-bit float", 3, 64}};
-  for (const SampleFormat& format : formats) {
+  const std::vector<int> values = varying_values(120004);
+  for (const SampleFormat& format : kFormats) {
     for (const unsigned channels : {1u, 2u}) {
       for (const bool refuse : {false, true}) {
         SCOPED_TRACE(std::string(format.what) + ", " + std::to_string(channels) + " channels" +
@@ -143,11 +153,8 @@ TEST(Samples, AStretchSharedWithAnotherThreadGivesTheSameSamples) {
         const SampleSplit split{share_at_once, finish_at_once, &share};
         for (std::vector<std::int16_t>* got : {&alone, &shared}) {
           ByteSource input;
-          source_from_memory(input, wav.data(), wav.size());
-          WavFormat wav_format;
-          ASSERT_EQ(WavProblem::none, read_wav_format(input, wav_format));
           auto reader = std::make_unique<SampleReader>();
-          start_samples(*reader, input, wav_format, decoder_kernels());
+          ASSERT_NO_FATAL_FAILURE(start_reader(wav, input, *reader));
           if (got == &shared) reader->split = &split, share.reader = reader.get();
           got->resize(values.size());
           got->resize(read_samples(*reader, input, got->data(), got->size()));
