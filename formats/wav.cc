@@ -10,45 +10,44 @@
 #include "formats/mzt.h"
 #include "platform/plain_new.h"
 #include "tape/decoder.h"
-#include "tape/edges.h"
 #include "tape/riff.h"
-#include "tape/sample_pipe.h"
 #include "tape/samples.h"
 
 // A program's header block is an mzt header.
 static_assert(kTapeHeaderSize == kMztHeaderSize, "the tape's header block is an mzt header");
 
+// The decoder's samples are read this many at a time: 32 KB, in the cache.
+constexpr std::size_t kPieceSamples = 16 * kSampleBlock;
+
 struct RecordingReader {
   SampleReader samples;
-  SamplePipe pipe;  // the samples' pieces, their edges found
   TapeDecoder decoder;
-  bool ended = false;     // every piece has been taken
+  bool ended = false;     // every sample has been read
   bool finished = false;  // and the decoder told so
-  SamplePiece* piece = nullptr;
-  std::size_t block = 0;                               // of the piece, the next to be used
+  std::size_t piece_length = 0, piece_used = 0;
+  std::int16_t piece[kPieceSamples];
   unsigned char file[kMztHeaderSize + kLargestBlock];  // a program as an mzt file, for mzt_read
 };
 
 namespace {
 
-// Passes the pieces' blocks to the decoder until a program is ready or the
-// recording ends. The input is the caller's again when it returns.
-void decode_on(RecordingReader& r) {
+// Feeds the samples to the decoder until a program is ready or the
+// recording ends.
+void decode_on(RecordingReader& r, ByteSource& input) {
   while (ready_program(r.decoder) == nullptr) {
-    if (r.piece == nullptr || r.block == r.piece->blocks) {
+    if (r.piece_used == r.piece_length) {
       if (r.ended) {
         if (!r.finished) finish_decoding(r.decoder);
         r.finished = true;
         break;
       }
-      r.piece = &next_piece(r.pipe);
-      r.block = 0;
-      r.ended = r.piece->length < kPipePieceSamples;
+      r.piece_length = read_samples(r.samples, input, r.piece, kPieceSamples);
+      r.piece_used = 0;
+      r.ended = r.piece_length < kPieceSamples;
       continue;
     }
-    use_edges(r.decoder, r.piece->masks[r.block++]);
+    r.piece_used += feed_samples(r.decoder, r.piece + r.piece_used, r.piece_length - r.piece_used);
   }
-  hold_sample_pipe(r.pipe);
 }
 
 ReadStatus status_of(TapeProblem problem) {
@@ -89,7 +88,6 @@ ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
   }
   const SampleKernels& kernels = decoder_kernels();
   start_samples(r.samples, input, format, kernels);
-  start_sample_pipe(r.pipe, r.samples, input, kernels);
   start_decoding(r.decoder, decoder_rate(r.samples), kernels);
   r.decoder.trace = state.trace;
   if (state.trace != nullptr) start_trace(*state.trace, 1e6 * kSampleBlock / decoder_rate(r.samples));
@@ -100,7 +98,6 @@ ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
 
 void end_reading(ReaderState& state) {
   if (state.recording == nullptr) return;
-  end_sample_pipe(state.recording->pipe);
   plain_delete(state.recording);
   state.recording = nullptr;
 }
@@ -124,7 +121,7 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
     if (started.status != ReadStatus::accepted) return started;
   }
   RecordingReader& r = *state.recording;
-  decode_on(r);
+  decode_on(r, input);
   const DecodedProgram* program = ready_program(r.decoder);
   if (program == nullptr) return {ReadStatus::no_tape_signal, 0};
   ReadResult result{status_of(program->problem), 0};
@@ -173,10 +170,10 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
   return result;
 }
 
-bool wav_program_follows(ByteSource&, ReaderState& state) {
+bool wav_program_follows(ByteSource& input, ReaderState& state) {
   if (state.recording == nullptr) return false;
   RecordingReader& r = *state.recording;
-  decode_on(r);
+  decode_on(r, input);
   const DecodedProgram* program = ready_program(r.decoder);
   return program != nullptr && program->problem != TapeProblem::no_signal;
 }

@@ -13,8 +13,6 @@
 // into its destination instead of being copied through here.
 constexpr std::size_t kSourceBufferSize = 256;
 
-struct MapAhead;
-
 struct ByteSource {
   const unsigned char* next = nullptr;  // first byte not yet taken
   const unsigned char* end = nullptr;   // end of the bytes at hand
@@ -26,13 +24,9 @@ struct ByteSource {
   std::uint64_t file_size = 0;  // regular files only
   std::uint64_t taken = 0;      // bytes handed out so far
   int error = 0;                // errno of a failed read, 0 if none
-  // The window of a file read mapped (source_map_rest), let go of by
-  // close_input.
-  void* mapping = nullptr;
-  std::size_t mapping_length = 0;
-  std::size_t next_window = 0;  // the length of the next window mapped
-  MapAhead* ahead = nullptr;    // where workers map the next windows (source_map_ahead)
-  std::uint64_t asked_end = 0;  // the end of the last window they were asked for
+  // A regular file ended before the size it had when it was opened: it was
+  // cut short (or replaced) while it was read.
+  bool changed = false;
   unsigned char buffer[kSourceBufferSize] = {};
 };
 
@@ -57,31 +51,6 @@ int source_get(ByteSource& source);
 // Copies up to `count` bytes to `destination`: what is at hand first, the
 // rest read directly into `destination`. Returns how many arrived.
 std::size_t source_read(ByteSource& source, void* destination, std::size_t count);
-
-// Reads the rest of a regular file through a window mapped into memory, so
-// that a reader of many megabytes takes the bytes where they are
-// (source_view) instead of having each copied; every other call reads on
-// as before. False, the source as it was, for a pipe or where the system
-// cannot map it.
-bool source_map_rest(ByteSource& source);
-
-// For a source read mapped: from now on worker threads map the next
-// windows while the last is read, and let go of the old ones; close_input
-// stops them. False, the source as it was, where no thread can be started.
-bool source_map_ahead(ByteSource& source);
-
-// Lets go of the window at hand, and stops the workers that map ahead.
-// close_input calls it.
-void source_unmap(ByteSource& source);
-
-// True when the bytes are read where they are: a source in memory, or a
-// file read through a mapped window.
-inline bool source_in_memory(const ByteSource& source) { return source.descriptor < 0 || source.mapping != nullptr; }
-
-// Passes over whole units of `unit` bytes, up to `count` bytes, and points
-// `bytes` at them where they are, without copying. Returns how many bytes:
-// 0 at the end (a last unit cut short is left). For sources in memory.
-std::size_t source_view(ByteSource& source, const unsigned char*& bytes, std::size_t count, std::size_t unit);
 
 // Counts the bytes left, passing over them: from the size for a regular
 // file, by reading otherwise.

@@ -1,7 +1,6 @@
-// Reading on POSIX systems: open, fstat, read, mmap, close.
+// Reading on POSIX systems: open, fstat, read, close.
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,38 +61,7 @@ void open_standard_input(ByteSource& source, FileIdentity& identity) {
   source.file_size = 0;
 }
 
-void* platform_map(int descriptor, std::uint64_t offset, std::size_t length) {
-  // Its pages at once, in one call, not a fault at a time as they are read:
-  // the faults cost more, and take longer at times.
-  void* mapping = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor, static_cast<off_t>(offset));
-  return mapping == MAP_FAILED ? nullptr : mapping;
-}
-
-void platform_unmap(void* mapping, std::size_t length) { munmap(mapping, length); }
-
-void* platform_map_view(int descriptor, std::uint64_t length) {
-#if defined(MADV_POPULATE_READ)
-  if (length == 0 || length > SIZE_MAX) return nullptr;
-  void* view = mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_PRIVATE, descriptor, 0);
-  return view == MAP_FAILED ? nullptr : view;
-#else
-  (void)descriptor, (void)length;
-  return nullptr;
-#endif
-}
-
-void platform_fill(void* at, std::size_t length) {
-#if defined(MADV_POPULATE_READ)
-  madvise(at, length, MADV_POPULATE_READ);
-#else
-  (void)at, (void)length;
-#endif
-}
-
-void platform_empty(void* at, std::size_t length) { madvise(at, length, MADV_DONTNEED); }
-
 void close_input(ByteSource& source) {
-  source_unmap(source);
   if (source.descriptor > STDIN_FILENO) close(source.descriptor);
   source.descriptor = -1;
 }

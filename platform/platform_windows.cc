@@ -51,18 +51,7 @@ void open_standard_input(ByteSource& source, FileIdentity& identity) {
   source.file_size = 0;
 }
 
-// Files are read, not mapped: a view's offset must be a multiple of 64 KiB
-// here, and reading is fast enough.
-void* platform_map(int, std::uint64_t, std::size_t) { return nullptr; }
-
-void platform_unmap(void*, std::size_t) {}
-
-void* platform_map_view(int, std::uint64_t) { return nullptr; }
-void platform_fill(void*, std::size_t) {}
-void platform_empty(void*, std::size_t) {}
-
 void close_input(ByteSource& source) {
-  source_unmap(source);
   if (source.descriptor > 0) _close(source.descriptor);
   source.descriptor = -1;
 }

@@ -18,6 +18,7 @@ void read_block_of_samples(TapeDecoder& d, const std::int16_t* samples, std::siz
   mark_block(d.stage, *d.kernels, samples, start, end, d.block);
   place_edges(*d.kernels, d.places, d.block, d.buffers.edge_at + 1);
   use_edges(d, d.block);
+  keep_filtered_tail(d.stage, d.block);
 }
 
 bool program_waits(const TapeDecoder& d) { return d.taken != d.queued; }

@@ -82,9 +82,8 @@ constexpr std::size_t kTail = kSampleBlock;  // samples kept from one call to th
 
 // What the edge stage found in a block of samples: where in each word the
 // signal went past the thresholds, then where between two samples each edge
-// crossed zero. All of it follows from the samples alone, so that it can be
-// found ahead of the rest (on other threads, for a long recording); the
-// decoder's state says which edges it needs.
+// crossed zero. All of it follows from the samples alone; the decoder's
+// state says which edges it needs.
 struct BlockMasks {
   std::uint64_t first = 0;  // the block's first sample, from the recording's start
   std::size_t count = 0;    // its samples: kSampleBlock, fewer at the end
@@ -127,11 +126,6 @@ struct EdgeStage {
   // and the samples of a block not yet whole (in its second half).
   std::size_t tail_length = 0, staged = 0;
   std::uint64_t sample = 0;
-  // Set where each block's samples stay where they are until the next
-  // block has been used (the pipe's pieces): the blocks then look back
-  // into the tail where it came from, not into the window, which moves on.
-  bool blocks_stay = false;
-  const std::int16_t* tail_from = nullptr;  // the end of the tail's samples there
   // A block's words: their sums, lowest and highest samples.
   BlockStats word_stats[kBlockWords];
   // The tail, then a block being gathered from pieces of the recording.
@@ -245,7 +239,7 @@ constexpr std::uint64_t kSkipQuietWords = 8;
 //     instead of reading them.
 struct TapeDecoder {
   const SampleKernels* kernels = nullptr;
-  EdgeStage stage;  // the edges of the samples fed, found here (a pipe may find them ahead)
+  EdgeStage stage;  // the edges of the samples fed
   BlockMasks block;
   EdgePlaces places;
   EdgeFinder edges;

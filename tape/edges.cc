@@ -109,8 +109,6 @@ void start_edge_stage(EdgeStage& stage, double rate) {
   stage.level = 0;
   stage.tail_length = stage.staged = 0;
   stage.sample = 0;
-  stage.blocks_stay = false;
-  stage.tail_from = nullptr;
 }
 
 // The block's words' sums and extremes, hum taken out once a block shows
@@ -141,7 +139,7 @@ void mark_block(EdgeStage& s, const SampleKernels& kernels, const std::int16_t* 
   out.zero = zero;
   out.samples = samples;
   out.start = start;
-  out.tail_end = s.blocks_stay ? s.tail_from : s.window + kTail;
+  out.tail_end = s.window + kTail;
   out.tail_length = s.tail_length;
   out.loudest = 0, out.quietest = 32767;
   for (std::size_t w = 0; w < words; ++w) {
@@ -181,22 +179,21 @@ void mark_block(EdgeStage& s, const SampleKernels& kernels, const std::int16_t* 
   // Sample numbers count from the recording's start: the next block's
   // edges are placed from here.
   s.sample += count;
-  // Without hum, the samples looked back into are the filtered ones.
-  if (s.hum.on) {
-    const std::size_t kept = count < kTail ? count : kTail;
-    std::memcpy(s.window, out.without_hum + count - kept, kept * sizeof *samples);
-    s.tail_length = kept;
-    s.tail_from = out.without_hum + count;
-  }
+}
+
+void keep_filtered_tail(EdgeStage& s, const BlockMasks& block) {
+  if (!s.hum.on) return;
+  const std::size_t kept = block.count < kTail ? block.count : kTail;
+  std::memcpy(s.window, block.without_hum + block.count - kept, kept * sizeof *s.window);
+  s.tail_length = kept;
 }
 
 void keep_tail(EdgeStage& s, const std::int16_t* samples, std::size_t count) {
   std::int16_t* const end = s.window + kTail;
-  if (s.hum.on) return;  // mark_block keeps the filtered ones
+  if (s.hum.on) return;  // keep_filtered_tail keeps the filtered ones
   if (count >= kTail) {
     std::memcpy(s.window, samples + count - kTail, kTail * sizeof *samples);
     s.tail_length = kTail;
-    s.tail_from = samples + count;
     return;
   }
   const std::size_t kept = s.tail_length < kTail - count ? s.tail_length : kTail - count;

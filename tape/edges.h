@@ -1,8 +1,7 @@
 // Samples in (a block of them at a time: its zero, its words' extremes,
 // hum taken out), edges out: where the signal crossed zero, with
-// hysteresis against noise. Where it went past the thresholds follows
-// from the samples alone, and may be found ahead of the stages after it;
-// where it crossed zero is found where the decoder needs the edges.
+// hysteresis against noise. Where it went past the thresholds, and where
+// it crossed zero, follow from the samples alone.
 #ifndef TAPE_EDGES_H_
 #define TAPE_EDGES_H_
 
@@ -22,8 +21,14 @@ void mark_block(EdgeStage& stage, const SampleKernels& kernels, const std::int16
                 std::size_t end, BlockMasks& out);
 
 // The tail becomes the last kTail samples read: the old tail's, then the
-// `count` at `samples` (once hum is filtered out, the blocks keep it).
+// `count` at `samples` (once hum is filtered out, keep_filtered_tail
+// keeps it instead).
 void keep_tail(EdgeStage& stage, const std::int16_t* samples, std::size_t count);
+
+// Once hum is filtered out, the tail becomes the last samples of `block`
+// as filtered. Called once the block has been used: until then its edges
+// look back into the samples before it.
+void keep_filtered_tail(EdgeStage& stage, const BlockMasks& block);
 
 // Places every edge of the block, marked: where it crossed zero, in
 // samples from the block's start, into at[0] on (room for as many edges as

@@ -5,8 +5,6 @@ namespace {
 
 // The channel is chosen from the first seconds.
 constexpr double kChoiceSeconds = 4;
-// Groups in a stretch worth the other thread's wake-up (SampleSplit).
-constexpr std::size_t kSplitFrom = 4096;
 
 unsigned char* raw_bytes(SampleReader& reader) { return reinterpret_cast<unsigned char*>(reader.raw); }
 
@@ -24,24 +22,14 @@ std::size_t place_in_page(SampleReader& reader, const ByteSource& input) {
 // Reads up to `groups` whole groups of `group` bytes of the data chunk
 // after those at hand, as many as there is room for (all taken: nothing is
 // at hand). Returns how many arrived; a group cut off at the end of the
-// file is dropped. A source in memory is read where it is, unless its
-// 16-bit samples would be out of line there.
+// file is dropped.
 std::size_t read_ahead(SampleReader& reader, ByteSource& input, std::size_t group, std::size_t groups) {
   WavFormat& format = reader.format;
-  const bool in_place =
-      source_in_memory(input) && (reinterpret_cast<std::uintptr_t>(input.next) % 2 == 0 || format.bits != 16);
-  const std::size_t room = in_place ? groups : (sizeof reader.raw - reader.length) / group;
+  const std::size_t room = (sizeof reader.raw - reader.length) / group;
   if (groups > room) groups = room;
   if (!format.to_end && groups * group > format.data_left) groups = static_cast<std::size_t>(format.data_left / group);
   if (groups == 0) return 0;
-  std::size_t got = 0;
-  if (in_place) {
-    got = source_view(input, reader.bytes, groups * group, group) / group;
-    reader.at = reader.length = 0;
-  } else {
-    reader.bytes = raw_bytes(reader);
-    got = source_read(input, raw_bytes(reader) + reader.length, groups * group) / group;
-  }
+  const std::size_t got = source_read(input, raw_bytes(reader) + reader.length, groups * group) / group;
   if (!format.to_end) format.data_left -= got * group;
   reader.length += got * group;
   return got;
@@ -55,7 +43,7 @@ int loudest_channel(SampleReader& reader, std::size_t frames) {
   double best_variance = -1;
   for (unsigned c = 0; c < format.channels; ++c) {
     double sum = 0, squares = 0;
-    const unsigned char* at = reader.bytes + reader.at + c * sample_bytes;
+    const unsigned char* at = raw_bytes(reader) + reader.at + c * sample_bytes;
     for (std::size_t i = 0; i < frames; ++i, at += format.frame_bytes) {
       const double x = static_cast<double>(sample_value(at, format)) / kFrameFullScale;
       sum += x;
@@ -88,23 +76,23 @@ void start_samples(SampleReader& reader, ByteSource& input, const WavFormat& for
   reader.factor = decimation_for(format.rate);
   reader.channel = 0;
   reader.at = reader.length = place_in_page(reader, input);
-  reader.bytes = raw_bytes(reader);
-  // A long file's samples where they are: the system's copy of them costs
-  // as much as a fifth of the decoder's work.
-  if (input.regular && input.file_size - input.taken > sizeof reader.raw) source_map_rest(input);
   if (format.channels == 1) return;
   const std::size_t group = format.frame_bytes * reader.factor;
   const auto seconds = static_cast<std::size_t>(kChoiceSeconds * format.rate) / reader.factor;
   // As many as `raw` holds, wherever they are read: the choice is the same.
-  const std::size_t room = (sizeof reader.raw - reader.length) / group;
-  const std::size_t groups = read_ahead(reader, input, group, seconds < room ? seconds : room);
+  const std::size_t groups = read_ahead(reader, input, group, seconds);
   reader.channel = loudest_channel(reader, groups * reader.factor);
 }
 
 double decoder_rate(const SampleReader& reader) { return static_cast<double>(reader.format.rate) / reader.factor; }
 
-void samples_of_groups(const SampleReader& reader, SampleScratch& scratch, const unsigned char* at, std::size_t groups,
-                       std::int16_t* to) {
+namespace {
+
+// The decoder's samples of `groups` groups of frames (`factor` frames
+// each) at `at`, the first byte of the channel read: the step of
+// read_samples that looks at every frame.
+void samples_of_groups(SampleReader& reader, const unsigned char* at, std::size_t groups, std::int16_t* to) {
+  SampleScratch& scratch = reader.scratch;
   const WavFormat& format = reader.format;
   const unsigned factor = reader.factor;
   const std::size_t frame = format.frame_bytes;
@@ -167,6 +155,8 @@ void samples_of_groups(const SampleReader& reader, SampleScratch& scratch, const
   }
 }
 
+}  // namespace
+
 std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* out, std::size_t count) {
   const WavFormat& format = reader.format;
   const std::size_t group = format.frame_bytes * reader.factor;
@@ -179,16 +169,9 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
     std::size_t groups = (reader.length - reader.at) / group;
     if (groups > count - done) groups = count - done;
     std::int16_t* to = out + done;
-    const unsigned char* at = reader.bytes + reader.at + static_cast<std::size_t>(reader.channel) * (format.bits / 8);
-    // A long stretch is shared with another thread where there is one:
-    // looking at every frame is most of the reading of a wide format.
-    std::size_t shared = reader.split != nullptr && groups >= kSplitFrom ? groups / 2 : 0;
-    if (shared > 0 &&
-        !reader.split->start(reader.split->context, at + (groups - shared) * group, shared, to + groups - shared)) {
-      shared = 0;
-    }
-    samples_of_groups(reader, reader.scratch, at, groups - shared, to);
-    if (shared > 0) reader.split->finish(reader.split->context);
+    const unsigned char* at =
+        raw_bytes(reader) + reader.at + static_cast<std::size_t>(reader.channel) * (format.bits / 8);
+    samples_of_groups(reader, at, groups, to);
     reader.at += groups * group;
     done += groups;
   }

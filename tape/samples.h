@@ -13,8 +13,7 @@
 #include "tape/sample_kernels.h"
 
 // The data chunk's bytes read ahead, 16-bit aligned: large reads, few
-// system calls; a file of more than this is mapped and read where it is.
-// The first seconds are read at once to choose the channel.
+// system calls. The first seconds are read at once to choose the channel.
 constexpr std::size_t kSampleReadAhead = 1 << 19;  // 16-bit samples: 1 MB
 // 8-bit samples, and 16-bit ones of several channels, become one channel of
 // 16-bit samples this many at a time (in the cache), then their means.
@@ -26,26 +25,13 @@ struct SampleScratch {
   std::int16_t fours[kWidePiece / 4];  // their means of 4, where 8 or 16 make one sample
 };
 
-// Where another thread takes its share of a long stretch of frames:
-// `start` hands it the groups at `at` (each becoming one sample at `to`),
-// or returns false where it cannot take them now; `finish` waits until
-// they are done. What a split stretch gives is what one thread would.
-struct SampleSplit {
-  bool (*start)(void* context, const unsigned char* at, std::size_t groups, std::int16_t* to) = nullptr;
-  void (*finish)(void* context) = nullptr;
-  void* context = nullptr;
-};
-
 struct SampleReader {
   WavFormat format;
   const SampleKernels* kernels = nullptr;
-  int channel = 0;                 // the one read
-  unsigned factor = 1;             // frames to one sample of the decoder's
-  std::size_t at = 0, length = 0;  // bytes of `bytes` taken, and at hand
-  // The bytes at hand: in `raw`, or where they are in a source in memory.
-  const unsigned char* bytes = nullptr;
-  const SampleSplit* split = nullptr;  // null: one thread takes them all
-  std::int16_t raw[kSampleReadAhead];
+  int channel = 0;                     // the one read
+  unsigned factor = 1;                 // frames to one sample of the decoder's
+  std::size_t at = 0, length = 0;      // bytes of `raw` taken, and at hand
+  std::int16_t raw[kSampleReadAhead];  // the bytes at hand
   SampleScratch scratch;
 };
 
@@ -70,11 +56,5 @@ double decoder_rate(const SampleReader& reader);
 // Reads up to `count` of the decoder's samples. Returns how many: fewer
 // only at the end of the data.
 std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* out, std::size_t count);
-
-// The decoder's samples of `groups` groups of frames (`factor` frames
-// each) at `at`, the first byte of the channel read: the step of
-// read_samples that looks at every frame, for a SampleSplit's thread.
-void samples_of_groups(const SampleReader& reader, SampleScratch& scratch, const unsigned char* at, std::size_t groups,
-                       std::int16_t* to);
 
 #endif  // TAPE_SAMPLES_H_

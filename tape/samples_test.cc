@@ -117,62 +117,6 @@ TEST(Samples, EverySampleFormatChannelAndRateGivesTheSameMeans) {
   }
 }
 
-// A stand-in for the converter thread: it does its share at once, on
-// scratch of its own, or, refusing, leaves it all to the reader.
-struct ShareAtOnce {
-  const SampleReader* reader = nullptr;
-  bool refuse = false;
-  std::size_t shares = 0, groups = 0;
-  SampleScratch scratch;
-};
-bool share_at_once(void* context, const unsigned char* at, std::size_t groups, std::int16_t* to) {
-  auto& share = *static_cast<ShareAtOnce*>(context);
-  if (share.refuse) return false;
-  ++share.shares;
-  share.groups += groups;
-  samples_of_groups(*share.reader, share.scratch, at, groups, to);
-  return true;
-}
-void finish_at_once(void*) {}
-
-// A long stretch of frames shared with another thread gives the samples
-// one thread gives, each where it belongs, for every format the kernels
-// take and for the scalar one; and where the other cannot take its share,
-// the reader does it all.
-TEST(Samples, AStretchSharedWithAnotherThreadGivesTheSameSamples) {
-  const std::vector<int> values = varying_values(120004);
-  for (const SampleFormat& format : kFormats) {
-    for (const unsigned channels : {1u, 2u}) {
-      for (const bool refuse : {false, true}) {
-        SCOPED_TRACE(std::string(format.what) + ", " + std::to_string(channels) + " channels" +
-                     (refuse ? ", refused" : ""));
-        const Bytes wav = wav_of(values, format, channels, channels - 1, 44100);
-        std::vector<std::int16_t> alone, shared;
-        ShareAtOnce share;
-        share.refuse = refuse;
-        const SampleSplit split{share_at_once, finish_at_once, &share};
-        for (std::vector<std::int16_t>* got : {&alone, &shared}) {
-          ByteSource input;
-          auto reader = std::make_unique<SampleReader>();
-          ASSERT_NO_FATAL_FAILURE(start_reader(wav, input, *reader));
-          if (got == &shared) reader->split = &split, share.reader = reader.get();
-          got->resize(values.size());
-          got->resize(read_samples(*reader, input, got->data(), got->size()));
-        }
-        ASSERT_EQ(values.size() / 4, alone.size());
-        EXPECT_EQ(alone, shared);
-        if (refuse) {
-          EXPECT_EQ(0u, share.shares);
-        } else {
-          EXPECT_GT(share.shares, 0u);
-          EXPECT_GE(2 * share.groups + 2, shared.size()) << "about half";
-          EXPECT_LE(2 * share.groups, shared.size()) << "about half";
-        }
-      }
-    }
-  }
-}
-
 // G.711's codes at the ends and the middle of its range, as its tables give
 // them, at the frames' scale (16 bits, times 256).
 TEST(Samples, CompandedSamplesAreDecodedAsG711Says) {
