@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "tape/byte_range.h"
+#include "tape/decoded_program.h"
 
 enum class ReadStatus : unsigned char {
   accepted,          // the header matched; SIZE is set
@@ -46,7 +47,6 @@ enum class HexProblem : unsigned char {
 };
 
 // How a program was read from a recording.
-enum class BlockRead : unsigned char { first_copy, second_copy, rebuilt };
 
 struct TapeSignal;
 

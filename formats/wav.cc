@@ -64,12 +64,6 @@ ReadStatus status_of(TapeProblem problem) {
   return ReadStatus::no_tape_signal;
 }
 
-BlockRead block_read(CopyUsed used) {
-  return used == CopyUsed::first    ? BlockRead::first_copy
-         : used == CopyUsed::second ? BlockRead::second_copy
-                                    : BlockRead::rebuilt;
-}
-
 // Reads the WAV header and starts the samples and the decoder.
 ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
   state.recording = plain_new<RecordingReader>();
@@ -133,8 +127,8 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
   result.tape.inverted = program->inverted;
   result.tape.channel = static_cast<unsigned>(r.samples.channel) + 1;
   result.tape.channels = r.samples.format.channels;
-  result.tape.header = block_read(program->header_copy);
-  result.tape.data = block_read(program->data_copy);
+  result.tape.header = program->header_copy;
+  result.tape.data = program->data_copy;
   if (program->short_pulse_us > 0) {
     result.tape.signal = &signal_read(program->short_pulse_us, program->header_once, state.family, result.tape.speed);
   }

@@ -116,46 +116,46 @@ void distances_to_holes(const bool* known, std::size_t count, std::uint32_t* dis
 // byte and the checksum (a count of 1 bits) cannot tell which: the block is
 // not taken, for a guess is no rescue.
 bool rebuild(TapeDecoder& d, std::size_t size) {
-  DecoderBuffers& b = d.buffers;
+  BlockCopies& b = d.blocks;
   const std::size_t count = size + 2;
-  distances_to_holes(b.known, count, b.first_distance);
-  distances_to_holes(b.second_known, count, b.second_distance);
+  distances_to_holes(b.known[0], count, b.distance[0]);
+  distances_to_holes(b.known[1], count, b.distance[1]);
   for (std::size_t i = 0; i < count; ++i) {
-    if (!b.known[i]) {
-      if (!b.second_known[i]) return false;
-      b.block[i] = b.second[i];
-    } else if (b.second_known[i] && b.second[i] != b.block[i]) {
-      const std::uint32_t first = b.first_distance[i], second = b.second_distance[i];
+    if (!b.known[0][i]) {
+      if (!b.known[1][i]) return false;
+      b.bytes[0][i] = b.bytes[1][i];
+    } else if (b.known[1][i] && b.bytes[1][i] != b.bytes[0][i]) {
+      const std::uint32_t first = b.distance[0][i], second = b.distance[1][i];
       if (first <= kBeside && second > kBeside) {
-        b.block[i] = b.second[i];
+        b.bytes[0][i] = b.bytes[1][i];
       } else if (!(second <= kBeside && first > kBeside)) {
         return false;
       }
     }
   }
-  return checksum_matches(b.block, size);
+  return checksum_matches(b.bytes[0], size);
 }
 
 }  // namespace
 
-// The block of `size` bytes from the two copies' pulses, into b.block.
+// The block of `size` bytes from the two copies' pulses, into b.bytes[0].
 // Returns false when no copy, nor both together, give a matching checksum.
 bool read_block(TapeDecoder& d, const unsigned char* first, std::size_t first_length, const unsigned char* copy,
-                std::size_t copy_length, std::size_t size, CopyUsed& used) {
-  DecoderBuffers& b = d.buffers;
+                std::size_t copy_length, std::size_t size, BlockRead& used) {
+  BlockCopies& b = d.blocks;
   const std::size_t count = size + 2;
-  read_copy(first, first_length, true, count, b.block, b.known);
-  if (whole(b.known, count) && checksum_matches(b.block, size)) {
-    used = CopyUsed::first;
+  read_copy(first, first_length, true, count, b.bytes[0], b.known[0]);
+  if (whole(b.known[0], count) && checksum_matches(b.bytes[0], size)) {
+    used = BlockRead::first_copy;
     return true;
   }
-  read_copy(copy, copy_length, false, count, b.second, b.second_known);
-  if (whole(b.second_known, count) && checksum_matches(b.second, size)) {
-    std::memcpy(b.block, b.second, count);
-    used = CopyUsed::second;
+  read_copy(copy, copy_length, false, count, b.bytes[1], b.known[1]);
+  if (whole(b.known[1], count) && checksum_matches(b.bytes[1], size)) {
+    std::memcpy(b.bytes[0], b.bytes[1], count);
+    used = BlockRead::second_copy;
     return true;
   }
-  used = CopyUsed::rebuilt;
+  used = BlockRead::rebuilt;
   return rebuild(d, size);
 }
 
@@ -175,17 +175,17 @@ void add_doubtful(DecodedProgram& program, std::uint32_t at) {
 }  // namespace
 
 void salvage_block(TapeDecoder& d, std::size_t size, DecodedProgram& program) {
-  DecoderBuffers& b = d.buffers;
+  BlockCopies& b = d.blocks;
   program.doubtful_count = 0;
   for (std::size_t i = 0; i < size; ++i) {
-    const bool first = b.known[i], second = b.second_known[i];
+    const bool first = b.known[0][i], second = b.known[1][i];
     const auto at = static_cast<std::uint32_t>(i);
-    if (first && second && b.block[i] != b.second[i]) {
-      const bool second_likelier = b.first_distance[i] <= kBeside && b.second_distance[i] > kBeside;
-      program.data[i] = second_likelier ? b.second[i] : b.block[i];
+    if (first && second && b.bytes[0][i] != b.bytes[1][i]) {
+      const bool second_likelier = b.distance[0][i] <= kBeside && b.distance[1][i] > kBeside;
+      program.data[i] = second_likelier ? b.bytes[1][i] : b.bytes[0][i];
       add_doubtful(program, at);
     } else if (first || second) {
-      program.data[i] = first ? b.block[i] : b.second[i];
+      program.data[i] = first ? b.bytes[0][i] : b.bytes[1][i];
     } else {
       program.data[i] = 0;
       add_doubtful(program, at);

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "tape/decoder.h"
+#include "tape/decoder_state.h"
 
 // Reads `count` bytes of one copy from its pulses into `bytes`, setting
 // `known` where a byte framed. `lead`: the copy may start with one long
@@ -24,7 +24,7 @@ bool checksum_matches(const unsigned char* bytes, std::size_t size);
 // block buffer. Returns false when no copy, nor both together, give a
 // matching checksum; `used` says which gave it.
 bool read_block(TapeDecoder& d, const unsigned char* first, std::size_t first_length, const unsigned char* copy,
-                std::size_t copy_length, std::size_t size, CopyUsed& used);
+                std::size_t copy_length, std::size_t size, BlockRead& used);
 
 // After read_block failed for a block of `size` bytes: its best bytes into
 // `data`, and the ranges of them that are doubtful into `program`. A byte

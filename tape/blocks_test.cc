@@ -67,25 +67,25 @@ TEST(Blocks, TheFirstGoodCopyIsTakenOrBothAreJoined) {
     const char* what;
     std::string first, copy;
     bool read;
-    CopyUsed used;
+    BlockRead used;
   };
   const Case cases[] = {
-      {"the first", "L" + good, good, true, CopyUsed::first},
-      {"the copy, the first damaged", "L" + first_half_lost, good, true, CopyUsed::second},
-      {"the copy, the first's checksum wrong", "L" + wrong_checksum, good, true, CopyUsed::second},
-      {"each damaged in another place", "L" + first_half_lost, second_half_lost, true, CopyUsed::rebuilt},
-      {"both damaged in the same place", "L" + first_half_lost, first_half_lost, false, CopyUsed::rebuilt},
-      {"both read, and wrong", "L" + wrong_checksum, wrong_checksum, false, CopyUsed::rebuilt},
+      {"the first", "L" + good, good, true, BlockRead::first_copy},
+      {"the copy, the first damaged", "L" + first_half_lost, good, true, BlockRead::second_copy},
+      {"the copy, the first's checksum wrong", "L" + wrong_checksum, good, true, BlockRead::second_copy},
+      {"each damaged in another place", "L" + first_half_lost, second_half_lost, true, BlockRead::rebuilt},
+      {"both damaged in the same place", "L" + first_half_lost, first_half_lost, false, BlockRead::rebuilt},
+      {"both read, and wrong", "L" + wrong_checksum, wrong_checksum, false, BlockRead::rebuilt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<unsigned char> first = pulses(c.first), copy = pulses(c.copy);
-    CopyUsed used = CopyUsed::first;
+    BlockRead used = BlockRead::first_copy;
     EXPECT_EQ(c.read, read_block(*decoder, first.data(), first.size(), copy.data(), copy.size(), 2, used));
     EXPECT_EQ(c.used, used);
     if (c.read) {
-      EXPECT_EQ(0x41, decoder->buffers.block[0]);
-      EXPECT_EQ(0x00, decoder->buffers.block[1]);
+      EXPECT_EQ(0x41, decoder->blocks.bytes[0][0]);
+      EXPECT_EQ(0x00, decoder->blocks.bytes[0][1]);
     }
   }
 }

@@ -15,30 +15,30 @@ namespace {
 // A block's thresholds passed, then its edges, placed where the pulses
 // stage reads them.
 void read_block_of_samples(TapeDecoder& d, const std::int16_t* samples, std::size_t start, std::size_t end) {
-  mark_block(d.stage, *d.kernels, samples, start, end, d.block);
-  place_edges(*d.kernels, d.places, d.block, d.buffers.edge_at + 1);
-  use_edges(d, d.block);
-  keep_filtered_tail(d.stage, d.block);
+  mark_block(d.edges.marking, *d.kernels, samples, start, end, d.edges.block);
+  place_edges(*d.kernels, d.edges.places, d.edges.block, d.edges.finder.edge_at + 1);
+  use_edges(d, d.edges.block);
+  keep_filtered_tail(d.edges.marking, d.edges.block);
 }
 
-bool program_waits(const TapeDecoder& d) { return d.taken != d.queued; }
+bool program_waits(const TapeDecoder& d) { return d.programs.taken != d.programs.queued; }
 
 }  // namespace
 
 void start_decoding(TapeDecoder& d, double rate, const SampleKernels& kernels) {
   d.kernels = &kernels;
-  start_edge_stage(d.stage, rate);
-  d.edges = EdgeFinder();
-  d.edges.us_per_sample = 1e6 / rate;
+  start_edge_stage(d.edges.marking, rate);
+  d.edges.finder = EdgeFinder();
+  d.edges.finder.us_per_sample = 1e6 / rate;
   d.halves = HalfSorter();
-  d.halves.short_pulse = short_pulse_us(kStandardSignal.pulses) / d.edges.us_per_sample;
+  d.halves.short_pulse = short_pulse_us(kStandardSignal.pulses) / d.edges.finder.us_per_sample;
   d.chunker = Chunker();
   d.programs = Programs();
-  d.body1_length = d.body2_length = 0;
-  d.queued = d.taken = 0;
-  d.events = 0;
-  d.follow_speed_until = 0;
-  d.skip_edges = d.skip_quiet_words = 0;
+  d.blocks.lengths[0] = d.blocks.lengths[1] = 0;
+  d.programs.queued = d.programs.taken = 0;
+  d.hints.events = 0;
+  d.hints.follow_speed_until = 0;
+  d.hints.skip_edges = d.edges.finder.skip_quiet_words = 0;
 }
 
 // Blocks are always 1,024 samples from the recording's start, whatever the
@@ -46,7 +46,7 @@ void start_decoding(TapeDecoder& d, double rate, const SampleKernels& kernels) {
 // made ready by an edge is taken before the next block: no block holds two
 // (they are seconds apart).
 std::size_t feed_samples(TapeDecoder& d, const std::int16_t* samples, std::size_t count) {
-  EdgeStage& e = d.stage;
+  EdgeStage& e = d.edges.marking;
   std::int16_t* const block = e.window + kTail;
   std::size_t used = 0;
   if (e.staged > 0 && !program_waits(d)) {
@@ -74,12 +74,12 @@ std::size_t feed_samples(TapeDecoder& d, const std::int16_t* samples, std::size_
 }
 
 void finish_decoding(TapeDecoder& d) {
-  EdgeStage& s = d.stage;
+  EdgeStage& s = d.edges.marking;
   if (s.staged > 0) {
     read_block_of_samples(d, s.window + kTail, 0, s.staged);
     s.staged = 0;
   }
-  const EdgeFinder& e = d.edges;
+  const EdgeFinder& e = d.edges.finder;
   emit_pending_alone(d);
   if (d.chunker.shorts >= kShortRunMin) end_short_run(d, 0);
   end_chunk(d);
@@ -91,9 +91,9 @@ void finish_decoding(TapeDecoder& d) {
 }
 
 const DecodedProgram* ready_program(const TapeDecoder& d) {
-  return d.taken < d.queued ? &d.buffers.queue[d.taken % kProgramQueue] : nullptr;
+  return d.programs.taken < d.programs.queued ? &d.programs.queue[d.programs.taken % kProgramQueue] : nullptr;
 }
 
 void drop_program(TapeDecoder& d) {
-  if (d.taken < d.queued) ++d.taken;
+  if (d.programs.taken < d.programs.queued) ++d.programs.taken;
 }

@@ -44,20 +44,20 @@ std::int16_t clamped(std::int32_t value) {
 // at the bits set, from sample `word_at` of the recording.
 void skip_word(TapeDecoder& d, std::uint64_t edges, std::uint64_t valid, double word_at) {
   const auto count = static_cast<std::uint64_t>(bits_set(edges));
-  if (edges != 0) d.edges.last_edge = word_at + highest_bit(edges);
-  bool ends = count >= d.skip_edges;
-  d.skip_edges = ends ? 0 : d.skip_edges - count;
+  if (edges != 0) d.edges.finder.last_edge = word_at + highest_bit(edges);
+  bool ends = count >= d.hints.skip_edges;
+  d.hints.skip_edges = ends ? 0 : d.hints.skip_edges - count;
   // A long half: an edge, then no edge for long_spacing - 1 samples (in
   // this word: a half that runs into the next is not counted).
   std::uint64_t quiet = ~edges & valid;
-  for (int k = 1; k < d.skip_long_spacing - 1; ++k) quiet &= (~edges & valid) >> k;
+  for (int k = 1; k < d.hints.skip_long_spacing - 1; ++k) quiet &= (~edges & valid) >> k;
   const bool long_half = (quiet & edges << 1) != 0;
-  d.skip_quiet_words = long_half ? 0 : d.skip_quiet_words + 1;
-  if (d.skip_quiet_words >= kSkipQuietWords) ends = true;
+  d.edges.finder.skip_quiet_words = long_half ? 0 : d.edges.finder.skip_quiet_words + 1;
+  if (d.edges.finder.skip_quiet_words >= kSkipQuietWords) ends = true;
   if (!ends) return;
   // Read on from the next word as between programs: a pulse starts at the
   // next edge.
-  d.skip_edges = 0;
+  d.hints.skip_edges = 0;
   d.halves.pending = false;
   Chunker& c = d.chunker;
   c.shorts = 0;
@@ -247,13 +247,13 @@ std::size_t place_edges(const SampleKernels& kernels, EdgePlaces& p, BlockMasks&
 // The edges of a second copy being skipped are counted, word by word; the
 // rest become half pulses.
 void use_edges(TapeDecoder& d, const BlockMasks& masks) {
-  EdgeFinder& e = d.edges;
+  EdgeFinder& e = d.edges.finder;
   e.block_now = &masks;
   e.sample = masks.first;
   if (d.trace != nullptr) add_block_level(*d.trace, masks.loudest, masks.quietest);
   const std::size_t words = (masks.count + kMaskWidth - 1) / kMaskWidth;
   std::size_t w = 0;
-  for (; w < words && d.skip_edges > 0; ++w) {
+  for (; w < words && d.hints.skip_edges > 0; ++w) {
     const std::size_t word = w * kMaskWidth, count = masks.count - word < kMaskWidth ? masks.count - word : kMaskWidth;
     const std::uint64_t valid = count == kMaskWidth ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
     skip_word(d, masks.falling[w] | masks.rising[w], valid, static_cast<double>(e.sample + word));
@@ -262,14 +262,4 @@ void use_edges(TapeDecoder& d, const BlockMasks& masks) {
   halves_from_edges(d, masks.edge_at + from, masks.edges - from, static_cast<double>(masks.first));
   // The next block's edges are placed from here.
   e.sample = masks.first + masks.count;
-}
-
-std::int32_t level_at(const TapeDecoder& d, double at) {
-  const BlockMasks* block = d.edges.block_now;
-  if (block == nullptr || at < 0) return 0;
-  const auto i = static_cast<std::int64_t>(at + 0.5) - static_cast<std::int64_t>(block->first - block->start);
-  if (i >= static_cast<std::int64_t>(block->start + block->count)) return 0;
-  if (i >= 0) return block->samples[i] - block->zero;
-  if (-i > static_cast<std::int64_t>(block->tail_length)) return 0;
-  return block->tail_end[i] - block->zero;
 }

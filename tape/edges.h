@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tape/decoder.h"
+#include "tape/decoder_state.h"
 
 // Starts the edge stage on a recording of `rate` samples a second.
 void start_edge_stage(EdgeStage& stage, double rate);
@@ -41,10 +41,5 @@ std::size_t place_edges(const SampleKernels& kernels, EdgePlaces& places, BlockM
 // must stay where they are until the call returns; the room before its
 // edges is written.
 void use_edges(TapeDecoder& d, const BlockMasks& block);
-
-// The level (less the zero) of sample `at` of the recording, if it is
-// still at hand (in the block being read, the samples before it or its
-// tail); else 0.
-std::int32_t level_at(const TapeDecoder& d, double at);
 
 #endif  // TAPE_EDGES_H_

@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "tape/blocks.h"
-#include "tape/edges.h"
-#include "tape/runs.h"
 #include "tape/signal_table.h"
 
 namespace {
@@ -20,22 +18,21 @@ constexpr unsigned kGapFound = 100;
 constexpr std::size_t kLongMarkMin = 30;
 
 DecodedProgram* new_program(TapeDecoder& d, TapeProblem problem, double at_us) {
-  DecoderBuffers& b = d.buffers;
-  if (d.queued - d.taken >= kProgramQueue) return nullptr;  // cannot happen: feeding stops when one is ready
-  DecodedProgram& program = b.queue[d.queued++ % kProgramQueue];
+  Programs& p = d.programs;
+  if (p.queued - p.taken >= kProgramQueue) return nullptr;  // cannot happen: feeding stops when one is ready
+  DecodedProgram& program = p.queue[p.queued++ % kProgramQueue];
   program.problem = problem;
   program.at_us = static_cast<std::uint64_t>(at_us);
   program.size = 0;
   program.salvaged = false;
   program.checksum_right = false;
   program.doubtful_count = 0;
-  Programs& p = d.programs;
-  const double now_us = static_cast<double>(d.edges.sample) * d.edges.us_per_sample;
+  const double now_us = static_cast<double>(d.edges.finder.sample) * d.edges.finder.us_per_sample;
   program.end_us = static_cast<std::uint64_t>(p.block_end_us > p.copy_from_us ? p.block_end_us : now_us);
   program.inverted = p.header_inverted;
   program.data_from_us = static_cast<std::uint64_t>(p.copy_from_us);
   program.data_to_us = static_cast<std::uint64_t>(p.copy_to_us > p.copy_from_us ? p.copy_to_us : now_us);
-  program.short_pulse_us = d.programs.header_short_pulse * d.edges.us_per_sample;
+  program.short_pulse_us = d.programs.header_short_pulse * d.edges.finder.us_per_sample;
   program.header_once = d.programs.header_once;
   d.programs.found_any = true;
   p.last_program_us = now_us;
@@ -47,9 +44,9 @@ std::size_t data_size(TapeDecoder& d) {
   return static_cast<std::size_t>(header[18] | header[19] << 8);
 }
 
-// The program whose header was read, with its data block in b.block
+// The program whose header was read, with its data block in b.bytes[0]
 // unless `problem` says otherwise.
-void deliver_program(TapeDecoder& d, TapeProblem problem, CopyUsed data_copy) {
+void deliver_program(TapeDecoder& d, TapeProblem problem, BlockRead data_copy) {
   Programs& p = d.programs;
   p.have_header = false;
   DecodedProgram* program = new_program(d, problem, p.program_start_us);
@@ -58,15 +55,15 @@ void deliver_program(TapeDecoder& d, TapeProblem problem, CopyUsed data_copy) {
   program->header_copy = p.header_copy;
   program->size = data_size(d);
   if (problem == TapeProblem::none) {
-    std::memcpy(program->data, d.buffers.block, program->size);
+    std::memcpy(program->data, d.blocks.bytes[0], program->size);
     program->data_copy = data_copy;
   }
   if (problem == TapeProblem::data_damaged) salvage_block(d, program->size, *program);
   // Given from its first copy, before the second has passed: the program
   // ends where that copy will, after a separator of 256 shorts.
-  if (problem == TapeProblem::none && data_copy == CopyUsed::first && !p.header_once &&
+  if (problem == TapeProblem::none && data_copy == BlockRead::first_copy && !p.header_once &&
       program->end_us <= program->data_to_us) {
-    const double separator_us = 256 * d.halves.short_pulse * d.edges.us_per_sample;
+    const double separator_us = 256 * d.halves.short_pulse * d.edges.finder.us_per_sample;
     program->end_us = 2 * program->data_to_us - program->data_from_us + static_cast<std::uint64_t>(separator_us);
   }
 }
@@ -75,13 +72,13 @@ void deliver_program(TapeDecoder& d, TapeProblem problem, CopyUsed data_copy) {
 // (a long before them and one after, 9 pulses a byte, the checksum last),
 // read from both copies, or salvaged where they do not give its checksum.
 void deliver_headerless(TapeDecoder& d, TapeProblem problem) {
-  DecoderBuffers& b = d.buffers;
-  const std::size_t length = d.body1_length > d.body2_length ? d.body1_length : d.body2_length;
+  BlockCopies& b = d.blocks;
+  const std::size_t length = d.blocks.lengths[0] > d.blocks.lengths[1] ? d.blocks.lengths[0] : d.blocks.lengths[1];
   const std::size_t count = (length + 2) / 9;
   if (count < 3) return;  // no byte: noise that passed for a mark
   const std::size_t size = count - 2 < kLargestBlock ? count - 2 : kLargestBlock;
-  CopyUsed used;
-  const bool right = read_block(d, b.body1, d.body1_length, b.body2, d.body2_length, size, used);
+  BlockRead used;
+  const bool right = read_block(d, b.copies[0], d.blocks.lengths[0], b.copies[1], d.blocks.lengths[1], size, used);
   DecodedProgram* program = new_program(d, problem, d.programs.gap_start_us);
   if (program == nullptr) return;
   std::memset(program->header, 0, kTapeHeaderSize);
@@ -89,7 +86,7 @@ void deliver_headerless(TapeDecoder& d, TapeProblem problem) {
   program->checksum_right = right;
   program->data_copy = used;
   if (right) {
-    std::memcpy(program->data, b.block, size);
+    std::memcpy(program->data, b.bytes[0], size);
   } else {
     salvage_block(d, size, *program);
   }
@@ -98,18 +95,18 @@ void deliver_headerless(TapeDecoder& d, TapeProblem problem) {
 // Reads the block whose copies were gathered. `at_end`: the recording ended
 // during them, so a block that cannot be read was cut short.
 void finish_block(TapeDecoder& d, bool at_end = false) {
-  DecoderBuffers& b = d.buffers;
+  BlockCopies& b = d.blocks;
   Programs& p = d.programs;
-  const unsigned char* copy = b.body2;
-  const std::size_t copy_length = d.body2_length;
+  const unsigned char* copy = b.copies[1];
+  const std::size_t copy_length = d.blocks.lengths[1];
   p.expect = Expect::hunt;
   p.gap_shorts = 0;
   if (p.long_mark) {
     p.header_short_pulse = p.mark_short_pulse;
     p.header_once = copy_length == 0;
-    CopyUsed used;
-    if (read_block(d, b.body1, d.body1_length, copy, copy_length, kTapeHeaderSize, used)) {
-      std::memcpy(p.header, b.block, kTapeHeaderSize);
+    BlockRead used;
+    if (read_block(d, b.copies[0], d.blocks.lengths[0], copy, copy_length, kTapeHeaderSize, used)) {
+      std::memcpy(p.header, b.bytes[0], kTapeHeaderSize);
       p.header_copy = used;
       p.have_header = true;
       p.program_start_us = p.gap_start_us;
@@ -128,23 +125,23 @@ void finish_block(TapeDecoder& d, bool at_end = false) {
     if (!p.header_lost) deliver_headerless(d, p.found_any ? TapeProblem::headerless : TapeProblem::only_end);
     return;
   }
-  CopyUsed used;
-  const bool good = read_block(d, b.body1, d.body1_length, copy, copy_length, data_size(d), used);
+  BlockRead used;
+  const bool good = read_block(d, b.copies[0], d.blocks.lengths[0], copy, copy_length, data_size(d), used);
   deliver_program(d, good ? TapeProblem::none : at_end ? TapeProblem::cut_short : TapeProblem::data_damaged, used);
 }
 
 // A data block's first copy, read as soon as it ends: whole and with its
 // checksum, it is the block, and the program is ready.
 bool data_block_from_first_copy(TapeDecoder& d) {
-  DecoderBuffers& b = d.buffers;
+  BlockCopies& b = d.blocks;
   Programs& p = d.programs;
   if (p.long_mark || !p.have_header) return false;
   const std::size_t size = data_size(d);
-  read_copy(b.body1, d.body1_length, true, size + 2, b.block, b.known);
-  if (!whole(b.known, size + 2) || !checksum_matches(b.block, size)) return false;
+  read_copy(b.copies[0], d.blocks.lengths[0], true, size + 2, b.bytes[0], b.known[0]);
+  if (!whole(b.known[0], size + 2) || !checksum_matches(b.bytes[0], size)) return false;
   p.expect = Expect::hunt;
   p.gap_shorts = 0;
-  deliver_program(d, TapeProblem::none, CopyUsed::first);
+  deliver_program(d, TapeProblem::none, BlockRead::first_copy);
   return true;
 }
 
@@ -170,17 +167,17 @@ void copy_grew(TapeDecoder& d) {
   // A block sent once (its header came without a copy): the program is
   // ready as soon as the copy is whole, before whatever follows it, which
   // may be the next program in another signal, at another speed.
-  if (p.expect == Expect::body1 && p.header_once && !p.long_mark && !p.tried_whole &&
-      d.body1_length + 1 >= p.expected_pulses) {
+  if (p.expect == Expect::first_copy && p.header_once && !p.long_mark && !p.tried_whole &&
+      d.blocks.lengths[0] + 1 >= p.expected_pulses) {
     p.tried_whole = true;
     if (data_block_from_first_copy(d)) return;
   }
   const std::size_t limit = p.expected_pulses + 32;
-  if (p.expect == Expect::body1 && d.body1_length >= limit) {
-    d.body1_length = limit;
-    p.expect = Expect::body2;
-  } else if (p.expect == Expect::body2 && d.body2_length >= limit) {
-    d.body2_length = limit;
+  if (p.expect == Expect::first_copy && d.blocks.lengths[0] >= limit) {
+    d.blocks.lengths[0] = limit;
+    p.expect = Expect::second_copy;
+  } else if (p.expect == Expect::second_copy && d.blocks.lengths[1] >= limit) {
+    d.blocks.lengths[1] = limit;
     finish_block(d);
   }
 }
@@ -195,7 +192,7 @@ void count_gap(TapeDecoder& d, std::uint64_t count, double start_us) {
     p.gap_restarts = false;
     p.steady_shorts = 0;
     // Found once the speed was: the tone it is part of began earlier.
-    const double tone_us = d.chunker.tone_since * d.edges.us_per_sample;
+    const double tone_us = d.chunker.tone_since * d.edges.finder.us_per_sample;
     p.gap_start_us = tone_us < start_us && tone_us >= p.last_program_us ? tone_us : start_us;
   }
   p.gap_shorts += count;
@@ -212,10 +209,10 @@ constexpr std::size_t kSkipMargin = 1024;  // pulses of it read after all
 
 void skip_second_copy(TapeDecoder& d) {
   const std::size_t pulses = d.programs.expected_pulses;
-  d.skip_edges = pulses > kSkipFrom ? 2 * (pulses - kSkipMargin) : 0;
-  d.skip_quiet_words = 0;
+  d.hints.skip_edges = pulses > kSkipFrom ? 2 * (pulses - kSkipMargin) : 0;
+  d.edges.finder.skip_quiet_words = 0;
   // A long half is at least 0.725 short pulses from edge to edge.
-  d.skip_long_spacing = static_cast<int>(std::ceil(0.725 * d.halves.short_pulse));
+  d.hints.skip_long_spacing = static_cast<int>(std::ceil(0.725 * d.halves.short_pulse));
 }
 
 // Inside a copy, a run of shorts no copy holds (more than 8) but far fewer
@@ -232,17 +229,17 @@ bool is_tape_mark(const unsigned char* pulses, std::size_t length, std::size_t& 
 // separator, then a chunk as long as a copy of the header. Where it reads
 // with its checksum, the header is that second copy.
 bool header_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, std::size_t length) {
-  DecoderBuffers& b = d.buffers;
+  BlockCopies& b = d.blocks;
   Programs& p = d.programs;
   constexpr std::size_t kCopyPulses = 9 * (kTapeHeaderSize + 2);
   if (p.have_header || p.gap_shorts < kSeparatorMin || p.gap_shorts >= kGapMin || length < kCopyPulses ||
       length > kCopyPulses + 32) {
     return false;
   }
-  read_copy(pulses, length, false, kTapeHeaderSize + 2, b.block, b.known);
-  if (!whole(b.known, kTapeHeaderSize + 2) || !checksum_matches(b.block, kTapeHeaderSize)) return false;
-  std::memcpy(p.header, b.block, kTapeHeaderSize);
-  p.header_copy = CopyUsed::second;
+  read_copy(pulses, length, false, kTapeHeaderSize + 2, b.bytes[0], b.known[0]);
+  if (!whole(b.known[0], kTapeHeaderSize + 2) || !checksum_matches(b.bytes[0], kTapeHeaderSize)) return false;
+  std::memcpy(p.header, b.bytes[0], kTapeHeaderSize);
+  p.header_copy = BlockRead::second_copy;
   p.have_header = true;
   p.program_start_us = p.gap_start_us;
   p.header_short_pulse = d.halves.short_pulse;
@@ -253,29 +250,29 @@ bool header_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, st
 }
 
 void runs_to_programs(TapeDecoder& d, std::uint64_t count, double start_us) {
-  DecoderBuffers& b = d.buffers;
+  BlockCopies& b = d.blocks;
   Programs& p = d.programs;
   switch (p.expect) {
     case Expect::hunt:
     case Expect::gap: count_gap(d, count, start_us); return;
     case Expect::mark_end:
       p.gap_shorts = 0;
-      p.expect = count >= kGapMin ? Expect::hunt : Expect::body1;
+      p.expect = count >= kGapMin ? Expect::hunt : Expect::first_copy;
       if (p.expect == Expect::hunt) count_gap(d, count, start_us);
-      p.copy_from_us = start_us + static_cast<double>(count) * d.halves.short_pulse * d.edges.us_per_sample;
+      p.copy_from_us = start_us + static_cast<double>(count) * d.halves.short_pulse * d.edges.finder.us_per_sample;
       p.copy_to_us = 0;
       return;
-    case Expect::body1:
-      if (d.body1_length == 0) return;
+    case Expect::first_copy:
+      if (d.blocks.lengths[0] == 0) return;
       if (count < kSeparatorMin) {
-        gather_shorts(b.body1, d.body1_length, count);
+        gather_shorts(b.copies[0], d.blocks.lengths[0], count);
         copy_grew(d);
       } else if (count < kGapMin) {
         p.copy_to_us = start_us;
         if (data_block_from_first_copy(d)) {
           skip_second_copy(d);
         } else {
-          p.expect = Expect::body2;
+          p.expect = Expect::second_copy;
           p.run_before_copy = count;  // a separator, or a gap cut short: the next chunk tells
           p.run_before_copy_us = start_us;
         }
@@ -284,8 +281,8 @@ void runs_to_programs(TapeDecoder& d, std::uint64_t count, double start_us) {
         count_gap(d, count, start_us);
       }
       return;
-    case Expect::body2:
-      if (d.body2_length == 0) {
+    case Expect::second_copy:
+      if (d.blocks.lengths[1] == 0) {
         if (count >= kGapMin) {
           finish_block(d);
           count_gap(d, count, start_us);
@@ -293,7 +290,7 @@ void runs_to_programs(TapeDecoder& d, std::uint64_t count, double start_us) {
         return;
       }
       if (count < kSeparatorMin) {
-        gather_shorts(b.body2, d.body2_length, count);
+        gather_shorts(b.copies[1], d.blocks.lengths[1], count);
         copy_grew(d);
         return;
       }
@@ -304,22 +301,22 @@ void runs_to_programs(TapeDecoder& d, std::uint64_t count, double start_us) {
 }
 
 void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t length) {
-  DecoderBuffers& b = d.buffers;
+  BlockCopies& b = d.blocks;
   Programs& p = d.programs;
   // Inside a copy, the chunk is the copy's (most of it: a copy's chunks
   // are seldom broken by runs of shorts).
-  if (p.expect == Expect::body1 || p.expect == Expect::body2) {
-    p.block_end_us = d.chunker.chunk_end * d.edges.us_per_sample;
+  if (p.expect == Expect::first_copy || p.expect == Expect::second_copy) {
+    p.block_end_us = d.chunker.chunk_end * d.edges.finder.us_per_sample;
   }
-  if (p.expect == Expect::body1) {
-    gather(b.body1, d.body1_length, pulses, length);
+  if (p.expect == Expect::first_copy) {
+    gather(b.copies[0], d.blocks.lengths[0], pulses, length);
     copy_grew(d);
     return;
   }
-  if (p.expect == Expect::body2) {
+  if (p.expect == Expect::second_copy) {
     std::size_t longs = 0;
-    if (d.body2_length > 0 || !is_tape_mark(pulses, length, longs)) {
-      gather(b.body2, d.body2_length, pulses, length);
+    if (d.blocks.lengths[1] > 0 || !is_tape_mark(pulses, length, longs)) {
+      gather(b.copies[1], d.blocks.lengths[1], pulses, length);
       copy_grew(d);
       return;
     }
@@ -357,7 +354,7 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
         p.mark_short_pulse = d.halves.short_pulse;
         // The middle of the first half of its last long: high in a
         // recording as written, low in an inverted one.
-        p.mark_inverted = level_at(d, d.chunker.last_before_run + 0.45 * d.halves.short_pulse) < 0;
+        p.mark_inverted = level_at(d.edges, d.chunker.last_before_run + 0.45 * d.halves.short_pulse) < 0;
       }
       if (p.long_mark && p.have_header) {  // a new program: the last one had no data
         p.have_header = false;
@@ -365,7 +362,7 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
       }
       p.expect = Expect::mark_end;
       p.tried_whole = false;
-      d.body1_length = d.body2_length = 0;
+      d.blocks.lengths[0] = d.blocks.lengths[1] = 0;
       // A copy: a long before it (in most signals), each byte a long and 8
       // bits, the checksum, a long after it.
       p.expected_pulses = p.long_mark     ? 9 * (kTapeHeaderSize + 2) + 2
@@ -376,8 +373,8 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
     case Expect::mark_end:
       if (!noise) p.expect = Expect::hunt;
       return;
-    case Expect::body1:
-    case Expect::body2: return;
+    case Expect::first_copy:
+    case Expect::second_copy: return;
   }
 }
 
@@ -385,9 +382,9 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
 // the end of the copy being read, if one is.
 void set_speed_following(TapeDecoder& d) {
   const Expect expect = d.programs.expect;
-  const std::size_t body = expect == Expect::body1 ? d.body1_length : d.body2_length;
-  const bool in_copy = expect == Expect::body1 || expect == Expect::body2;
-  d.follow_speed_until = in_copy && d.programs.expected_pulses > body ? d.programs.expected_pulses - body : 0;
+  const std::size_t body = expect == Expect::first_copy ? d.blocks.lengths[0] : d.blocks.lengths[1];
+  const bool in_copy = expect == Expect::first_copy || expect == Expect::second_copy;
+  d.hints.follow_speed_until = in_copy && d.programs.expected_pulses > body ? d.programs.expected_pulses - body : 0;
 }
 
 }  // namespace
@@ -404,9 +401,9 @@ void on_chunk(TapeDecoder& d, const unsigned char* pulses, std::size_t length) {
 
 void finish_programs(TapeDecoder& d, bool signal_to_the_end) {
   Programs& p = d.programs;
-  if ((p.expect == Expect::body1 && d.body1_length > 0) || p.expect == Expect::body2)
+  if ((p.expect == Expect::first_copy && d.blocks.lengths[0] > 0) || p.expect == Expect::second_copy)
     finish_block(d, signal_to_the_end);
-  const bool inside = p.have_header || p.expect == Expect::body1 || p.expect == Expect::mark_end;
+  const bool inside = p.have_header || p.expect == Expect::first_copy || p.expect == Expect::mark_end;
   if (inside) new_program(d, TapeProblem::cut_short, p.have_header ? p.program_start_us : p.gap_start_us);
   p.have_header = false;
   p.expect = Expect::hunt;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tape/decoder.h"
+#include "tape/decoder_state.h"
 
 // A chunk of `length` pulses, between runs of shorts.
 void on_chunk(TapeDecoder& d, const unsigned char* pulses, std::size_t length);

@@ -52,9 +52,9 @@ std::vector<ReadProgram> programs_from(const std::vector<Pulse>& pulses) {
   for (Pulse pulse : pulses) {
     on_pulse(*d, pulse, at);
     at += pulse == kLong ? 10.56 : pulse == kShort ? 5.56 : 2000;
-    d->edges.last_edge = at;
+    d->edges.finder.last_edge = at;
   }
-  d->edges.sample = static_cast<std::uint64_t>(at) + 20000;  // a silence after the last
+  d->edges.finder.sample = static_cast<std::uint64_t>(at) + 20000;  // a silence after the last
   finish_decoding(*d);
   while (const DecodedProgram* p = ready_program(*d)) {
     read.push_back({p->problem, p->at_us, p->header_copy, p->data_copy, p->short_pulse_us, p->header_once,
@@ -70,36 +70,37 @@ TEST(Programs, LayoutsOfEverySignalMakeTheirProgram) {
     const char* what;
     const char* layout;
     TapeProblem problem;
-    CopyUsed data_copy;
+    BlockRead data_copy;
     bool header_once;
   };
   const Case cases[] = {
       {"standard", "S22000 L40 S40 L [H] L S256 [H] L G S11000 L20 S20 L [D] L S256 [D] L", TapeProblem::none,
-       CopyUsed::first, false},
-      {"fast: each block once", "S4000 L40 S40 L [H] L G S5000 L20 S20 L [D] L", TapeProblem::none, CopyUsed::first,
-       true},
+       BlockRead::first_copy, false},
+      {"fast: each block once", "S4000 L40 S40 L [H] L G S5000 L20 S20 L [D] L", TapeProblem::none,
+       BlockRead::first_copy, true},
       {"the B series': no long before a block", "S22000 L40 S41 [H] L G G S11000 L20 S21 [D] L", TapeProblem::none,
-       CopyUsed::first, true},
+       BlockRead::first_copy, true},
       {"a late start: 1,200 shorts of the long gap",
-       "S1200 L40 S40 L [H] L S256 [H] L G S11000 L20 S20 L [D] L S256 [D] L", TapeProblem::none, CopyUsed::first,
+       "S1200 L40 S40 L [H] L S256 [H] L G S11000 L20 S20 L [D] L S256 [D] L", TapeProblem::none, BlockRead::first_copy,
        false},
       {"the first data copy cut by a silence",
-       "S22000 L40 S40 L [H] L S256 [H] L G S11000 L20 S20 L L S L G S256 [D] L", TapeProblem::none, CopyUsed::second,
-       false},
+       "S22000 L40 S40 L [H] L S256 [H] L G S11000 L20 S20 L L S L G S256 [D] L", TapeProblem::none,
+       BlockRead::second_copy, false},
       {"the recording ends after the header", "S22000 L40 S40 L [H] L S256 [H] L G", TapeProblem::cut_short,
-       CopyUsed::first, false},
+       BlockRead::first_copy, false},
       {"the standard signal's short gap cut to 150 shorts",
-       "S22000 L40 S40 L [H] L S256 [H] L G S150 L20 S20 L [D] L S256 [D] L", TapeProblem::none, CopyUsed::first,
+       "S22000 L40 S40 L [H] L S256 [H] L G S150 L20 S20 L [D] L S256 [D] L", TapeProblem::none, BlockRead::first_copy,
        false},
-      {"the fast layout's cut so", "S4000 L40 S40 L [H] L G S150 L20 S20 L [D] L", TapeProblem::none, CopyUsed::first,
+      {"the fast layout's cut so", "S4000 L40 S40 L [H] L G S150 L20 S20 L [D] L", TapeProblem::none,
+       BlockRead::first_copy, true},
+      {"the B series' cut so", "S22000 L40 S41 [H] L G G S150 L20 S21 [D] L", TapeProblem::none, BlockRead::first_copy,
        true},
-      {"the B series' cut so", "S22000 L40 S41 [H] L G G S150 L20 S21 [D] L", TapeProblem::none, CopyUsed::first, true},
       {"a long gap of 150 shorts", "S150 L40 S40 L [H] L S256 [H] L G S11000 L20 S20 L [D] L S256 [D] L",
-       TapeProblem::none, CopyUsed::first, false},
+       TapeProblem::none, BlockRead::first_copy, false},
       {"begun inside the first program: its data block alone", "S11000 L20 S20 L [D] L S256 [D] L",
-       TapeProblem::only_end, CopyUsed::first, false},
+       TapeProblem::only_end, BlockRead::first_copy, false},
       {"the next program instead of the data block", "S22000 L40 S40 L [H] L S256 [H] L G S22000 L40 S40 L",
-       TapeProblem::no_data_block, CopyUsed::first, false},
+       TapeProblem::no_data_block, BlockRead::first_copy, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

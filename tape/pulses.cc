@@ -31,7 +31,7 @@ inline double followed(double unit, double estimate) { return unit * (63.0 / 64)
 // lead it astray; the gaps calibrate it afresh.
 inline void follow_speed(TapeDecoder& d, Pulse pulse, double sum) {
   HalfSorter& h = d.halves;
-  if (d.chunker.length >= d.follow_speed_until) return;
+  if (d.chunker.length >= d.hints.follow_speed_until) return;
   const double unit = h.short_pulse;
   const double estimate = as_short(pulse, sum);
   // Pulses more than 20 % off are noise, not speed; but where a short
@@ -78,15 +78,15 @@ void find_speed_of_run(TapeDecoder& d, double length, double start) {
   // A tone goes on while its runs are a gap's shorts at some speed read,
   // each near the last: a tape speeding up moves them slowly, another tone
   // before the gap differs at once.
-  const bool plausible = plausible_short_pulse(mean * d.edges.us_per_sample);
+  const bool plausible = plausible_short_pulse(mean * d.edges.finder.us_per_sample);
   if (!plausible || std::fabs(mean - h.tone_pulse) > 0.1 * mean) h.tone_since = h.run_start;
   h.tone_pulse = mean;
   h.run_done = plausible;
-  if (d.follow_speed_until != 0 || std::fabs(mean - h.short_pulse) < 0.15 * h.short_pulse) return;
+  if (d.hints.follow_speed_until != 0 || std::fabs(mean - h.short_pulse) < 0.15 * h.short_pulse) return;
   if (!plausible) return;
   h.short_pulse = mean;
   h.pending = false;
-  ++d.events;
+  ++d.hints.events;
 }
 
 // A half pulse of `length` samples, from `start`.
@@ -164,9 +164,8 @@ void emit_pending_alone(TapeDecoder& d) {
 // not (a glitch, a dropout, the halves paired the wrong way, the noise
 // between programs), or the speed has moved, the halves go one by one.
 void halves_from_edges(TapeDecoder& d, float* at, std::size_t count, double first) {
-  DecoderBuffers& b = d.buffers;
   HalfSorter& h = d.halves;
-  double last = d.edges.last_edge;
+  double last = d.edges.finder.last_edge;
   std::size_t k = 0;
   if (last < 0 && count > 0) h.tone_since = last = first + at[k++];  // the recording's first edge
   at[-1] = static_cast<float>(last - first);
@@ -188,7 +187,7 @@ void halves_from_edges(TapeDecoder& d, float* at, std::size_t count, double firs
   // Flag f: the pulse from edge k - 1 to k + 1, where k is f on from here.
   const std::size_t base = k, pulses = count - k >= 2 ? count - k - 1 : 0;
   const float* before = at - 1;  // before[k] is at[k - 1]
-  d.kernels->pulse_flags(before + k, pulses, limits, b.plain_short, b.plain_long);
+  d.kernels->pulse_flags(before + k, pulses, limits, d.halves.plain_short, d.halves.plain_long);
   while (k < count) {
     if (!h.pending) {
       // A run of plain pulses, each short or long as its flag says, and
@@ -197,14 +196,14 @@ void halves_from_edges(TapeDecoder& d, float* at, std::size_t count, double firs
       // or of a run of shorts: the calibration, the programs' reader) is
       // read again after them.
       double unit = h.short_pulse;
-      std::uint64_t events = d.events;
-      std::size_t track_until = d.follow_speed_until;
+      std::uint64_t events = d.hints.events;
+      std::size_t track_until = d.hints.follow_speed_until;
       const std::size_t plain_from = k;
       while (k + 1 < count) {
         const std::size_t flag = k - base;
         const unsigned shift = flag % 64;
-        const auto is_long = static_cast<unsigned>(b.plain_long[flag / 64] >> shift & 1);
-        if (((b.plain_short[flag / 64] >> shift & 1) | is_long) == 0 || unit < slowest || unit > fastest) break;
+        const auto is_long = static_cast<unsigned>(d.halves.plain_long[flag / 64] >> shift & 1);
+        if (((d.halves.plain_short[flag / 64] >> shift & 1) | is_long) == 0 || unit < slowest || unit > fastest) break;
         const auto pulse = static_cast<Pulse>(is_long);
         // As follow_speed: the flag says the estimate is in range.
         if (d.chunker.length < track_until) {
@@ -214,10 +213,10 @@ void halves_from_edges(TapeDecoder& d, float* at, std::size_t count, double firs
         on_pulse(d, pulse, last);
         last = first + static_cast<double>(at[k + 1]);
         k += 2;
-        if (d.events != events) {
-          events = d.events;
+        if (d.hints.events != events) {
+          events = d.hints.events;
           unit = h.short_pulse;
-          track_until = d.follow_speed_until;
+          track_until = d.hints.follow_speed_until;
         }
       }
       // Plain pulses are of the speed assumed: no run of others goes on
@@ -229,5 +228,5 @@ void halves_from_edges(TapeDecoder& d, float* at, std::size_t count, double firs
     on_half(d, now - last, last);
     last = now;
   }
-  d.edges.last_edge = last;
+  d.edges.finder.last_edge = last;
 }

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "tape/decoder.h"
+#include "tape/decoder_state.h"
 
 // The pulses of a block's `count` edges at at[0] on, in samples from
 // `first` (from the recording's start); at[-1] is room for the edge before.

@@ -16,29 +16,29 @@ void calibrate(TapeDecoder& d, double end) {
   const Chunker& c = d.chunker;
   if (c.shorts < kCalibrationShorts || end <= c.shorts_start) return;
   const double measured = (end - c.shorts_start) / static_cast<double>(c.shorts);
-  if (plausible_short_pulse(measured * d.edges.us_per_sample)) d.halves.short_pulse = measured;
+  if (plausible_short_pulse(measured * d.edges.finder.us_per_sample)) d.halves.short_pulse = measured;
 }
 
 }  // namespace
 
 void end_chunk(TapeDecoder& d) {
   Chunker& c = d.chunker;
-  ++d.events;
+  ++d.hints.events;
   if (!c.in_chunk) return;
   c.in_chunk = false;
   // Its last pulse: the one before the run of shorts that ends it, or the
   // silence that does.
   c.chunk_end = c.shorts >= kShortRunMin ? c.last_before_run : c.starts[(c.count - 1) % 16];
-  if (!c.overflow && c.length > 0) on_chunk(d, reinterpret_cast<const unsigned char*>(d.buffers.chunk), c.length);
+  if (!c.overflow && c.length > 0) on_chunk(d, reinterpret_cast<const unsigned char*>(d.chunker.pulses), c.length);
   c.length = 0;
   c.overflow = false;
 }
 
 void end_short_run(TapeDecoder& d, double end) {
   Chunker& c = d.chunker;
-  ++d.events;
+  ++d.hints.events;
   calibrate(d, end);
-  on_short_run(d, c.shorts, c.shorts_start * d.edges.us_per_sample);
+  on_short_run(d, c.shorts, c.shorts_start * d.edges.finder.us_per_sample);
   c.shorts = 0;
 }
 
@@ -62,7 +62,7 @@ void pulse_after_run(TapeDecoder& d, Pulse pulse, double start) {
     // middle of the one it is assumed to run at).
     if (c.shorts % kCalibrationShorts == 0) {
       calibrate(d, start);
-      ++d.events;
+      ++d.hints.events;
     }
     ++c.shorts;
     return;

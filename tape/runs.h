@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "tape/decoder.h"
+#include "tape/decoder_state.h"
 
 constexpr unsigned kShortRunMin = 12;  // no block holds more than 8 shorts in a row
 
@@ -27,7 +27,7 @@ inline void on_pulse(TapeDecoder& d, Pulse pulse, double start) {
   c.shorts = (c.shorts + 1) & (std::uint64_t{0} - is_short);
   c.in_chunk = true;
   if (c.length < kChunkCapacity) {
-    d.buffers.chunk[c.length++] = pulse;
+    d.chunker.pulses[c.length++] = pulse;
   } else {
     c.overflow = true;
   }

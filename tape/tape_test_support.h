@@ -70,7 +70,7 @@ inline ByteVector with_checksum(const ByteVector& bytes) {
 struct ReadProgram {
   TapeProblem problem;
   std::uint64_t at_us;
-  CopyUsed header_copy, data_copy;
+  BlockRead header_copy, data_copy;
   double short_pulse_us;
   bool header_once;
   ByteVector header, data;
