@@ -18,25 +18,6 @@ const TapeMachine kMachines[] = {
     {"mz2000", &kMz80bSignal, nullptr},         {"mz2200", &kMz80bSignal, nullptr},
 };
 
-// A block and its copy if there is one, with their checksums, the long
-// after each and the shorts between them: each byte a long and its bits.
-std::uint64_t block_duration_us(const TapeSignal& signal, std::uint64_t ones, std::size_t size,
-                                std::uint16_t checksum) {
-  const unsigned long_us = long_pulse_us(signal.pulses), short_us = short_pulse_us(signal.pulses);
-  const std::uint64_t all_ones =
-      ones + static_cast<std::uint64_t>(ones_in_byte(checksum >> 8) + ones_in_byte(checksum & 0xFF));
-  const std::uint64_t bytes = size + 2;
-  const std::uint64_t copy = bytes * long_us + all_ones * long_us + (bytes * 8 - all_ones) * short_us + long_us;
-  if (!signal.copies) return copy;
-  return 2 * copy + std::uint64_t{signal.copy_separator_shorts} * short_us;
-}
-
-std::uint64_t lead_in_us(const TapeSignal& signal, const BlockLeadIn& lead) {
-  const unsigned long_us = long_pulse_us(signal.pulses), short_us = short_pulse_us(signal.pulses);
-  return std::uint64_t{lead.gap_shorts + lead.mark_shorts} * short_us +
-         std::uint64_t{lead.mark_longs + (lead.long_before_block ? 1u : 0u)} * long_us;
-}
-
 }  // namespace
 
 const TapeSignal* const* reading_signals(std::size_t& count) {
@@ -93,12 +74,4 @@ std::uint16_t tape_checksum(const unsigned char* bytes, std::size_t length) {
   std::uint32_t ones = 0;
   for (std::size_t i = 0; i < length; ++i) ones += static_cast<std::uint32_t>(ones_in_byte(bytes[i]));
   return static_cast<std::uint16_t>(ones & 0xFFFF);
-}
-
-std::uint64_t program_duration_us(const TapeSignal& signal, std::uint64_t header_ones, std::uint64_t data_ones,
-                                  std::size_t size) {
-  return lead_in_us(signal, signal.header) +
-         block_duration_us(signal, header_ones, kTapeHeaderSize, static_cast<std::uint16_t>(header_ones)) +
-         2 * std::uint64_t{signal.header_end_pulse_us} + signal.header_pause_us + lead_in_us(signal, signal.data) +
-         block_duration_us(signal, data_ones, size, static_cast<std::uint16_t>(data_ones));
 }

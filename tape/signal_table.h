@@ -138,10 +138,4 @@ const TapeSignal& signal_read(double measured_us, bool header_once, const TapeSi
 // A block's checksum: its 1 bits, modulo 65536.
 std::uint16_t tape_checksum(const unsigned char* bytes, std::size_t length);
 
-// How long one program sounds in `signal`, in microseconds: a header block
-// of 128 bytes and a data block of `size` bytes, whose 1 bits number
-// `header_ones` and `data_ones`. Pauses between programs are not counted.
-std::uint64_t program_duration_us(const TapeSignal& signal, std::uint64_t header_ones, std::uint64_t data_ones,
-                                  std::size_t size);
-
 #endif  // TAPE_SIGNAL_TABLE_H_

@@ -87,16 +87,16 @@ SoundPart* block_parts(SoundPart* part, const TapeSignal& signal, const BlockLea
   return part;
 }
 
-// Lays out the parts of the writer's next program, or of the trailing
-// silence after the last one.
-void lay_out_program(SignalWriter& writer) {
-  const TapeSignal& signal = *writer.signal;
-  SoundPart* part = writer.parts;
-  if (writer.program == writer.count) {
+// The parts of program `index` of `programs`, or of the trailing silence
+// after the last one (`index` == `count`), at `parts`. Returns how many.
+std::size_t program_parts(const TapeSignal& signal, const TapeProgram* programs, std::size_t count, std::size_t index,
+                          SoundPart* parts) {
+  SoundPart* part = parts;
+  if (index == count) {
     *part++ = silence_part(kTrailingSilenceUs);
   } else {
-    const TapeProgram& program = writer.programs[writer.program];
-    if (writer.program > 0 && signal.program_pause_us > 0) *part++ = silence_part(signal.program_pause_us);
+    const TapeProgram& program = programs[index];
+    if (index > 0 && signal.program_pause_us > 0) *part++ = silence_part(signal.program_pause_us);
     part = block_parts(part, signal, signal.header, program.header, kTapeHeaderSize);
     if (signal.header_end_pulse_us > 0) {
       *part++ = {SoundPartKind::even_pulse, false, signal.header_end_pulse_us, nullptr, 0, 0};
@@ -104,8 +104,37 @@ void lay_out_program(SignalWriter& writer) {
     *part++ = silence_part(signal.header_pause_us);
     part = block_parts(part, signal, signal.data, program.data, program.size);
   }
-  writer.part_count = static_cast<std::size_t>(part - writer.parts);
+  return static_cast<std::size_t>(part - parts);
+}
+
+void lay_out_program(SignalWriter& writer) {
+  writer.part_count = program_parts(*writer.signal, writer.programs, writer.count, writer.program, writer.parts);
   writer.part = writer.index = 0;
+}
+
+std::uint64_t ones_of(const unsigned char* bytes, std::size_t length) {
+  std::uint64_t ones = 0;
+  for (std::size_t i = 0; i < length; ++i) ones += static_cast<std::uint64_t>(ones_in_byte(bytes[i]));
+  return ones;
+}
+
+// How long a part sounds: each byte a long and its bits, the checksum's
+// two bytes too.
+std::uint64_t part_us(const TapeSignal& signal, const SoundPart& part) {
+  const std::uint64_t long_us = long_pulse_us(signal.pulses), short_us = short_pulse_us(signal.pulses);
+  switch (part.kind) {
+    case SoundPartKind::pulses: return part.count * (part.one ? long_us : short_us);
+    case SoundPartKind::bytes: {
+      const std::uint64_t bytes = part.length + 2;
+      const std::uint64_t ones = ones_of(part.bytes, part.length) +
+                                 static_cast<std::uint64_t>(ones_in_byte(part.checksum >> 8)) +
+                                 static_cast<std::uint64_t>(ones_in_byte(part.checksum & 0xFF));
+      return bytes * long_us + ones * long_us + (bytes * 8 - ones) * short_us;
+    }
+    case SoundPartKind::even_pulse: return 2 * std::uint64_t{part.count};
+    case SoundPartKind::silence: return part.count;
+  }
+  return 0;
 }
 
 // Writes on in `part` until it is whole (true) or `until` samples are made.
@@ -133,22 +162,16 @@ bool write_part(SignalWriter& writer, const SoundPart& part, std::uint64_t until
   return true;
 }
 
-std::uint64_t ones_of(const unsigned char* bytes, std::size_t length) {
-  std::uint64_t ones = 0;
-  for (std::size_t i = 0; i < length; ++i) ones += static_cast<std::uint64_t>(ones_in_byte(bytes[i]));
-  return ones;
-}
-
 }  // namespace
 
 std::uint64_t recording_samples(const TapeSignal& signal, const TapeProgram* programs, std::size_t count,
                                 unsigned rate) {
-  std::uint64_t us = kTrailingSilenceUs;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint64_t header_ones = ones_of(programs[i].header, kTapeHeaderSize);
-    const std::uint64_t data_ones = ones_of(programs[i].data, programs[i].size);
-    us += program_duration_us(signal, header_ones, data_ones, programs[i].size);
-    if (i > 0) us += signal.program_pause_us;
+  // From the parts the sound is written from, so that the two agree.
+  std::uint64_t us = 0;
+  SoundPart parts[kMostSoundParts];
+  for (std::size_t i = 0; i <= count; ++i) {
+    const std::size_t n = program_parts(signal, programs, count, i, parts);
+    for (std::size_t k = 0; k < n; ++k) us += part_us(signal, parts[k]);
   }
   return (us * rate + 500000) / 1000000;
 }
