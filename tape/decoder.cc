@@ -16,8 +16,7 @@ namespace {
 // stage reads them.
 void read_block_of_samples(TapeDecoder& d, const std::int16_t* samples, std::size_t start, std::size_t end) {
   mark_block(d.edges.marking, *d.kernels, samples, start, end, d.edges.block);
-  place_edges(*d.kernels, d.edges.places, d.edges.block, d.edges.finder.edge_at + 1);
-  use_edges(d, d.edges.block);
+  use_block(d);
   keep_filtered_tail(d.edges.marking, d.edges.block);
 }
 

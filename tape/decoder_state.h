@@ -52,12 +52,6 @@ struct BlockMasks {
   // Each word's samples that fall and rise through the thresholds, and
   // those above zero.
   std::uint64_t falling[kBlockWords] = {}, rising[kBlockWords] = {}, positive[kBlockWords] = {};
-  // Once placed: where each of its `edges` crossed zero, in samples from
-  // the block's start, and the first of each word's. edge_at[-1] is room
-  // for the decoder to put the edge before in.
-  float* edge_at = nullptr;
-  std::size_t edges = 0;
-  std::uint16_t word_edges[kBlockWords] = {};
   std::int16_t without_hum[kSampleBlock];
 };
 
@@ -93,7 +87,9 @@ struct EdgeFinder {
   double last_edge = -1;
   std::uint64_t sample = 0;            // the first of the block being read
   std::uint64_t skip_quiet_words = 0;  // of a copy being skipped, in a row, without a long half
-  float edge_at[kSampleBlock + 1];     // the edges of a block fed, after room for the last one before it
+  // Where the edges of the block being read crossed zero, in samples from
+  // its start, after room for the last one before it.
+  float edge_at[kSampleBlock + 1];
 };
 
 // The edge stage: the samples marked block by block, the block being

@@ -101,6 +101,60 @@ BlockStats stats_of_words(EdgeStage& s, const SampleKernels& kernels, const std:
   return all;
 }
 
+// Where each edge of the block's words from `first_word` on crossed zero,
+// into at[0] on: the sample before each crossing first, then (for all of
+// them at once) where between it and the next. Returns how many.
+std::size_t place_edges(const SampleKernels& kernels, EdgePlaces& p, const BlockMasks& masks, std::size_t first_word,
+                        float* at) {
+  const std::int32_t zero = masks.zero;
+  const std::size_t start = masks.start, end = start + masks.count;
+  const std::int16_t* block = masks.samples + start;
+  std::size_t edges = 0, odd_edges = 0;
+  std::uint64_t earlier_positive = first_word > 0 ? masks.positive[first_word - 1] : 0;
+  for (std::size_t word = start + first_word * kMaskWidth, w = first_word; word < end; word += kMaskWidth, ++w) {
+    const std::uint64_t rising = masks.rising[w], positive = masks.positive[w];
+    const auto offset = static_cast<std::int32_t>(word - start);
+    // The word before, in the same block, is searched too: its bits are
+    // for the same zero.
+    const std::uint64_t earlier = word > start ? earlier_positive : 0, earlier_negative = word > start ? ~earlier : 0;
+    // A falling edge crossed zero after the last positive sample before
+    // it; a rising one after the last one not. The edges in the order they
+    // come (falling and rising take turns), each on its own.
+    for (std::uint64_t left = masks.falling[w] | rising; left != 0; left &= left - 1) {
+      const int bit = lowest_bit(left);
+      const std::uint64_t rises = rising >> bit & 1;
+      const std::uint64_t crossed = (positive ^ (0 - rises)) & ((std::uint64_t{1} << bit) - 1);
+      if (crossed != 0) {
+        add_edge(p, block, offset + highest_bit(crossed), zero, edges);
+        continue;
+      }
+      const std::uint64_t side_earlier = rises != 0 ? earlier_negative : earlier;
+      if (side_earlier != 0) {
+        add_edge(p, block, offset - static_cast<std::int32_t>(kMaskWidth) + highest_bit(side_earlier), zero, edges);
+      } else {
+        add_odd_edge(p, masks, word + static_cast<std::size_t>(bit), zero, edges, odd_edges);
+      }
+    }
+    earlier_positive = positive;
+  }
+  kernels.crossing_points(p.crossing_after, p.value_before, p.value_after, edges, at);
+  for (std::size_t i = 0; i < odd_edges; ++i) at[p.odd_edge[i]] = p.odd_edge_at[i];
+  return edges;
+}
+
+// The words of a second copy being skipped, counted from the masks alone;
+// returns the first word whose edges are needed.
+std::size_t skip_words(TapeDecoder& d, const BlockMasks& masks) {
+  const std::size_t words = (masks.count + kMaskWidth - 1) / kMaskWidth;
+  std::size_t w = 0;
+  for (; w < words && d.hints.skip_edges > 0; ++w) {
+    const std::size_t word = w * kMaskWidth, count = masks.count - word < kMaskWidth ? masks.count - word : kMaskWidth;
+    const std::uint64_t valid = count == kMaskWidth ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+    skip_word(d, masks.falling[w] | masks.rising[w], valid, static_cast<double>(masks.first + word));
+  }
+  return w;
+}
+
 }  // namespace
 
 void start_edge_stage(EdgeStage& stage, double rate) {
@@ -202,64 +256,18 @@ void keep_tail(EdgeStage& s, const std::int16_t* samples, std::size_t count) {
   s.tail_length = kept + count;
 }
 
-// Where each edge crossed zero: the sample before each crossing first,
-// then (for all of them at once) where between it and the next.
-std::size_t place_edges(const SampleKernels& kernels, EdgePlaces& p, BlockMasks& masks, float* at) {
-  const std::int32_t zero = masks.zero;
-  const std::size_t start = masks.start, end = start + masks.count;
-  const std::int16_t* block = masks.samples + start;
-  std::size_t edges = 0, odd_edges = 0;
-  std::uint64_t earlier_positive = 0;
-  for (std::size_t word = start, w = 0; word < end; word += kMaskWidth, ++w) {
-    masks.word_edges[w] = static_cast<std::uint16_t>(edges);
-    const std::uint64_t rising = masks.rising[w], positive = masks.positive[w];
-    const auto offset = static_cast<std::int32_t>(word - start);
-    // The word before, in the same block, is searched too: its bits are
-    // for the same zero.
-    const std::uint64_t earlier = word > start ? earlier_positive : 0, earlier_negative = word > start ? ~earlier : 0;
-    // A falling edge crossed zero after the last positive sample before
-    // it; a rising one after the last one not. The edges in the order they
-    // come (falling and rising take turns), each on its own.
-    for (std::uint64_t left = masks.falling[w] | rising; left != 0; left &= left - 1) {
-      const int bit = lowest_bit(left);
-      const std::uint64_t rises = rising >> bit & 1;
-      const std::uint64_t crossed = (positive ^ (0 - rises)) & ((std::uint64_t{1} << bit) - 1);
-      if (crossed != 0) {
-        add_edge(p, block, offset + highest_bit(crossed), zero, edges);
-        continue;
-      }
-      const std::uint64_t side_earlier = rises != 0 ? earlier_negative : earlier;
-      if (side_earlier != 0) {
-        add_edge(p, block, offset - static_cast<std::int32_t>(kMaskWidth) + highest_bit(side_earlier), zero, edges);
-      } else {
-        add_odd_edge(p, masks, word + static_cast<std::size_t>(bit), zero, edges, odd_edges);
-      }
-    }
-    earlier_positive = positive;
-  }
-  kernels.crossing_points(p.crossing_after, p.value_before, p.value_after, edges, at);
-  for (std::size_t i = 0; i < odd_edges; ++i) at[p.odd_edge[i]] = p.odd_edge_at[i];
-  masks.edge_at = at;
-  masks.edges = edges;
-  return edges;
-}
-
 // The edges of a second copy being skipped are counted, word by word; the
-// rest become half pulses.
-void use_edges(TapeDecoder& d, const BlockMasks& masks) {
+// rest are placed and become half pulses.
+void use_block(TapeDecoder& d) {
+  const BlockMasks& masks = d.edges.block;
   EdgeFinder& e = d.edges.finder;
   e.block_now = &masks;
   e.sample = masks.first;
   if (d.trace != nullptr) add_block_level(*d.trace, masks.loudest, masks.quietest);
-  const std::size_t words = (masks.count + kMaskWidth - 1) / kMaskWidth;
-  std::size_t w = 0;
-  for (; w < words && d.hints.skip_edges > 0; ++w) {
-    const std::size_t word = w * kMaskWidth, count = masks.count - word < kMaskWidth ? masks.count - word : kMaskWidth;
-    const std::uint64_t valid = count == kMaskWidth ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-    skip_word(d, masks.falling[w] | masks.rising[w], valid, static_cast<double>(e.sample + word));
-  }
-  const std::size_t from = w < words ? masks.word_edges[w] : masks.edges;
-  halves_from_edges(d, masks.edge_at + from, masks.edges - from, static_cast<double>(masks.first));
+  const std::size_t first_word = skip_words(d, masks);
+  float* const at = e.edge_at + 1;
+  const std::size_t edges = place_edges(*d.kernels, d.edges.places, masks, first_word, at);
+  halves_from_edges(d, at, edges, static_cast<double>(masks.first));
   // The next block's edges are placed from here.
   e.sample = masks.first + masks.count;
 }

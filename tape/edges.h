@@ -30,16 +30,10 @@ void keep_tail(EdgeStage& stage, const std::int16_t* samples, std::size_t count)
 // look back into the samples before it.
 void keep_filtered_tail(EdgeStage& stage, const BlockMasks& block);
 
-// Places every edge of the block, marked: where it crossed zero, in
-// samples from the block's start, into at[0] on (room for as many edges as
-// the block has samples, and at[-1] for the decoder's use); the block keeps
-// where they are, and where each word's begin. Returns how many.
-std::size_t place_edges(const SampleKernels& kernels, EdgePlaces& places, BlockMasks& block, float* at);
-
-// Passes the block's edges, placed, on to the pulses; in a second copy
-// being skipped, counts them instead. Its samples, its tail and its edges
-// must stay where they are until the call returns; the room before its
-// edges is written.
-void use_edges(TapeDecoder& d, const BlockMasks& block);
+// Passes the edges of the block just marked (d.edges.block) on to the
+// pulses: where each crossed zero, placed between two samples; in a second
+// copy being skipped, counts them from the masks instead. Its samples and
+// its tail must stay where they are until the call returns.
+void use_block(TapeDecoder& d);
 
 #endif  // TAPE_EDGES_H_
