@@ -138,14 +138,30 @@ bool rebuild(TapeDecoder& d, std::size_t size) {
 
 }  // namespace
 
+bool read_first_copy(TapeDecoder& d, const unsigned char* pulses, std::size_t length, std::size_t size) {
+  BlockCopies& b = d.blocks;
+  const std::size_t count = size + 2;
+  read_copy(pulses, length, true, count, b.bytes[0], b.known[0]);
+  if (whole(b.known[0], count) && checksum_matches(b.bytes[0], size)) return true;
+  // A block with no long before it (the B series' signal) whose first
+  // bytes all begin with a 1 frames from its second pulse as well as from
+  // its first: 8 such bytes pass for the long and bytes. Only the checksum
+  // tells; the reading with the long stays where neither gives it.
+  if (length == 0 || kind(pulses[0]) != kLong) return false;
+  read_copy(pulses, length, false, count, b.bytes[1], b.known[1]);
+  if (!whole(b.known[1], count) || !checksum_matches(b.bytes[1], size)) return false;
+  std::memcpy(b.bytes[0], b.bytes[1], count);
+  std::memcpy(b.known[0], b.known[1], count);
+  return true;
+}
+
 // The block of `size` bytes from the two copies' pulses, into b.bytes[0].
 // Returns false when no copy, nor both together, give a matching checksum.
 bool read_block(TapeDecoder& d, const unsigned char* first, std::size_t first_length, const unsigned char* copy,
                 std::size_t copy_length, std::size_t size, BlockRead& used) {
   BlockCopies& b = d.blocks;
   const std::size_t count = size + 2;
-  read_copy(first, first_length, true, count, b.bytes[0], b.known[0]);
-  if (whole(b.known[0], count) && checksum_matches(b.bytes[0], size)) {
+  if (read_first_copy(d, first, first_length, size)) {
     used = BlockRead::first_copy;
     return true;
   }

@@ -23,6 +23,11 @@ bool checksum_matches(const unsigned char* bytes, std::size_t size);
 // The block of `size` bytes from the two copies' pulses, into the decoder's
 // block buffer. Returns false when no copy, nor both together, give a
 // matching checksum; `used` says which gave it.
+// Reads a block's first copy (`length` pulses, a long before its bytes
+// where the signal has one) into b.bytes[0] and b.known[0]: true when it
+// is whole and its checksum matches.
+bool read_first_copy(TapeDecoder& d, const unsigned char* pulses, std::size_t length, std::size_t size);
+
 bool read_block(TapeDecoder& d, const unsigned char* first, std::size_t first_length, const unsigned char* copy,
                 std::size_t copy_length, std::size_t size, BlockRead& used);
 

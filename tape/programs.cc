@@ -137,8 +137,7 @@ bool data_block_from_first_copy(TapeDecoder& d) {
   Programs& p = d.programs;
   if (p.long_mark || !p.have_header) return false;
   const std::size_t size = data_size(d);
-  read_copy(b.copies[0], d.blocks.lengths[0], true, size + 2, b.bytes[0], b.known[0]);
-  if (!whole(b.known[0], size + 2) || !checksum_matches(b.bytes[0], size)) return false;
+  if (!read_first_copy(d, b.copies[0], d.blocks.lengths[0], size)) return false;
   p.expect = Expect::hunt;
   p.gap_shorts = 0;
   deliver_program(d, TapeProblem::none, BlockRead::first_copy);

@@ -70,6 +70,61 @@ TEST_F(Sound, EveryRealFileRoundTripsAtEveryRate) {
   }
 }
 
+// The other signal rows, at the usual rates: standard widths once per
+// block (fast), the B series' (no copy, no long before a block), and
+// other widths inside the window.
+const std::vector<std::vector<std::string>> kOtherSignals = {
+    {"--fast"}, {"--machine", "mz80b"}, {"--machine", "mz700", "--pulses", "420,460,200,230"}};
+
+TEST_F(Sound, EveryRealFileRoundTripsInEverySignal) {
+  SKIP_WITHOUT_REAL_FILES();
+  for (const auto& entry : fs::directory_iterator(real_files() / "mzt")) {
+    const std::string input = entry.path().string();
+    const Bytes expected = as_mzt(input);
+    for (const auto& signal : kOtherSignals) {
+      for (const char* rate : {"22050", "44100", "48000", "96000"}) {
+        SCOPED_TRACE(entry.path().filename().string() + ", " + signal.back() + " at " + rate);
+        std::vector<std::string> args = {"convert", "--to", "wav", "-f", "--rate", rate, "-o", "r.wav"};
+        args.insert(args.end(), signal.begin(), signal.end());
+        args.push_back(input);
+        ASSERT_GE(2, mcconv(args).status);
+        EXPECT_TRUE(same_bytes(expected, decoded("r.wav")));
+      }
+    }
+  }
+}
+
+// A block that begins or ends with a run of one byte: a run of bytes of
+// 80 to FF begins each byte with two longs, and where no long comes before
+// the block, its bytes frame a pulse late as well as where they are.
+TEST_F(Sound, BlocksBeginningAndEndingWithRunsOfOneByteReadBack) {
+  const unsigned char kRuns[] = {0x00, 0x7F, 0x80, 0xFF};
+  const auto hex_byte = [](unsigned char byte) {
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", byte);
+    return std::string(text);
+  };
+  std::vector<std::vector<std::string>> signals = kOtherSignals;
+  signals.push_back({"--machine", "mz700"});
+  for (const unsigned char first : kRuns) {
+    for (const unsigned char last : kRuns) {
+      Bytes data(12, static_cast<char>(first));
+      for (int i = 0; i < 40; ++i) data += static_cast<char>(i * 37);
+      data += Bytes(12, static_cast<char>(last));
+      write("p.mzt", mzt_file(0x01, "RUNS" + Bytes(13, '\r'), 0x1200, 0x1200, data));
+      const Bytes expected = as_mzt("p.mzt");
+      for (const auto& signal : signals) {
+        SCOPED_TRACE(hex_byte(first) + " ... " + hex_byte(last) + ", " + signal.back());
+        std::vector<std::string> args = {"convert", "--to", "wav", "-f", "-o", "r.wav"};
+        args.insert(args.end(), signal.begin(), signal.end());
+        args.push_back("p.mzt");
+        ASSERT_EQ(0, mcconv(args).status);
+        EXPECT_TRUE(same_bytes(expected, decoded("r.wav")));
+      }
+    }
+  }
+}
+
 TEST_F(Sound, EverySampleFormatAndChannelIsRead) {
   SKIP_WITHOUT("sox");
   write("p.mzt", small_program());
