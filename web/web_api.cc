@@ -160,6 +160,21 @@ struct RecordAsked {
   const char* name;
 };
 
+// Reads on to record `number` (from 1), into `record` and `report`. False,
+// with the error set, when a record on the way is refused or the image
+// holds fewer.
+bool read_to_record(ImageReader& reader, int number, ImageRecord& record, RecordReport& report, Reply& reply) {
+  while (next_record(reader, record, report)) {
+    if (report.refusal != Refusal::none) {
+      describe_refusal(report, reply.error, sizeof reply.error);
+      return false;
+    }
+    if (report.number == number) return true;
+  }
+  std::snprintf(reply.error, sizeof reply.error, kNoSuchRecord, number, reader.records);
+  return false;
+}
+
 // Converts the record asked for, reading BASIC in `dialect`, and adds it
 // to `records`. False, with the error set, when it cannot be.
 bool append_record(const RecordAsked& asked, const BasicDialect* dialect, ImageRecord& record, RecordOutput& records,
@@ -173,23 +188,15 @@ bool append_record(const RecordAsked& asked, const BasicDialect* dialect, ImageR
   start_image(reader, source, format);
   reader.state.dialect = dialect;
   RecordReport report;
-  bool found = false, added = false;
-  while (!found && next_record(reader, record, report)) {
-    if (report.refusal != Refusal::none) {
-      describe_refusal(report, reply.error, sizeof reply.error);
-      found = true;
-    } else if (report.number == asked.number) {
-      const OutputStep step = add_to_output(records, *report.format, asked.path, report.kept, overrides, record);
-      if (step == OutputStep::out_of_memory) set_error(reply, "%s", kOutOfMemory);
-      if (step == OutputStep::wraps) set_error(reply, "%s", kHexWraps);
-      found = true;
-      added = step == OutputStep::done;
-    }
+  bool added = false;
+  if (read_to_record(reader, asked.number, record, report, reply)) {
+    const OutputStep step = add_to_output(records, *report.format, asked.path, report.kept, overrides, record);
+    if (step == OutputStep::out_of_memory) set_error(reply, "%s", kOutOfMemory);
+    if (step == OutputStep::wraps) set_error(reply, "%s", kHexWraps);
+    added = step == OutputStep::done;
   }
   end_image(reader);
-  if (found) return added;
-  std::snprintf(reply.error, sizeof reply.error, kNoSuchRecord, asked.number, reader.records);
-  return false;
+  return added;
 }
 
 // The sink of every output: the reply's bytes.
@@ -520,9 +527,6 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_machines() {
   return g_page.reply.text;
 }
 
-// The sound from now on is for `machine` ("" for the default), in its fast
-// layout when `fast`, as mcconv's --machine and --fast make it. Returns 0,
-// or -1 with mcconv_error() set where the command line would refuse them.
 // What is inside record `number` (from 1) of these bytes read as `from`:
 // its BASIC listing or disassembly, or with `hex` its hex dump, as mcconv
 // list prints it. Null, with mcconv_error() set, when the record cannot be
@@ -539,20 +543,9 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_list(const unsigned char* bytes, int len
   ImageReader reader;
   start_image(reader, source, format);
   RecordReport report;
-  bool found = false;
-  while (!found && next_record(reader, record, report)) {
-    if (report.refusal != Refusal::none) {
-      describe_refusal(report, reply.error, sizeof reply.error);
-      end_image(reader);
-      return nullptr;
-    }
-    found = report.number == number;
-  }
+  const bool found = read_to_record(reader, number, record, report, reply);
   end_image(reader);
-  if (!found) {
-    std::snprintf(reply.error, sizeof reply.error, kNoSuchRecord, number, reader.records);
-    return nullptr;
-  }
+  if (!found) return nullptr;
   bool unknown_basic = false;
   ContentView view = content_view_of(record, unknown_basic);
   if (unknown_basic && hex == 0)
@@ -589,6 +582,9 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_basic_dialects() {
   return g_page.reply.text;
 }
 
+// The sound from now on is for `machine` ("" for the default), in its fast
+// layout when `fast`, as mcconv's --machine and --fast make it. Returns 0,
+// or -1 with mcconv_error() set where the command line would refuse them.
 EMSCRIPTEN_KEEPALIVE int mcconv_set_signal(const char* machine, int fast) {
   Reply& reply = g_page.reply;
   SignalChoice choice;
