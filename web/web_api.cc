@@ -95,6 +95,18 @@ void set_error(Reply& reply, const char* format, const char* argument = "", cons
   reply.error[std::strcspn(reply.error, "\n")] = '\0';
 }
 
+// The format called `name`; null, with the error set (naming those there
+// are), when none is.
+const FormatEntry* format_named(const char* name, Reply& reply) {
+  const FormatEntry* format = find_format_by_name(name);
+  if (format == nullptr) {
+    char list[160];
+    format_list(list, sizeof list);
+    set_error(reply, kUnknownFormat, name, list);
+  }
+  return format;
+}
+
 // Reads the format and header values as the command line's options would
 // give them; an empty text is an option not given. False, with the error
 // set, where the command line would refuse them.
@@ -102,12 +114,7 @@ bool read_options(Reply& reply, const char* from, const char* load, const char* 
                   const char* name, const FormatEntry*& format, HeaderOverrides& overrides) {
   reply.error[0] = '\0';
   format = nullptr;
-  if (*from != '\0' && (format = find_format_by_name(from)) == nullptr) {
-    char list[160];
-    format_list(list, sizeof list);
-    set_error(reply, kUnknownFormat, from, list);
-    return false;
-  }
+  if (*from != '\0' && (format = format_named(from, reply)) == nullptr) return false;
   struct Edit {
     HeaderValue value;
     const char* text;
@@ -135,7 +142,7 @@ bool append_output(Reply& reply, const unsigned char* bytes, std::size_t length)
     const std::size_t room = (reply.output_length + length) * 2;
     auto* grown = static_cast<unsigned char*>(std::realloc(reply.output, room));
     if (grown == nullptr) {
-      set_error(reply, "%s", "out of memory");
+      set_error(reply, "%s", kOutOfMemory);
       return false;
     }
     reply.output = grown;
@@ -234,16 +241,6 @@ bool take_rate(int rate, unsigned& taken, Reply& reply) {
   return false;
 }
 
-const FormatEntry* target_named(const char* to, Reply& reply) {
-  const FormatEntry* target = find_format_by_name(to);
-  if (target == nullptr) {
-    char list[160];
-    format_list(list, sizeof list);
-    set_error(reply, kUnknownFormat, to, list);
-  }
-  return target;
-}
-
 // Starts reading `recording` from these bytes (which stay where they are
 // until the end), its picture traced as it is read where there is room.
 void start_recording(RecordingRead& recording, const unsigned char* bytes, int length, const char* path) {
@@ -319,7 +316,7 @@ EMSCRIPTEN_KEEPALIVE int mcconv_convert(const unsigned char* bytes, int length, 
                                         int number, const char* to, const char* load, const char* exec,
                                         const char* attr, const char* name, int several, int rate) {
   Reply& reply = g_page.reply;
-  const FormatEntry* target = target_named(to, reply);
+  const FormatEntry* target = format_named(to, reply);
   unsigned sound_rate = 0;
   if (target == nullptr || !take_rate(rate, sound_rate, reply)) return -1;
   RecordOutput& records = g_page.making.records;
@@ -342,7 +339,7 @@ EMSCRIPTEN_KEEPALIVE int mcconv_join_start(const char* to, int rate) {
   Reply& reply = g_page.reply;
   reply.output_length = 0;
   finish_output(making.records, false);
-  making.join_format = target_named(to, reply);
+  making.join_format = format_named(to, reply);
   unsigned sound_rate = 0;
   if (making.join_format == nullptr || !take_rate(rate, sound_rate, reply)) return -1;
   if (making.join_format->several_records) {
@@ -464,7 +461,7 @@ EMSCRIPTEN_KEEPALIVE int mcconv_recording_progress() {
 // when the image holds `several`).
 EMSCRIPTEN_KEEPALIVE const char* mcconv_name_output(const char* path, int number, int several, const char* to) {
   Reply& reply = g_page.reply;
-  const FormatEntry* target = target_named(to, reply);
+  const FormatEntry* target = format_named(to, reply);
   char suffix[16] = "";
   if (several != 0) std::snprintf(suffix, sizeof suffix, "-%d", number);
   reply.output_name[0] = '\0';
