@@ -26,58 +26,95 @@
 
 namespace {
 
-char g_error[512];
-char* g_text = nullptr;
-unsigned char* g_output = nullptr;  // one record, or a tape image being joined
-std::size_t g_output_length = 0, g_output_room = 0;
-const FormatEntry* g_join_format = nullptr;
-unsigned g_rate = kDefaultSampleRate;     // of the sound being made
-TapeSignal g_signal = kStandardSignal;    // the sound's, as the page's machine choice makes it
-RecordOutput g_records;                   // the records of the output being made
-RecordOutput g_playing;                   // the sound being played, made a piece at a time
-const BasicDialect* g_dialect = nullptr;  // a BASIC listing is tokenised in this one
-// A recording read program by program (in the page's worker).
-ImageShow g_show;
-// The recording's picture and report, traced as it is read (from malloc at
-// the first recording: the page may never read one).
-RecordingPicture* g_picture = nullptr;
-ByteSource g_recording;
-std::size_t g_recording_length = 0;
-char g_recording_path[kOutputPathCapacity];
-char g_output_name[kOutputPathCapacity];
-ImageRecord g_record;
-RecordBytes g_bytes;
-unsigned char g_encoding[kLongestEncoding];  // a text format's bytes of a record
+// What a call gives back, which the page reads before its next call.
+struct Reply {
+  char error[512] = {};  // why the call failed, or a warning it left
+  char* text = nullptr;  // from open_memstream: the last call's is let go at the next
+  std::size_t text_length = 0;
+  // One record, a tape image being joined, a piece of the sound being
+  // played or a recording's record as mzt: what mcconv_output() gives.
+  unsigned char* output = nullptr;
+  std::size_t output_length = 0, output_room = 0;
+  char output_name[kOutputPathCapacity] = {};
+};
 
-// The text the next call gives back, written to the stream this returns
-// (closed by the caller): the last call's text is let go.
-std::size_t g_text_length = 0;
-std::FILE* start_text() {
-  std::free(g_text);
-  g_text = nullptr;
-  return open_memstream(&g_text, &g_text_length);
+// The page's choices, kept from call to call.
+struct Choices {
+  // The sound's, as the page's machine choice makes it: an output started
+  // points to it.
+  TapeSignal signal = kStandardSignal;
+  const BasicDialect* dialect = nullptr;  // a BASIC listing is tokenised in this one
+};
+
+// The output being made: one record converted, or a tape image joined.
+struct Making {
+  RecordOutput records;
+  const FormatEntry* join_format = nullptr;  // while a tape image is being joined
+};
+
+// A recording read program by program (in the page's worker).
+struct RecordingRead {
+  ImageShow show;
+  // Its picture and report, traced as it is read (from malloc at the first
+  // recording: the page may never read one).
+  RecordingPicture* picture = nullptr;
+  ByteSource source;
+  std::size_t length = 0;
+  char path[kOutputPathCapacity] = {};
+  RecordBytes bytes = {};
+  unsigned char encoding[kLongestEncoding] = {};  // a text format's bytes of a record
+};
+
+// What the page's calls keep between them. The exported functions are all
+// the page can reach, so one of each lives here and each call passes on the
+// parts it works on.
+struct PageState {
+  Reply reply;
+  Choices choices;
+  Making making;
+  RecordOutput playing;  // the sound being played, made a piece at a time
+  RecordingRead recording;
+  ImageRecord record = {};  // the record a call reads (too large for the stack)
+};
+
+// Constant-initialised, as its parts are: nothing runs before the first call.
+PageState g_page;
+
+// The text the call gives back, written to the stream this returns (closed
+// by the caller): the last call's text is let go.
+std::FILE* start_text(Reply& reply) {
+  std::free(reply.text);
+  reply.text = nullptr;
+  return open_memstream(&reply.text, &reply.text_length);
 }
 
 // The line `format` makes with `argument`, without its line feed, as the
-// error of the last call.
-void set_error(const char* format, const char* argument = "", const char* second = "") {
-  std::snprintf(g_error, sizeof g_error, format, argument, second);
-  g_error[std::strcspn(g_error, "\n")] = '\0';
+// error of the call.
+void set_error(Reply& reply, const char* format, const char* argument = "", const char* second = "") {
+  std::snprintf(reply.error, sizeof reply.error, format, argument, second);
+  reply.error[std::strcspn(reply.error, "\n")] = '\0';
+}
+
+// The format called `name`; null, with the error set (naming those there
+// are), when none is.
+const FormatEntry* format_named(const char* name, Reply& reply) {
+  const FormatEntry* format = find_format_by_name(name);
+  if (format == nullptr) {
+    char list[160];
+    format_list(list, sizeof list);
+    set_error(reply, kUnknownFormat, name, list);
+  }
+  return format;
 }
 
 // Reads the format and header values as the command line's options would
 // give them; an empty text is an option not given. False, with the error
 // set, where the command line would refuse them.
-bool read_options(const char* from, const char* load, const char* exec, const char* attr, const char* name,
-                  const FormatEntry*& format, HeaderOverrides& overrides) {
-  g_error[0] = '\0';
+bool read_options(Reply& reply, const char* from, const char* load, const char* exec, const char* attr,
+                  const char* name, const FormatEntry*& format, HeaderOverrides& overrides) {
+  reply.error[0] = '\0';
   format = nullptr;
-  if (*from != '\0' && (format = find_format_by_name(from)) == nullptr) {
-    char list[160];
-    format_list(list, sizeof list);
-    set_error(kUnknownFormat, from, list);
-    return false;
-  }
+  if (*from != '\0' && (format = format_named(from, reply)) == nullptr) return false;
   struct Edit {
     HeaderValue value;
     const char* text;
@@ -86,105 +123,163 @@ bool read_options(const char* from, const char* load, const char* exec, const ch
       {HeaderValue::load, load}, {HeaderValue::exec, exec}, {HeaderValue::attr, attr}, {HeaderValue::name, name}};
   for (const Edit& edit : edits) {
     if (*edit.text == '\0') continue;
-    if (!take_header_value(edit.value, edit.text, overrides, g_error, sizeof g_error)) {
-      g_error[std::strcspn(g_error, "\n")] = '\0';
+    if (!take_header_value(edit.value, edit.text, overrides, reply.error, sizeof reply.error)) {
+      reply.error[std::strcspn(reply.error, "\n")] = '\0';
       return false;
     }
   }
   if (format != nullptr && !format->carries_values && !overrides.has_load) {
-    set_error(kBinNeedsLoad);
+    set_error(reply, kBinNeedsLoad);
     return false;
   }
   return true;
 }
 
 // Appends `length` bytes to the output, growing it as needed.
-bool append_output(const unsigned char* bytes, std::size_t length) {
+bool append_output(Reply& reply, const unsigned char* bytes, std::size_t length) {
   if (length == 0) return true;
-  if (g_output_length + length > g_output_room) {
-    const std::size_t room = (g_output_length + length) * 2;
-    auto* grown = static_cast<unsigned char*>(std::realloc(g_output, room));
+  if (reply.output_length + length > reply.output_room) {
+    const std::size_t room = (reply.output_length + length) * 2;
+    auto* grown = static_cast<unsigned char*>(std::realloc(reply.output, room));
     if (grown == nullptr) {
-      set_error("%s", "out of memory");
+      set_error(reply, "%s", kOutOfMemory);
       return false;
     }
-    g_output = grown;
-    g_output_room = room;
+    reply.output = grown;
+    reply.output_room = room;
   }
-  std::memcpy(g_output + g_output_length, bytes, length);
-  g_output_length += length;
+  std::memcpy(reply.output + reply.output_length, bytes, length);
+  reply.output_length += length;
   return true;
 }
 
-// Converts record `number` (from 1) of these bytes to `to` and appends it
-// to the output. False, with the error set, when it cannot be.
-bool append_record(const unsigned char* bytes, int length, const char* path, const char* from, int number,
-                   const char* load, const char* exec, const char* attr, const char* name) {
-  const FormatEntry* format = nullptr;
-  HeaderOverrides overrides;
-  if (!read_options(from, load, exec, attr, name, format, overrides)) return false;
-  ByteSource source;
-  source_from_memory(source, bytes, static_cast<std::size_t>(length));
-  ImageReader reader;
-  start_image(reader, source, format);
-  reader.state.dialect = g_dialect;
-  RecordReport report;
-  bool found = false, added = false;
-  while (!found && next_record(reader, g_record, report)) {
+// A record as the page asks for it: record `number` (from 1) of these
+// bytes, read as `from`, with these header values ("" for one not given).
+struct RecordAsked {
+  const unsigned char* bytes;
+  int length;
+  const char* path;
+  const char* from;
+  int number;
+  const char* load;
+  const char* exec;
+  const char* attr;
+  const char* name;
+};
+
+// Reads on to record `number` (from 1), into `record` and `report`. False,
+// with the error set, when a record on the way is refused or the image
+// holds fewer.
+bool read_to_record(ImageReader& reader, int number, ImageRecord& record, RecordReport& report, Reply& reply) {
+  while (next_record(reader, record, report)) {
     if (report.refusal != Refusal::none) {
-      describe_refusal(report, g_error, sizeof g_error);
-      found = true;
-    } else if (report.number == number) {
-      const OutputStep step = add_to_output(g_records, *report.format, path, report.kept, overrides, g_record);
-      if (step == OutputStep::out_of_memory) set_error("%s", kOutOfMemory);
-      if (step == OutputStep::wraps) set_error("%s", kHexWraps);
-      found = true;
-      added = step == OutputStep::done;
+      describe_refusal(report, reply.error, sizeof reply.error);
+      return false;
     }
+    if (report.number == number) return true;
   }
-  end_image(reader);
-  if (found) return added;
-  std::snprintf(g_error, sizeof g_error, kNoSuchRecord, number, reader.records);
+  std::snprintf(reply.error, sizeof reply.error, kNoSuchRecord, number, reader.records);
   return false;
 }
 
-bool append_to_output(const unsigned char* header, std::size_t header_length, const unsigned char* data,
-                      std::size_t size, void*) {
-  return append_output(header, header_length) && append_output(data, size);
+// Converts the record asked for, reading BASIC in `dialect`, and adds it
+// to `records`. False, with the error set, when it cannot be.
+bool append_record(const RecordAsked& asked, const BasicDialect* dialect, ImageRecord& record, RecordOutput& records,
+                   Reply& reply) {
+  const FormatEntry* format = nullptr;
+  HeaderOverrides overrides;
+  if (!read_options(reply, asked.from, asked.load, asked.exec, asked.attr, asked.name, format, overrides)) return false;
+  ByteSource source;
+  source_from_memory(source, asked.bytes, static_cast<std::size_t>(asked.length));
+  ImageReader reader;
+  start_image(reader, source, format);
+  reader.state.dialect = dialect;
+  RecordReport report;
+  bool added = false;
+  if (read_to_record(reader, asked.number, record, report, reply)) {
+    const OutputStep step = add_to_output(records, *report.format, asked.path, report.kept, overrides, record);
+    if (step == OutputStep::out_of_memory) set_error(reply, "%s", kOutOfMemory);
+    if (step == OutputStep::wraps) set_error(reply, "%s", kHexWraps);
+    added = step == OutputStep::done;
+  }
+  end_image(reader);
+  return added;
 }
 
-// Starts an output of `target` records.
-void start_records(const FormatEntry& target) {
-  g_output_length = 0;
-  start_output(g_records, target, g_signal, g_rate, append_to_output, nullptr);
+// The sink of every output: the reply's bytes.
+bool append_to_output(const unsigned char* header, std::size_t header_length, const unsigned char* data,
+                      std::size_t size, void* reply) {
+  return append_output(*static_cast<Reply*>(reply), header, header_length) &&
+         append_output(*static_cast<Reply*>(reply), data, size);
+}
+
+// Starts an output of `target` records into the reply's bytes, the sound
+// in `signal` at `rate`.
+void start_records(RecordOutput& records, const FormatEntry& target, const TapeSignal& signal, unsigned rate,
+                   Reply& reply) {
+  reply.output_length = 0;
+  start_output(records, target, signal, rate, append_to_output, &reply);
 }
 
 // Ends the output (the sound is made now); false (the error set) when it
 // cannot be.
-bool finish_records() {
-  const OutputStep step = finish_output(g_records, true);
-  if (step == OutputStep::too_long) set_error("%s", kTooLongForWav);
-  if (step == OutputStep::out_of_memory) set_error("%s", kOutOfMemory);
+bool finish_records(RecordOutput& records, Reply& reply) {
+  const OutputStep step = finish_output(records, true);
+  if (step == OutputStep::too_long) set_error(reply, "%s", kTooLongForWav);
+  if (step == OutputStep::out_of_memory) set_error(reply, "%s", kOutOfMemory);
   return step == OutputStep::done;
 }
 
-bool take_rate(int rate) {
-  g_rate = rate == 0 ? kDefaultSampleRate : static_cast<unsigned>(rate);
-  if (g_rate >= kLowestSampleRate && g_rate <= kHighestSampleRate) return true;
+// The sample rate the page asks for (0 for the default) as `taken`; false,
+// with the error set, where the command line would refuse it.
+bool take_rate(int rate, unsigned& taken, Reply& reply) {
+  taken = rate == 0 ? kDefaultSampleRate : static_cast<unsigned>(rate);
+  if (taken >= kLowestSampleRate && taken <= kHighestSampleRate) return true;
   char text[16];
   std::snprintf(text, sizeof text, "%d", rate);
-  set_error(kBadRate, text);
+  set_error(reply, kBadRate, text);
   return false;
 }
 
-const FormatEntry* target_named(const char* to) {
-  const FormatEntry* target = find_format_by_name(to);
-  if (target == nullptr) {
-    char list[160];
-    format_list(list, sizeof list);
-    set_error(kUnknownFormat, to, list);
+// Starts reading `recording` from these bytes (which stay where they are
+// until the end), its picture traced as it is read where there is room.
+void start_recording(RecordingRead& recording, const unsigned char* bytes, int length, const char* path) {
+  std::snprintf(recording.path, sizeof recording.path, "%s", path);
+  recording.length = static_cast<std::size_t>(length);
+  source_from_memory(recording.source, bytes, recording.length);
+  start_showing(recording.show, recording.path, recording.source, nullptr, nullptr);
+  if (recording.picture == nullptr) {
+    recording.picture = static_cast<RecordingPicture*>(std::malloc(sizeof(RecordingPicture)));
   }
-  return target;
+  recording.show.report_lines = recording.picture != nullptr;
+  if (recording.picture == nullptr) return;
+  recording.picture->programs = 0;
+  start_trace(recording.picture->trace, 0);
+  recording.show.reader.state.trace = &recording.picture->trace;
+}
+
+// The bytes of the record just shown, as the reply's output: mzt, as
+// mcconv convert --to mzt writes them (none for a record refused, none at
+// all when there is no room for them).
+void give_shown_bytes(RecordingRead& recording, Reply& reply) {
+  const RecordReport& report = recording.show.report;
+  // A block without a header: its bytes alone, for "salvage".
+  if (report.tape.block_only) {
+    if (!append_output(reply, shown_record().data, static_cast<std::size_t>(shown_record().SIZE))) {
+      reply.output_length = 0;
+    }
+    return;
+  }
+  // A damaged program's best bytes too, for "salvage".
+  if (report.refusal == Refusal::none || report.tape.salvaged) {
+    RecordBytes& bytes = recording.bytes;
+    bytes.encoding = recording.encoding;
+    edited_record_bytes(*report.format, written_as(*report.format), recording.path, report.kept, HeaderOverrides(),
+                        shown_record(), bytes);
+    if (!append_output(reply, bytes.header, bytes.header_length) || !append_output(reply, bytes.data, bytes.size)) {
+      reply.output_length = 0;
+    }
+  }
 }
 
 }  // namespace
@@ -199,16 +294,17 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* mcconv_inspect(const unsigned char* bytes, int length, const char* path,
                                                 const char* from, const char* load, const char* exec, const char* attr,
                                                 const char* name) {
+  Reply& reply = g_page.reply;
   const FormatEntry* format = nullptr;
   HeaderOverrides overrides;
-  if (!read_options(from, load, exec, attr, name, format, overrides)) return nullptr;
-  std::FILE* out = start_text();
+  if (!read_options(reply, from, load, exec, attr, name, format, overrides)) return nullptr;
+  std::FILE* out = start_text(reply);
   ByteSource source;
   source_from_memory(source, bytes, static_cast<std::size_t>(length));
   Outcome outcome;
   show_image(path, source, format, nullptr, overrides, ShowAs::page, out, outcome);
   std::fclose(out);
-  return g_text;
+  return reply.text;
 }
 
 // Converts record `number` (from 1) of these bytes to `to`, as mcconv
@@ -219,32 +315,39 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_inspect(const unsigned char* bytes, int 
 EMSCRIPTEN_KEEPALIVE int mcconv_convert(const unsigned char* bytes, int length, const char* path, const char* from,
                                         int number, const char* to, const char* load, const char* exec,
                                         const char* attr, const char* name, int several, int rate) {
-  const FormatEntry* target = target_named(to);
-  if (target == nullptr || !take_rate(rate)) return -1;
-  start_records(*target);
-  const bool added = append_record(bytes, length, path, from, number, load, exec, attr, name);
-  if (!added) finish_output(g_records, false);
-  if (!added || !finish_records()) return -1;
+  Reply& reply = g_page.reply;
+  const FormatEntry* target = format_named(to, reply);
+  unsigned sound_rate = 0;
+  if (target == nullptr || !take_rate(rate, sound_rate, reply)) return -1;
+  RecordOutput& records = g_page.making.records;
+  start_records(records, *target, g_page.choices.signal, sound_rate, reply);
+  const RecordAsked asked = {bytes, length, path, from, number, load, exec, attr, name};
+  const bool added = append_record(asked, g_page.choices.dialect, g_page.record, records, reply);
+  if (!added) finish_output(records, false);
+  if (!added || !finish_records(records, reply)) return -1;
   char suffix[16] = "";
   if (several != 0) std::snprintf(suffix, sizeof suffix, "-%d", number);
-  default_output_path(path, nullptr, suffix, target->extension, g_output_name, sizeof g_output_name);
-  return static_cast<int>(g_output_length);
+  default_output_path(path, nullptr, suffix, target->extension, reply.output_name, sizeof reply.output_name);
+  return static_cast<int>(reply.output_length);
 }
 
 // Starts a tape image in `to`, as mcconv join writes it (a recording at
 // `rate`, 0 for 44,100). Returns 0, or -1 with mcconv_error() set when `to`
 // holds one record only.
 EMSCRIPTEN_KEEPALIVE int mcconv_join_start(const char* to, int rate) {
-  g_output_length = 0;
-  finish_output(g_records, false);
-  g_join_format = target_named(to);
-  if (g_join_format == nullptr || !take_rate(rate)) return -1;
-  if (g_join_format->several_records) {
-    start_records(*g_join_format);
+  Making& making = g_page.making;
+  Reply& reply = g_page.reply;
+  reply.output_length = 0;
+  finish_output(making.records, false);
+  making.join_format = format_named(to, reply);
+  unsigned sound_rate = 0;
+  if (making.join_format == nullptr || !take_rate(rate, sound_rate, reply)) return -1;
+  if (making.join_format->several_records) {
+    start_records(making.records, *making.join_format, g_page.choices.signal, sound_rate, reply);
     return 0;
   }
-  set_error(kJoinTargets);
-  g_join_format = nullptr;
+  set_error(reply, kJoinTargets);
+  making.join_format = nullptr;
   return -1;
 }
 
@@ -253,17 +356,22 @@ EMSCRIPTEN_KEEPALIVE int mcconv_join_start(const char* to, int rate) {
 EMSCRIPTEN_KEEPALIVE int mcconv_join_add(const unsigned char* bytes, int length, const char* path, const char* from,
                                          int number, const char* load, const char* exec, const char* attr,
                                          const char* name) {
-  if (g_join_format == nullptr) return -1;
-  if (!append_record(bytes, length, path, from, number, load, exec, attr, name)) return -1;
-  return static_cast<int>(g_output_length);
+  Making& making = g_page.making;
+  Reply& reply = g_page.reply;
+  if (making.join_format == nullptr) return -1;
+  const RecordAsked asked = {bytes, length, path, from, number, load, exec, attr, name};
+  if (!append_record(asked, g_page.choices.dialect, g_page.record, making.records, reply)) return -1;
+  return static_cast<int>(reply.output_length);
 }
 
 // Ends the image: the recording is made now. Returns its length, or -1
 // with mcconv_error() set.
 EMSCRIPTEN_KEEPALIVE int mcconv_join_finish() {
-  if (g_join_format == nullptr) return -1;
-  if (!finish_records()) return -1;
-  return static_cast<int>(g_output_length);
+  Making& making = g_page.making;
+  Reply& reply = g_page.reply;
+  if (making.join_format == nullptr) return -1;
+  if (!finish_records(making.records, reply)) return -1;
+  return static_cast<int>(reply.output_length);
 }
 
 // Starts the sound of the image being joined (to "wav") for a player that
@@ -271,15 +379,17 @@ EMSCRIPTEN_KEEPALIVE int mcconv_join_finish() {
 // is made yet, and other calls may come between the pieces. Returns its
 // length in samples, or -1 with mcconv_error() set.
 EMSCRIPTEN_KEEPALIVE double mcconv_play_start() {
-  finish_output(g_playing, false);
-  if (g_join_format == nullptr || !writes_sound(*g_join_format)) return -1;
-  g_join_format = nullptr;
-  g_playing = g_records;
-  g_records = RecordOutput();
-  const OutputStep step = start_sound(g_playing);
-  if (step == OutputStep::done) return static_cast<double>(g_playing.samples);
-  set_error("%s", step == OutputStep::too_long ? kTooLongForWav : kOutOfMemory);
-  finish_output(g_playing, false);
+  Making& making = g_page.making;
+  RecordOutput& playing = g_page.playing;
+  finish_output(playing, false);
+  if (making.join_format == nullptr || !writes_sound(*making.join_format)) return -1;
+  making.join_format = nullptr;
+  playing = making.records;
+  making.records = RecordOutput();
+  const OutputStep step = start_sound(playing);
+  if (step == OutputStep::done) return static_cast<double>(playing.samples);
+  set_error(g_page.reply, "%s", step == OutputStep::too_long ? kTooLongForWav : kOutOfMemory);
+  finish_output(playing, false);
   return -1;
 }
 
@@ -288,17 +398,17 @@ EMSCRIPTEN_KEEPALIVE double mcconv_play_start() {
 // Returns the piece's length (0 once all is made), or -1 with
 // mcconv_error() set.
 EMSCRIPTEN_KEEPALIVE int mcconv_play_next(double until) {
-  g_output_length = 0;
-  if (g_playing.writer == nullptr) return 0;
+  RecordOutput& playing = g_page.playing;
+  Reply& reply = g_page.reply;
+  reply.output_length = 0;
+  if (playing.writer == nullptr) return 0;
   bool whole = false;
-  const OutputStep step = continue_sound(g_playing, static_cast<std::uint64_t>(until), whole);
-  if (step != OutputStep::done) set_error("%s", kOutOfMemory);
-  if (whole || step != OutputStep::done) finish_output(g_playing, false);
-  return step == OutputStep::done ? static_cast<int>(g_output_length) : -1;
+  const OutputStep step = continue_sound(playing, static_cast<std::uint64_t>(until), whole);
+  if (step != OutputStep::done) set_error(reply, "%s", kOutOfMemory);
+  if (whole || step != OutputStep::done) finish_output(playing, false);
+  return step == OutputStep::done ? static_cast<int>(reply.output_length) : -1;
 }
 
-// True when these bytes take long to read (a recording, which is decoded):
-// the page reads those in its worker.
 EMSCRIPTEN_KEEPALIVE int mcconv_reads_slowly(const unsigned char* bytes, int length) {
   ByteSource source;
   source_from_memory(source, bytes, static_cast<std::size_t>(length));
@@ -311,71 +421,53 @@ EMSCRIPTEN_KEEPALIVE int mcconv_reads_slowly(const unsigned char* bytes, int len
 // Starts reading these bytes (which stay where they are until the end)
 // record by record.
 EMSCRIPTEN_KEEPALIVE void mcconv_recording_start(const unsigned char* bytes, int length, const char* path) {
-  std::snprintf(g_recording_path, sizeof g_recording_path, "%s", path);
-  g_recording_length = static_cast<std::size_t>(length);
-  source_from_memory(g_recording, bytes, g_recording_length);
-  start_showing(g_show, g_recording_path, g_recording, nullptr, nullptr);
-  if (g_picture == nullptr) g_picture = static_cast<RecordingPicture*>(std::malloc(sizeof(RecordingPicture)));
-  g_show.report_lines = g_picture != nullptr;
-  if (g_picture == nullptr) return;
-  g_picture->programs = 0;
-  start_trace(g_picture->trace, 0);
-  g_show.reader.state.trace = &g_picture->trace;
+  start_recording(g_page.recording, bytes, length, path);
 }
 
 // The next record, as mcconv_inspect shows it, with its mzt bytes (as
 // mcconv convert --to mzt writes them) in mcconv_output(), of
 // mcconv_output_length() bytes (0 for a record refused). Null at the end.
 EMSCRIPTEN_KEEPALIVE const char* mcconv_recording_next() {
-  std::FILE* out = start_text();
+  RecordingRead& recording = g_page.recording;
+  Reply& reply = g_page.reply;
+  std::FILE* out = start_text(reply);
   Outcome outcome;
-  const bool more = show_next_record(g_show, HeaderOverrides(), ShowAs::page, out, outcome);
+  const bool more = show_next_record(recording.show, HeaderOverrides(), ShowAs::page, out, outcome);
   std::fclose(out);
-  g_output_length = 0;
+  reply.output_length = 0;
   if (!more) return nullptr;
-  const RecordReport& report = g_show.report;
-  if (g_picture != nullptr) add_to_picture(*g_picture, report, shown_record());
-  // A block without a header: its bytes alone, for "salvage".
-  if (report.tape.block_only) {
-    if (!append_output(shown_record().data, static_cast<std::size_t>(shown_record().SIZE))) g_output_length = 0;
-    return g_text;
-  }
-  // A damaged program's best bytes too, for "salvage".
-  if (report.refusal == Refusal::none || report.tape.salvaged) {
-    g_bytes.encoding = g_encoding;
-    edited_record_bytes(*report.format, written_as(*report.format), g_recording_path, report.kept, HeaderOverrides(),
-                        shown_record(), g_bytes);
-    if (!append_output(g_bytes.header, g_bytes.header_length) || !append_output(g_bytes.data, g_bytes.size)) {
-      g_output_length = 0;
-    }
-  }
-  return g_text;
+  if (recording.picture != nullptr) add_to_picture(*recording.picture, recording.show.report, shown_record());
+  give_shown_bytes(recording, reply);
+  return reply.text;
 }
 
 // The picture of the recording read last, as SVG: its level over time with
 // each program and block marked, the pulse widths, each damaged place.
 EMSCRIPTEN_KEEPALIVE const char* mcconv_recording_picture() {
-  std::FILE* out = start_text();
-  const bool written = g_picture != nullptr && write_picture(*g_picture, g_recording_path, out);
+  const RecordingRead& recording = g_page.recording;
+  std::FILE* out = start_text(g_page.reply);
+  const bool written = recording.picture != nullptr && write_picture(*recording.picture, recording.path, out);
   std::fclose(out);
-  return written ? g_text : nullptr;
+  return written ? g_page.reply.text : nullptr;
 }
 
 // How much of the recording has been read, in thousandths.
 EMSCRIPTEN_KEEPALIVE int mcconv_recording_progress() {
-  return g_recording_length == 0 ? 1000 : static_cast<int>(g_recording.taken * 1000 / g_recording_length);
+  const RecordingRead& recording = g_page.recording;
+  return recording.length == 0 ? 1000 : static_cast<int>(recording.source.taken * 1000 / recording.length);
 }
 
 // The name mcconv convert gives record `number` of `path` in `to` (with -N
 // when the image holds `several`).
 EMSCRIPTEN_KEEPALIVE const char* mcconv_name_output(const char* path, int number, int several, const char* to) {
-  const FormatEntry* target = target_named(to);
+  Reply& reply = g_page.reply;
+  const FormatEntry* target = format_named(to, reply);
   char suffix[16] = "";
   if (several != 0) std::snprintf(suffix, sizeof suffix, "-%d", number);
-  g_output_name[0] = '\0';
+  reply.output_name[0] = '\0';
   if (target != nullptr)
-    default_output_path(path, nullptr, suffix, target->extension, g_output_name, sizeof g_output_name);
-  return g_output_name;
+    default_output_path(path, nullptr, suffix, target->extension, reply.output_name, sizeof reply.output_name);
+  return reply.output_name;
 }
 
 // Why `text` cannot be the record's `which` ("load", "exec", "attr" or
@@ -401,7 +493,7 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_check_value(const char* which, const cha
 // The formats, in the table's order, as JSON: each one's name, its title
 // in a menu, and whether it holds several records (a tape image).
 EMSCRIPTEN_KEEPALIVE const char* mcconv_formats() {
-  std::FILE* out = start_text();
+  std::FILE* out = start_text(g_page.reply);
   std::size_t count = 0;
   const FormatEntry* formats = all_formats(count);
   std::fputc('[', out);
@@ -412,13 +504,13 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_formats() {
   }
   std::fputs("]", out);
   std::fclose(out);
-  return g_text;
+  return g_page.reply.text;
 }
 
 // The machines the sound can be made for, as JSON: each one's name, its
 // signal, the machines that signal is for, and whether it has a fast layout.
 EMSCRIPTEN_KEEPALIVE const char* mcconv_machines() {
-  std::FILE* out = start_text();
+  std::FILE* out = start_text(g_page.reply);
   std::size_t count = 0;
   const TapeMachine* machines = all_machines(count);
   std::fputc('[', out);
@@ -429,63 +521,52 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_machines() {
   }
   std::fputs("]", out);
   std::fclose(out);
-  return g_text;
+  return g_page.reply.text;
 }
 
-// The sound from now on is for `machine` ("" for the default), in its fast
-// layout when `fast`, as mcconv's --machine and --fast make it. Returns 0,
-// or -1 with mcconv_error() set where the command line would refuse them.
 // What is inside record `number` (from 1) of these bytes read as `from`:
 // its BASIC listing or disassembly, or with `hex` its hex dump, as mcconv
 // list prints it. Null, with mcconv_error() set, when the record cannot be
 // read; a warning (a listing that stops short) is left in mcconv_error().
 EMSCRIPTEN_KEEPALIVE const char* mcconv_list(const unsigned char* bytes, int length, const char* path, const char* from,
                                              int number, int hex) {
+  Reply& reply = g_page.reply;
+  ImageRecord& record = g_page.record;
   const FormatEntry* format = nullptr;
   HeaderOverrides overrides;
-  if (!read_options(from, "", "", "", "", format, overrides)) return nullptr;
+  if (!read_options(reply, from, "", "", "", "", format, overrides)) return nullptr;
   ByteSource source;
   source_from_memory(source, bytes, static_cast<std::size_t>(length));
   ImageReader reader;
   start_image(reader, source, format);
   RecordReport report;
-  bool found = false;
-  while (!found && next_record(reader, g_record, report)) {
-    if (report.refusal != Refusal::none) {
-      describe_refusal(report, g_error, sizeof g_error);
-      end_image(reader);
-      return nullptr;
-    }
-    found = report.number == number;
-  }
+  const bool found = read_to_record(reader, number, record, report, reply);
   end_image(reader);
-  if (!found) {
-    std::snprintf(g_error, sizeof g_error, kNoSuchRecord, number, reader.records);
-    return nullptr;
-  }
+  if (!found) return nullptr;
   bool unknown_basic = false;
-  ContentView view = content_view_of(g_record, unknown_basic);
+  ContentView view = content_view_of(record, unknown_basic);
   if (unknown_basic && hex == 0)
-    std::snprintf(g_error, sizeof g_error, kUnknownBasic, static_cast<unsigned>(g_record.DTADR));
+    std::snprintf(reply.error, sizeof reply.error, kUnknownBasic, static_cast<unsigned>(record.DTADR));
   if (hex != 0) view = ContentView::hex_dump;
-  std::FILE* out = start_text();
-  ContentTarget target = {out, false, path, number, g_error, sizeof g_error};
+  std::FILE* out = start_text(reply);
+  ContentTarget target = {out, false, path, number, reply.error, sizeof reply.error};
   Outcome outcome;
-  show_content(g_record, view, target, outcome);
+  show_content(record, view, target, outcome);
   std::fclose(out);
-  return g_text;
+  return reply.text;
 }
 
 // The machine whose BASIC a listing is tokenised in ("mz80k", "mz80a",
 // "mz700"); -1 for another name.
 EMSCRIPTEN_KEEPALIVE int mcconv_set_basic_machine(const char* machine) {
-  g_dialect = find_basic_dialect(machine);
-  return g_dialect != nullptr ? 0 : -1;
+  Choices& choices = g_page.choices;
+  choices.dialect = find_basic_dialect(machine);
+  return choices.dialect != nullptr ? 0 : -1;
 }
 
 // The BASIC dialects, as JSON: each one's machine and name.
 EMSCRIPTEN_KEEPALIVE const char* mcconv_basic_dialects() {
-  std::FILE* out = start_text();
+  std::FILE* out = start_text(g_page.reply);
   std::size_t count = 0;
   const BasicDialect* dialects = all_basic_dialects(count);
   std::fputc('[', out);
@@ -495,29 +576,33 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_basic_dialects() {
   }
   std::fputc(']', out);
   std::fclose(out);
-  return g_text;
+  return g_page.reply.text;
 }
 
+// The sound from now on is for `machine` ("" for the default), in its fast
+// layout when `fast`, as mcconv's --machine and --fast make it. Returns 0,
+// or -1 with mcconv_error() set where the command line would refuse them.
 EMSCRIPTEN_KEEPALIVE int mcconv_set_signal(const char* machine, int fast) {
+  Reply& reply = g_page.reply;
   SignalChoice choice;
   choice.fast = fast != 0;
-  g_error[0] = '\0';
+  reply.error[0] = '\0';
   if (*machine != '\0' && (choice.machine = find_machine(machine)) == nullptr) {
-    set_error("unknown machine '%s'", machine);  // the page offers only the table's
+    set_error(reply, "unknown machine '%s'", machine);  // the page offers only the table's
     return -1;
   }
-  if (chosen_signal(choice, g_signal)) return 0;
+  if (chosen_signal(choice, g_page.choices.signal)) return 0;
   // The command line's words, without its name.
-  std::snprintf(g_error, sizeof g_error, kNoFastLayout + std::strlen("mcconv: "), choice.machine->signal->machines,
-                kFastSignal.machines);
-  g_error[std::strcspn(g_error, "\n")] = '\0';
+  std::snprintf(reply.error, sizeof reply.error, kNoFastLayout + std::strlen("mcconv: "),
+                choice.machine->signal->machines, kFastSignal.machines);
+  reply.error[std::strcspn(reply.error, "\n")] = '\0';
   return -1;
 }
 
-EMSCRIPTEN_KEEPALIVE int mcconv_output_length() { return static_cast<int>(g_output_length); }
+EMSCRIPTEN_KEEPALIVE int mcconv_output_length() { return static_cast<int>(g_page.reply.output_length); }
 
-EMSCRIPTEN_KEEPALIVE const unsigned char* mcconv_output() { return g_output; }
-EMSCRIPTEN_KEEPALIVE const char* mcconv_output_name() { return g_output_name; }
-EMSCRIPTEN_KEEPALIVE const char* mcconv_error() { return g_error; }
+EMSCRIPTEN_KEEPALIVE const unsigned char* mcconv_output() { return g_page.reply.output; }
+EMSCRIPTEN_KEEPALIVE const char* mcconv_output_name() { return g_page.reply.output_name; }
+EMSCRIPTEN_KEEPALIVE const char* mcconv_error() { return g_page.reply.error; }
 
 }  // extern "C"
