@@ -34,8 +34,6 @@ ByteSource g_input;
 OutputFile g_output;
 RecordOutput g_records;
 
-constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
-
 // Writes `record` to `path` ("-": standard output). Returns false, after
 // reporting why, when nothing was made.
 bool write_record(const char* input, const char* path, const ConversionOptions& options, const FileIdentity& identity,
@@ -63,8 +61,8 @@ bool output_path_for(const char* input, int number, bool damaged, const Conversi
   }
   // A salvaged program's name says it is damaged: game.damaged.mzt.
   char suffix[32] = "";
-  if (options.all_records) std::snprintf(suffix, sizeof suffix, "-%d", number);
-  if (damaged) std::snprintf(suffix + std::strlen(suffix), sizeof suffix - std::strlen(suffix), ".damaged");
+  const std::size_t numbered = options.all_records ? write_number_suffix(number, suffix, sizeof suffix) : 0;
+  if (damaged) std::snprintf(suffix + numbered, sizeof suffix - numbered, ".damaged");
   if (default_output_path(input, options.folder, suffix, options.to->extension, path, sizeof path)) return true;
   char reason[kReasonCapacity];
   std::snprintf(reason, sizeof reason, kCannotCreate, std::strerror(ENAMETOOLONG));

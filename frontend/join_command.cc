@@ -28,8 +28,6 @@ ByteSource g_input;
 OutputFile g_output;
 RecordOutput g_records;
 
-constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
-
 // Appends every record of `input` to the image, counting them in `joined`.
 // Returns false when one cannot be read (reported), but for a program of a
 // recording, which is left out with a warning, or written.
