@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/command_run.h"
 #include "frontend/commands.h"
 #include "frontend/conversion_options.h"
 #include "frontend/conversion_output.h"
@@ -18,7 +19,6 @@
 #include "frontend/written_paths.h"
 #include "platform/interrupts.h"
 #include "platform/output_file.h"
-#include "platform/plain_new.h"
 
 namespace {
 
@@ -313,6 +313,7 @@ int convert_all(ConvertRun& run, int argc, char* argv[]) {
     return 1;
   }
   for (int i = 0; i < options.file_count; ++i) convert_file(run, options.files[i]);
+  forget_written(run.written);
   return run.outcome.status;
 }
 
@@ -321,14 +322,4 @@ int convert_all(ConvertRun& run, int argc, char* argv[]) {
 const CommandSyntax kConvertSyntax = {"convert", kConvertOptions, sizeof kConvertOptions / sizeof kConvertOptions[0],
                                       kConvertUsage};
 
-int run_convert(int argc, char* argv[]) {
-  ConvertRun* run = plain_new<ConvertRun>();
-  if (run == nullptr) {
-    report_problem(kConvertSyntax.name, kOutOfMemory);
-    return 1;
-  }
-  const int status = convert_all(*run, argc, argv);
-  forget_written(run->written);
-  plain_delete(run);
-  return status;
-}
+int run_convert(int argc, char* argv[]) { return run_command(kConvertSyntax.name, convert_all, argc, argv); }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/command_run.h"
 #include "frontend/commands.h"
 #include "frontend/conversion_options.h"
 #include "frontend/image_reader.h"
@@ -135,13 +136,4 @@ int show_all(InfoRun& run, int argc, char* argv[]) {
 
 const CommandSyntax kInfoSyntax = {"info", kInfoOptions, sizeof kInfoOptions / sizeof kInfoOptions[0], kInfoUsage};
 
-int run_info(int argc, char* argv[]) {
-  InfoRun* run = plain_new<InfoRun>();
-  if (run == nullptr) {
-    report_problem(kInfoSyntax.name, kOutOfMemory);
-    return 1;
-  }
-  const int status = show_all(*run, argc, argv);
-  plain_delete(run);
-  return status;
-}
+int run_info(int argc, char* argv[]) { return run_command(kInfoSyntax.name, show_all, argc, argv); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/command_run.h"
 #include "frontend/commands.h"
 #include "frontend/conversion_options.h"
 #include "frontend/conversion_output.h"
@@ -14,7 +15,6 @@
 #include "frontend/report.h"
 #include "platform/interrupts.h"
 #include "platform/output_file.h"
-#include "platform/plain_new.h"
 
 namespace {
 
@@ -115,13 +115,4 @@ int join_all(JoinRun& run, int argc, char* argv[]) {
 
 const CommandSyntax kJoinSyntax = {"join", kJoinOptions, sizeof kJoinOptions / sizeof kJoinOptions[0], kJoinUsage};
 
-int run_join(int argc, char* argv[]) {
-  JoinRun* run = plain_new<JoinRun>();
-  if (run == nullptr) {
-    report_problem(kJoinSyntax.name, kOutOfMemory);
-    return 1;
-  }
-  const int status = join_all(*run, argc, argv);
-  plain_delete(run);
-  return status;
-}
+int run_join(int argc, char* argv[]) { return run_command(kJoinSyntax.name, join_all, argc, argv); }

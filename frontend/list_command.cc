@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/command_run.h"
 #include "frontend/commands.h"
 #include "frontend/content_views.h"
 #include "frontend/conversion_options.h"
@@ -14,7 +15,6 @@
 #include "frontend/refusal_text.h"
 #include "frontend/report.h"
 #include "frontend/signal_options.h"
-#include "platform/plain_new.h"
 
 namespace {
 
@@ -137,13 +137,4 @@ int list_all(ListRun& run, int argc, char* argv[]) {
 
 const CommandSyntax kListSyntax = {"list", kListOptions, sizeof kListOptions / sizeof kListOptions[0], kListUsage};
 
-int run_list(int argc, char* argv[]) {
-  ListRun* run = plain_new<ListRun>();
-  if (run == nullptr) {
-    report_problem(kListSyntax.name, kOutOfMemory);
-    return 1;
-  }
-  const int status = list_all(*run, argc, argv);
-  plain_delete(run);
-  return status;
-}
+int run_list(int argc, char* argv[]) { return run_command(kListSyntax.name, list_all, argc, argv); }
