@@ -56,7 +56,7 @@ int wanted_record(const ConversionOptions& options) { return options.record != 0
 // A program whose best bytes --salvage writes, or a block without a header.
 bool salvageable(const RecordReport& report) { return report.tape.salvaged || report.tape.block_only; }
 
-// Writes `record` to `path` ("-": standard output). Returns false, after
+// Writes run.record to `path` ("-": standard output). Returns false, after
 // reporting why, when nothing was made.
 bool write_record(ConvertRun& run, const char* input, const char* path, const ConversionOptions& options,
                   const FileIdentity& identity, const RecordReport& report) {
