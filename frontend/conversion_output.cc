@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
-
 void report_error(const char* path, const char* format, int error) {
   char reason[kReasonCapacity];
   std::snprintf(reason, sizeof reason, format, std::strerror(error));

@@ -4,6 +4,7 @@
 #ifndef FRONTEND_CONVERSION_OUTPUT_H_
 #define FRONTEND_CONVERSION_OUTPUT_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "formats/image_record.h"
@@ -13,6 +14,9 @@
 #include "frontend/report.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
+
+// Room for a line about an output: its path and the words around it.
+constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
 
 // Opens `path` ("-": standard output, which takes no binary data on a
 // terminal without --force) for `options`. `input` (may be null) is the file

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/command_run.h"
 #include "frontend/commands.h"
 #include "frontend/conversion_options.h"
 #include "frontend/conversion_output.h"
@@ -27,28 +28,63 @@ const OptionId kConvertOptions[] = {
     OptionId::machine, OptionId::fast, OptionId::pulses, OptionId::salvage,   OptionId::verbose,     OptionId::help,
 };
 
-// Static: 64 KiB records and 8 KiB of paths, the same for every file, so
-// memory does not grow with the number of files.
-ImageRecord g_record, g_scratch;
-ByteSource g_input;
-OutputFile g_output;
-RecordOutput g_records;
+// What convert keeps while it runs, from plain_new: 64 KiB records and 8 KiB
+// of paths, the same for every file, so that memory does not grow with the
+// number of files and nothing large is on the stack.
+struct ConvertRun {
+  ConversionOptions options;
+  Outcome outcome;
+  ImageRecord record{}, scratch{};  // scratch: the records after the one asked for, counted
+  ByteSource input;
+  OutputFile output;
+  RecordOutput records;
+  WrittenPaths written;  // the outputs made so far
+};
 
-constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
+// What reading one input's records came to.
+struct RecordsRead {
+  RecordReport report;   // of the record read last: the one to write, once found
+  bool found = false;    // the record asked for, to be written
+  bool refused = false;  // a refusal that ends the input, reported
+  bool skipped = false;  // --all-records: a program passed over
+  int written = 0;       // --all-records: the records written
+  int ignored = 0;       // the records after the first, without --record
+};
 
-// Writes `record` to `path` ("-": standard output). Returns false, after
+int wanted_record(const ConversionOptions& options) { return options.record != 0 ? options.record : 1; }
+
+// A program whose best bytes --salvage writes, or a block without a header.
+bool salvageable(const RecordReport& report) { return report.tape.salvaged || report.tape.block_only; }
+
+// Writes run.record to `path` ("-": standard output). Returns false, after
 // reporting why, when nothing was made.
-bool write_record(const char* input, const char* path, const ConversionOptions& options, const FileIdentity& identity,
-                  const RecordReport& report, ImageRecord& record) {
-  if (!open_conversion_output(path, options, &identity, g_output)) return false;
-  OutputSink sink{&g_output, 0};
-  start_conversion_records(g_records, options, sink);
-  OutputStep step = add_to_output(g_records, *report.format, input, report.kept, options.overrides, record);
-  const OutputStep finished = finish_output(g_records, step == OutputStep::done);
+bool write_record(ConvertRun& run, const char* input, const char* path, const ConversionOptions& options,
+                  const FileIdentity& identity, const RecordReport& report) {
+  if (!open_conversion_output(path, options, &identity, run.output)) return false;
+  OutputSink sink{&run.output, 0};
+  start_conversion_records(run.records, options, sink);
+  OutputStep step = add_to_output(run.records, *report.format, input, report.kept, options.overrides, run.record);
+  const OutputStep finished = finish_output(run.records, step == OutputStep::done);
   if (step == OutputStep::done) step = finished;
-  if (!finish_conversion_output(g_output, step_succeeded(step, path), sink.error, path)) return false;
-  tell_written(input, path, options, record);
-  tell_sound(path, options, g_records.samples);
+  if (!finish_conversion_output(run.output, step_succeeded(step, path), sink.error, path)) return false;
+  tell_written(input, path, options, run.record);
+  tell_sound(path, options, run.records.samples);
+  return true;
+}
+
+// Writes the record to `path`, which no earlier input of the run may have
+// written. Returns false, reported, when nothing was made.
+bool write_new_output(ConvertRun& run, const char* input, const char* path, const ConversionOptions& options,
+                      const FileIdentity& identity, const RecordReport& report) {
+  const bool file = !is_standard_stream(path);
+  if (file && written_before(run.written, path)) {
+    char reason[kReasonCapacity];
+    std::snprintf(reason, sizeof reason, kWrittenBefore, path);
+    report_problem(input_name(input), reason);
+    return false;
+  }
+  if (!write_record(run, input, path, options, identity, report)) return false;
+  if (file) note_written(run.written, path);
   return true;
 }
 
@@ -63,8 +99,8 @@ bool output_path_for(const char* input, int number, bool damaged, const Conversi
   }
   // A salvaged program's name says it is damaged: game.damaged.mzt.
   char suffix[32] = "";
-  if (options.all_records) std::snprintf(suffix, sizeof suffix, "-%d", number);
-  if (damaged) std::snprintf(suffix + std::strlen(suffix), sizeof suffix - std::strlen(suffix), ".damaged");
+  const std::size_t numbered = options.all_records ? write_number_suffix(number, suffix, sizeof suffix) : 0;
+  if (damaged) std::snprintf(suffix + numbered, sizeof suffix - numbered, ".damaged");
   if (default_output_path(input, options.folder, suffix, options.to->extension, path, sizeof path)) return true;
   char reason[kReasonCapacity];
   std::snprintf(reason, sizeof reason, kCannotCreate, std::strerror(ENAMETOOLONG));
@@ -72,33 +108,10 @@ bool output_path_for(const char* input, int number, bool damaged, const Conversi
   return false;
 }
 
-// Converts one record and reports what to: false when it failed. A
-// salvaged one is written with a warning that says what is doubtful.
-bool convert_record(const char* input, const RecordReport& report, const FileIdentity& identity,
-                    const ConversionOptions& options, Outcome& outcome) {
-  char path[kOutputPathCapacity];
-  const bool damaged = report.tape.salvaged || (report.tape.block_only && !report.tape.checksum_right);
-  // A block without a header has no values for a header: its bytes alone.
-  ConversionOptions as_bytes = options;
-  if (report.tape.block_only) as_bytes.to = find_format_by_name("bin");
-  if (!output_path_for(input, report.number, damaged, as_bytes, path)) {
-    outcome.failed();
-    return false;
-  }
-  const bool file = !is_standard_stream(path);
-  if (file && written_before(path)) {
-    char reason[kReasonCapacity];
-    std::snprintf(reason, sizeof reason, kWrittenBefore, path);
-    report_problem(input_name(input), reason);
-    outcome.failed();
-    return false;
-  }
-  if (!write_record(input, path, as_bytes, identity, report, g_record)) {
-    outcome.failed();
-    return false;
-  }
-  if (file) note_written(path);
-  if (report.trailing > 0 && (options.verbose || !report.trailing_pad)) {
+// The bytes after the record, and those between Intel HEX records, that
+// the output leaves out or fills.
+void warn_of_trailing_and_filled(const char* input, const RecordReport& report, bool verbose, Outcome& outcome) {
+  if (report.trailing > 0 && (verbose || !report.trailing_pad)) {
     char reason[kReasonCapacity];
     std::snprintf(reason, sizeof reason, report.trailing_pad ? kTrailingPadNote : kTrailingLeftOut,
                   static_cast<unsigned long long>(report.trailing), report.trailing == 1 ? "" : "s");
@@ -111,111 +124,162 @@ bool convert_record(const char* input, const RecordReport& report, const FileIde
     report_problem(input_name(input), reason);
     outcome.warned();
   }
-  if (report.refusal != Refusal::none) {
-    char what[kReasonCapacity], doubtful[256], reason[2 * kReasonCapacity + 256];
-    describe_refusal(report, what, sizeof what);
-    doubtful_text(report.tape, doubtful, sizeof doubtful);
-    if (report.tape.salvaged) {
-      std::snprintf(reason, sizeof reason, kSalvaged, what, output_name(path), doubtful);
-    } else {
-      std::snprintf(reason, sizeof reason, kBlockWritten, what, output_name(path));
-    }
-    report_problem(input_name(input), reason);
-    outcome.warned();
-    return true;
+}
+
+// A refused record written all the same (--salvage, or a block without a
+// header): what was wrong, where it went and what is doubtful in it.
+void warn_of_salvaged(const char* input, const RecordReport& report, const char* path, Outcome& outcome) {
+  char what[kReasonCapacity], doubtful[256], reason[2 * kReasonCapacity + 256];
+  describe_refusal(report, what, sizeof what);
+  doubtful_text(report.tape, doubtful, sizeof doubtful);
+  if (report.tape.salvaged) {
+    std::snprintf(reason, sizeof reason, kSalvaged, what, output_name(path), doubtful);
+  } else {
+    std::snprintf(reason, sizeof reason, kBlockWritten, what, output_name(path));
   }
-  warn_of_short_block(input, report, g_record, outcome);
+  report_problem(input_name(input), reason);
+  outcome.warned();
+}
+
+// Converts the record just read and reports what to: false when it failed.
+// A salvaged one is written with a warning that says what is doubtful.
+bool convert_record(ConvertRun& run, const char* input, const RecordReport& report, const FileIdentity& identity) {
+  char path[kOutputPathCapacity];
+  const bool damaged = report.tape.salvaged || (report.tape.block_only && !report.tape.checksum_right);
+  // A block without a header has no values for a header: its bytes alone.
+  ConversionOptions as_bytes = run.options;
+  if (report.tape.block_only) as_bytes.to = find_format_by_name("bin");
+  if (!output_path_for(input, report.number, damaged, as_bytes, path) ||
+      !write_new_output(run, input, path, as_bytes, identity, report)) {
+    run.outcome.failed();
+    return false;
+  }
+  warn_of_trailing_and_filled(input, report, run.options.verbose, run.outcome);
+  if (report.refusal != Refusal::none) {
+    warn_of_salvaged(input, report, path, run.outcome);
+  } else {
+    warn_of_short_block(input, report, run.record, run.outcome);
+  }
   return true;
 }
 
-void convert_file(const char* input, const ConversionOptions& options, Outcome& outcome) {
-  FileIdentity identity;
+// Why the record was refused, and what --salvage would do for it.
+void report_refusal(const char* input, const RecordReport& report) {
   char reason[kReasonCapacity];
-  if (!open_named_input(input, g_input, identity, reason, sizeof reason)) {
-    outcome.failed();
-    return;
+  describe_refusal(report, reason, sizeof reason);
+  if (salvageable(report)) std::strncat(reason, kSalvageHint, sizeof reason - std::strlen(reason) - 1);
+  report_problem(input_name(input), reason);
+}
+
+// A refused record. A program of a recording that could not be read is
+// passed over: the recording goes on, and every program read whole is
+// given. The one asked for by number, or an input that gives nothing, is an
+// error. Returns false when the input's reading ends here.
+bool pass_over_refused(const ConversionOptions& options, const char* input, RecordsRead& read) {
+  const bool asked_for = !options.all_records && read.report.number == wanted_record(options);
+  if (read.report.tape.present && !asked_for) {
+    if (options.all_records) {
+      report_refusal(input, read.report);
+      read.skipped = true;
+    }
+    return true;
   }
+  report_refusal(input, read.report);
+  read.refused = true;
+  return false;
+}
+
+// Takes the record just read: writes it (--all-records), keeps it as the one
+// asked for, or passes over it. Returns false when the input's reading ends
+// here.
+bool take_record(ConvertRun& run, const char* input, const FileIdentity& identity, ImageReader& reader,
+                 RecordsRead& read) {
+  const ConversionOptions& options = run.options;
+  const RecordReport& report = read.report;
+  const bool asked_for = report.number == wanted_record(options);
+  if (options.salvage && salvageable(report)) {
+    if (options.all_records) {
+      read.written += convert_record(run, input, report, identity) ? 1 : 0;
+      read.skipped = true;
+      return true;
+    }
+    if (asked_for) {
+      read.found = true;
+      return false;
+    }
+  }
+  if (report.refusal != Refusal::none) return pass_over_refused(options, input, read);
+  if (options.all_records) {
+    read.written += convert_record(run, input, report, identity) ? 1 : 0;
+    return true;
+  }
+  if (!asked_for) return true;
+  read.found = true;
+  if (options.record == 0 && report.more) read.ignored = count_remaining_records(reader, run.scratch);
+  return false;
+}
+
+// Opens `input`; false, reported, when it cannot be read.
+bool open_input(ConvertRun& run, const char* input, FileIdentity& identity) {
+  char reason[kReasonCapacity];
+  if (!open_named_input(input, run.input, identity, reason, sizeof reason)) return false;
   // Interrupts are held only while reading from a disk: a pipe or a terminal
   // may make the run wait, and Ctrl-C must work then.
-  if (!g_input.regular) {
+  if (!run.input.regular) {
     if (const int signal = pending_interrupt()) end_by_interrupt(signal);
     release_interrupts();
   }
-  ImageReader reader;
-  start_image(reader, g_input, options.from, options.family);
-  reader.state.dialect = options.dialect;
-  const int wanted = options.record != 0 ? options.record : 1;
-  RecordReport report;
-  bool found = false, refused = false, skipped = false;
-  int ignored = 0, written = 0;
-  while (next_record(reader, g_record, report)) {
-    const bool salvageable = report.tape.salvaged || report.tape.block_only;
-    const bool salvage = options.salvage && salvageable;
-    if (salvage && options.all_records) {
-      written += convert_record(input, report, identity, options, outcome) ? 1 : 0;
-      skipped = true;
-      continue;
-    }
-    if (salvage && report.number == wanted) {
-      found = true;
-      break;
-    }
-    if (report.refusal != Refusal::none) {
-      // A program of a recording that could not be read is passed over: the
-      // recording goes on, and every program read whole is given. The one
-      // asked for by number, or an input that gives nothing, is an error.
-      const bool asked_for = !options.all_records && report.number == wanted;
-      if (report.tape.present && !asked_for) {
-        if (options.all_records) {
-          describe_refusal(report, reason, sizeof reason);
-          if (salvageable) std::strncat(reason, kSalvageHint, sizeof reason - std::strlen(reason) - 1);
-          report_problem(input_name(input), reason);
-          skipped = true;
-        }
-        continue;
-      }
-      describe_refusal(report, reason, sizeof reason);
-      if (salvageable) std::strncat(reason, kSalvageHint, sizeof reason - std::strlen(reason) - 1);
-      report_problem(input_name(input), reason);
-      refused = true;
-      break;
-    }
-    if (options.all_records) {
-      written += convert_record(input, report, identity, options, outcome) ? 1 : 0;
-    } else if (report.number == wanted) {
-      found = true;
-      if (options.record == 0 && report.more) ignored = count_remaining_records(reader, g_scratch);
-      break;
-    }
+  return true;
+}
+
+// After --all-records: some programs given and others not, a warning; none,
+// an error.
+void end_all_records(const RecordsRead& read, Outcome& outcome) {
+  if ((read.refused || read.skipped) && read.written > 0 && read.report.tape.present) {
+    outcome.warned();
+  } else if (read.refused || (read.skipped && read.written == 0)) {
+    outcome.failed();
   }
+}
+
+// Writes the one record asked for of an input that held `records`.
+void write_record_found(ConvertRun& run, const char* input, const FileIdentity& identity, const RecordsRead& read,
+                        int records) {
+  char reason[kReasonCapacity];
+  if (read.refused) {
+    run.outcome.failed();
+  } else if (!read.found) {
+    std::snprintf(reason, sizeof reason, kNoSuchRecord, wanted_record(run.options), records);
+    report_problem(input_name(input), reason);
+    run.outcome.failed();
+  } else if (convert_record(run, input, read.report, identity) && read.ignored > 0) {
+    std::snprintf(reason, sizeof reason, kMoreRecords, read.ignored, read.ignored == 1 ? "" : "s");
+    report_problem(input_name(input), reason);
+    run.outcome.warned();
+  }
+}
+
+void convert_file(ConvertRun& run, const char* input) {
+  FileIdentity identity;
+  if (!open_input(run, input, identity)) {
+    run.outcome.failed();
+    return;
+  }
+  const ConversionOptions& options = run.options;
+  ImageReader reader;
+  start_image(reader, run.input, options.from, options.family);
+  reader.state.dialect = options.dialect;
+  RecordsRead read;
+  while (next_record(reader, run.record, read.report) && take_record(run, input, identity, reader, read)) {}
   const int records = reader.records;
   end_image(reader);
   // One record is written once its input is closed: the output may be that
   // very file, replaced whole.
-  close_input(g_input);
+  close_input(run.input);
   if (options.all_records) {
-    // Some programs given and others not: a warning; none: an error.
-    if ((refused || skipped) && written > 0 && report.tape.present) {
-      outcome.warned();
-    } else if (refused || (skipped && written == 0)) {
-      outcome.failed();
-    }
-    return;
-  }
-  if (refused) {
-    outcome.failed();
-    return;
-  }
-  if (!found) {
-    std::snprintf(reason, sizeof reason, kNoSuchRecord, wanted, records);
-    report_problem(input_name(input), reason);
-    outcome.failed();
-    return;
-  }
-  if (convert_record(input, report, identity, options, outcome) && ignored > 0) {
-    std::snprintf(reason, sizeof reason, kMoreRecords, ignored, ignored == 1 ? "" : "s");
-    report_problem(input_name(input), reason);
-    outcome.warned();
+    end_all_records(read, run.outcome);
+  } else {
+    write_record_found(run, input, identity, read, records);
   }
 }
 
@@ -228,13 +292,9 @@ bool writes_to_terminal(const ConversionOptions& options) {
   return to_output && standard_output_is_terminal();
 }
 
-}  // namespace
-
-const CommandSyntax kConvertSyntax = {"convert", kConvertOptions, sizeof kConvertOptions / sizeof kConvertOptions[0],
-                                      kConvertUsage};
-
-int run_convert(int argc, char* argv[]) {
-  ConversionOptions options;
+// Converts each input of the command line in `run`; returns the exit status.
+int convert_all(ConvertRun& run, int argc, char* argv[]) {
+  ConversionOptions& options = run.options;
   const int status = parse_conversion_options(kConvertSyntax, argc, argv, options);
   if (status >= 0) return status;
   if (options.output != nullptr && options.folder != nullptr) return usage_error(kOutputAndFolder);
@@ -252,7 +312,14 @@ int run_convert(int argc, char* argv[]) {
     report_problem(options.folder, reason);
     return 1;
   }
-  Outcome outcome;
-  for (int i = 0; i < options.file_count; ++i) convert_file(options.files[i], options, outcome);
-  return outcome.status;
+  for (int i = 0; i < options.file_count; ++i) convert_file(run, options.files[i]);
+  forget_written(run.written);
+  return run.outcome.status;
 }
+
+}  // namespace
+
+const CommandSyntax kConvertSyntax = {"convert", kConvertOptions, sizeof kConvertOptions / sizeof kConvertOptions[0],
+                                      kConvertUsage};
+
+int run_convert(int argc, char* argv[]) { return run_command(kConvertSyntax.name, convert_all, argc, argv); }

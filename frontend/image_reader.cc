@@ -5,31 +5,13 @@
 
 namespace {
 
-Refusal refusal_of(ReadStatus status) {
-  switch (status) {
-    case ReadStatus::accepted: return Refusal::none;
-    case ReadStatus::too_short: return Refusal::too_short;
-    case ReadStatus::wrong_marker: return Refusal::wrong_marker;
-    case ReadStatus::no_sos_line: return Refusal::no_sos_line;
-    case ReadStatus::too_few_numbers: return Refusal::too_few_numbers;
-    case ReadStatus::implausible: return Refusal::not_machine_code;
-    case ReadStatus::basic_tape: return Refusal::basic_tape;
-    case ReadStatus::rf64_recording: return Refusal::rf64_recording;
-    case ReadStatus::rifx_recording: return Refusal::rifx_recording;
-    case ReadStatus::compressed_sound: return Refusal::compressed_sound;
-    case ReadStatus::bad_recording: return Refusal::bad_recording;
-    case ReadStatus::no_tape_signal: return Refusal::no_tape_signal;
-    case ReadStatus::cut_short: return Refusal::cut_short;
-    case ReadStatus::header_damaged: return Refusal::header_damaged;
-    case ReadStatus::data_damaged: return Refusal::data_damaged;
-    case ReadStatus::no_data_block: return Refusal::no_data_block;
-    case ReadStatus::only_end: return Refusal::only_end;
-    case ReadStatus::headerless_block: return Refusal::headerless_block;
-    case ReadStatus::bad_listing: return Refusal::bad_listing;
-    case ReadStatus::bad_hex: return Refusal::bad_hex;
-  }
-  return Refusal::none;
-}
+// The reader's status and its refusal share their numbers. A status put
+// into the reader's list before its last, and not into Refusal's, fails
+// here; one added after the last goes into Refusal's after bad_hex.
+static_assert(static_cast<int>(Refusal::not_machine_code) == static_cast<int>(ReadStatus::implausible));
+static_assert(static_cast<int>(Refusal::bad_hex) == static_cast<int>(ReadStatus::bad_hex));
+
+Refusal refusal_of(ReadStatus status) { return static_cast<Refusal>(status); }
 
 // The name as the machine's monitor shows it: the field up to its first
 // carriage return or NUL, trailing spaces dropped ("RAM CHECK", where the
@@ -42,6 +24,68 @@ void take_machine_name(const FormatEntry& format, const unsigned char* header, I
   while (length > 0 && field[length - 1] == ' ') --length;
   std::memcpy(record.name, field, length);
   record.name[length] = '\0';
+}
+
+// Recognises the input's format at its first record. Returns false, with
+// the refusal in `report`, when none is.
+bool recognise_input(ImageReader& reader, RecordReport& report) {
+  const ByteSource& input = *reader.input;
+  ReadStatus why = ReadStatus::implausible;
+  std::size_t kind = 0;
+  reader.format = recognise_format(*reader.input, why, kind);
+  report.kind = kind;
+  if (reader.format != nullptr) return true;
+  report.refusal = input.error != 0 ? Refusal::cannot_read : refusal_of(why);
+  report.error = input.error;
+  report.length = static_cast<std::uint64_t>(input.end - input.next);
+  return false;
+}
+
+// What the format's reader said of the record, into `report`.
+void take_result(const ReadResult& result, const ByteSource& input, const LevelTrace* trace, RecordReport& report) {
+  report.refusal = refusal_of(result.status);
+  report.present = result.length;
+  report.tape = result.tape;
+  report.listing = result.listing;
+  report.filled = result.filled;
+  if (result.tape.present) report.trace = trace;
+  if (report.refusal == Refusal::too_short || report.refusal == Refusal::bad_recording) report.length = result.length;
+  if (report.refusal == Refusal::wrong_marker) std::memcpy(report.marker, input.next, 3);
+  if (input.error != 0) {
+    report.refusal = Refusal::cannot_read;
+    report.error = input.error;
+  }
+}
+
+void expect_another(ImageReader& reader, RecordReport& report) {
+  report.more = true;
+  reader.done = false;
+}
+
+// Refuses a block too large or empty, and reduces the record to the header
+// widths.
+void check_size(ImageRecord& record, bool salvaged, RecordReport& report) {
+  // Only a block of exactly 65,536 bytes or more reduces to 0 from a count;
+  // the binary headers cannot declare one.
+  if (record.SIZE >= static_cast<std::int32_t>(kDataCapacity)) report.refusal = Refusal::block_too_large;
+  reduce_to_header_widths(record);
+  if (report.refusal == Refusal::none && record.SIZE == 0) report.refusal = Refusal::empty_block;
+  if (report.present > static_cast<std::size_t>(record.SIZE)) report.present = static_cast<std::size_t>(record.SIZE);
+  if (salvaged && record.SIZE == 0) report.tape.salvaged = report.tape.block_only = false;
+}
+
+// After a record read whole: whether another follows, or what trails it.
+void look_past(ImageReader& reader, const ImageRecord& record, RecordReport& report) {
+  const FormatEntry& format = *reader.format;
+  ByteSource& input = *reader.input;
+  // A short block used up the input: nothing can follow it.
+  if (report.present == static_cast<std::size_t>(record.SIZE) && record_follows(format, input, reader.state)) {
+    expect_another(reader, report);
+  } else if (format.read_next == nullptr) {  // after a recording's last program, only its sound
+    report.trailing = source_count_rest(input);
+    // CP/M and the tools of its day stored files in blocks of 128 bytes.
+    report.trailing_pad = report.trailing < 128 && input.taken % 128 == 0;
+  }
 }
 
 }  // namespace
@@ -59,7 +103,6 @@ void end_image(ImageReader& reader) { end_reading(reader.state); }
 
 bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report) {
   if (reader.done) return false;
-  ByteSource& input = *reader.input;
   report = RecordReport();
   report.number = ++reader.records;
   record.SIZE = 0;
@@ -68,59 +111,26 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
     report.refusal = Refusal::too_many_records;
     return true;
   }
-  if (reader.format == nullptr) {
-    ReadStatus why = ReadStatus::implausible;
-    std::size_t kind = 0;
-    reader.format = recognise_format(input, why, kind);
-    report.kind = kind;
-    if (reader.format == nullptr) {
-      report.refusal = input.error != 0                 ? Refusal::cannot_read
-                       : why != ReadStatus::implausible ? refusal_of(why)
-                                                        : Refusal::not_machine_code;
-      report.error = input.error;
-      report.length = static_cast<std::uint64_t>(input.end - input.next);
-      return true;
-    }
-  }
+  if (reader.format == nullptr && !recognise_input(reader, report)) return true;
   report.format = reader.format;
-  const std::size_t fixed = reader.format->header_size;
+  const FormatEntry& format = *reader.format;
+  ByteSource& input = *reader.input;
+  const std::size_t fixed = format.header_size;
   unsigned char header[kLargestHeader];
   const bool whole_header = fixed > 0 && source_ensure(input, fixed) >= fixed;
   if (whole_header) std::memcpy(header, input.next, fixed);
-  const FormatEntry& format = *reader.format;
   const ReadResult result =
       format.read_next != nullptr ? format.read_next(input, record, reader.state) : format.read(input, record);
-  report.refusal = refusal_of(result.status);
-  report.present = result.length;
-  report.tape = result.tape;
-  report.listing = result.listing;
-  report.filled = result.filled;
-  if (result.tape.present) report.trace = reader.state.trace;
-  if (report.refusal == Refusal::too_short || report.refusal == Refusal::bad_recording) report.length = result.length;
-  if (report.refusal == Refusal::wrong_marker) std::memcpy(report.marker, input.next, 3);
-  if (input.error != 0) {
-    report.refusal = Refusal::cannot_read;
-    report.error = input.error;
-  }
+  take_result(result, input, reader.state.trace, report);
   // A damaged block salvaged: its record is made as any other, and stays
   // refused unless the caller asks for what could be saved.
   const bool salvaged = (report.refusal == Refusal::data_damaged && result.tape.salvaged) || result.tape.block_only;
   if (report.refusal != Refusal::none) {
     // A recording goes on after a damaged program.
-    if (result.goes_on && record_follows(format, input, reader.state)) {
-      report.more = true;
-      reader.done = false;
-    }
+    if (result.goes_on && record_follows(format, input, reader.state)) expect_another(reader, report);
     if (!salvaged) return true;
   }
-
-  // Only a block of exactly 65,536 bytes or more reduces to 0 from a count;
-  // the binary headers cannot declare one.
-  if (record.SIZE >= static_cast<std::int32_t>(kDataCapacity)) report.refusal = Refusal::block_too_large;
-  reduce_to_header_widths(record);
-  if (report.refusal == Refusal::none && record.SIZE == 0) report.refusal = Refusal::empty_block;
-  if (report.present > static_cast<std::size_t>(record.SIZE)) report.present = static_cast<std::size_t>(record.SIZE);
-  if (salvaged && record.SIZE == 0) report.tape.salvaged = report.tape.block_only = false;
+  check_size(record, salvaged, report);
   if (report.refusal != Refusal::none && !report.tape.salvaged && !report.tape.block_only) return true;
   const unsigned char* as_read = result.own_header != nullptr ? result.own_header : whole_header ? header : nullptr;
   if (as_read != nullptr) {
@@ -128,17 +138,7 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
     take_machine_name(header_format, as_read, record);
     keep_header(header_format, as_read, record, report.kept);
   }
-
-  if (salvaged) return true;
-  // A short block used up the input: nothing can follow it.
-  if (report.present == static_cast<std::size_t>(record.SIZE) && record_follows(format, input, reader.state)) {
-    report.more = true;
-    reader.done = false;
-  } else if (format.read_next == nullptr) {  // after a recording's last program, only its sound
-    report.trailing = source_count_rest(input);
-    // CP/M and the tools of its day stored files in blocks of 128 bytes.
-    report.trailing_pad = report.trailing < 128 && input.taken % 128 == 0;
-  }
+  if (!salvaged) look_past(reader, record, report);
   return true;
 }
 

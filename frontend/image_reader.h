@@ -17,21 +17,21 @@
 // and a bound on the work a hostile file can ask for.
 constexpr int kRecordLimit = 65536;
 
+// Why a record was refused. The reader's reasons come first, in the order
+// of ReadStatus, so that each is the reader's status of the same number
+// (accepted is none, implausible not_machine_code); the front end's own
+// follow them.
 enum class Refusal : unsigned char {
   none,
-  cannot_read,       // a read failed (`error`)
+  too_short,         // fewer bytes than the format's header (`length` bytes)
+  wrong_marker,      // p6 marker bytes other than 0xD3 0xD3 0xD3 (`marker`)
+  no_sos_line,       // obj without "_SOS" at its start
+  too_few_numbers,   // obj "_SOS" line without three numbers
   not_machine_code,  // no format recognised (`length` bytes)
   basic_tape,        // a PC-6001 BASIC tape, not machine code
   rf64_recording,    // an RF64 or BW64 WAV file, not read
   rifx_recording,    // a RIFX (big-endian) WAV file, not read
   compressed_sound,  // an MP3, Ogg or FLAC file (`kind`: which), to be decoded to WAV first
-  too_short,         // fewer bytes than the format's header (`length` bytes)
-  wrong_marker,      // p6 marker bytes other than 0xD3 0xD3 0xD3 (`marker`)
-  no_sos_line,       // obj without "_SOS" at its start
-  too_few_numbers,   // obj "_SOS" line without three numbers
-  empty_block,       // a declared size of 0, or no data at all
-  block_too_large,   // 65,536 data bytes or more
-  too_many_records,  // beyond kRecordLimit
   bad_recording,     // a WAV header that makes no sense (`length`: the WavProblem)
   no_tape_signal,    // a recording without any program
   cut_short,         // a recording that ends inside a program
@@ -42,6 +42,11 @@ enum class Refusal : unsigned char {
   headerless_block,  // a data block after a program, without a header of its own
   bad_listing,       // a BASIC listing with a line that cannot be stored (`listing`)
   bad_hex,           // an Intel HEX line that cannot be read (`listing`)
+  // The front end's own.
+  cannot_read,       // a read failed (`error`)
+  empty_block,       // a declared size of 0, or no data at all
+  block_too_large,   // 65,536 data bytes or more
+  too_many_records,  // beyond kRecordLimit
 };
 
 struct RecordReport {

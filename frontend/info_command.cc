@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "frontend/command_run.h"
 #include "frontend/commands.h"
 #include "frontend/conversion_options.h"
 #include "frontend/image_reader.h"
@@ -17,6 +17,7 @@
 #include "frontend/show_image.h"
 #include "frontend/signal_options.h"
 #include "frontend/tape_report.h"
+#include "platform/plain_new.h"
 
 namespace {
 
@@ -41,7 +42,14 @@ bool take(OptionId id, const char* value, void* context) {
   return true;
 }
 
-ByteSource g_input;
+// What info keeps while it runs, from plain_new: the input and the show of
+// its records, with the 64 KiB record shown last.
+struct InfoRun {
+  InfoOptions options;
+  Outcome outcome;
+  ByteSource input;
+  ImageShow show;
+};
 
 // Writes the picture to `svg`: an existing file only where its name says
 // it is a picture, so that a slip of the keyboard replaces no program.
@@ -69,50 +77,49 @@ void draw(const char* svg, const RecordingPicture& picture, const char* title, O
   }
 }
 
-void show_file(const char* path, const InfoOptions& options, Outcome& outcome) {
-  const bool json = options.json;
-  FileIdentity identity;
-  char reason[256];
-  if (!open_named_input(path, g_input, identity, reason, sizeof reason)) {
-    outcome.failed();
-    if (json) show_unreadable(input_name(path), reason, stdout);
-    return;
-  }
-  if (!options.report && options.plot == nullptr) {
-    show_image(path, g_input, options.from, chosen_family(options.signal), HeaderOverrides(),
-               json ? ShowAs::json : ShowAs::text, stdout, outcome);
-    close_input(g_input);
-    return;
-  }
-  // The report and the picture: the recording's level traced as it is read.
-  auto* picture = static_cast<RecordingPicture*>(std::malloc(sizeof(RecordingPicture)));
-  if (picture == nullptr) {
-    report_problem(input_name(path), std::strerror(ENOMEM));
-    outcome.failed();
-    close_input(g_input);
-    return;
-  }
-  picture->programs = 0;
-  ImageShow show;
-  start_showing(show, path, g_input, options.from, chosen_family(options.signal));
-  show.reader.state.trace = &picture->trace;
-  start_trace(picture->trace, 0);
-  show.report_lines = options.report;
-  while (show_next_record(show, HeaderOverrides(), json ? ShowAs::json : ShowAs::text, stdout, outcome)) {
-    add_to_picture(*picture, show.report, shown_record());
-  }
-  end_image(show.reader);
-  close_input(g_input);
-  if (options.plot != nullptr) draw(options.plot, *picture, input_name(path), outcome);
-  std::free(picture);
+// The picture, and the report, need the recording's level traced as it is
+// read. Returns false, reported, when there is no memory for it.
+bool start_picture(const char* path, RecordingPicture*& picture, Outcome& outcome) {
+  picture = plain_new<RecordingPicture>();
+  if (picture != nullptr) return true;
+  report_problem(input_name(path), std::strerror(ENOMEM));
+  outcome.failed();
+  return false;
 }
 
-}  // namespace
+void show_file(InfoRun& run, const char* path) {
+  const InfoOptions& options = run.options;
+  const ShowAs form = options.json ? ShowAs::json : ShowAs::text;
+  FileIdentity identity;
+  char reason[256];
+  if (!open_named_input(path, run.input, identity, reason, sizeof reason)) {
+    run.outcome.failed();
+    if (options.json) show_unreadable(input_name(path), reason, stdout);
+    return;
+  }
+  RecordingPicture* picture = nullptr;
+  const bool traced = options.report || options.plot != nullptr;
+  if (traced && !start_picture(path, picture, run.outcome)) {
+    close_input(run.input);
+    return;
+  }
+  ImageShow& show = run.show;
+  start_showing(show, path, run.input, options.from, chosen_family(options.signal));
+  show.reader.state.trace = traced ? &picture->trace : nullptr;
+  if (traced) start_trace(picture->trace, 0);
+  show.report_lines = options.report;
+  while (show_next_record(show, HeaderOverrides(), form, stdout, run.outcome)) {
+    if (traced) add_to_picture(*picture, show.report, show.record);
+  }
+  end_image(show.reader);
+  close_input(run.input);
+  if (options.plot != nullptr) draw(options.plot, *picture, input_name(path), run.outcome);
+  if (traced) plain_delete(picture);
+}
 
-const CommandSyntax kInfoSyntax = {"info", kInfoOptions, sizeof kInfoOptions / sizeof kInfoOptions[0], kInfoUsage};
-
-int run_info(int argc, char* argv[]) {
-  InfoOptions options;
+// Shows the inputs of the command line in `run`; returns the exit status.
+int show_all(InfoRun& run, int argc, char* argv[]) {
+  InfoOptions& options = run.options;
   int first_file = argc;
   const int status = scan_options(kInfoSyntax, argc, argv, take, &options, first_file);
   if (status >= 0) return status;
@@ -121,7 +128,12 @@ int run_info(int argc, char* argv[]) {
   take_standard_input_when_no_file(files, count);
   if (count == 0) return usage_error(kNoFiles);
   if (options.plot != nullptr && count > 1) return usage_error(kPlotForOne);
-  Outcome outcome;
-  for (int i = 0; i < count; ++i) show_file(files[i], options, outcome);
-  return outcome.status;
+  for (int i = 0; i < count; ++i) show_file(run, files[i]);
+  return run.outcome.status;
 }
+
+}  // namespace
+
+const CommandSyntax kInfoSyntax = {"info", kInfoOptions, sizeof kInfoOptions / sizeof kInfoOptions[0], kInfoUsage};
+
+int run_info(int argc, char* argv[]) { return run_command(kInfoSyntax.name, show_all, argc, argv); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/command_run.h"
 #include "frontend/commands.h"
 #include "frontend/conversion_options.h"
 #include "frontend/conversion_output.h"
@@ -23,26 +24,32 @@ const OptionId kJoinOptions[] = {
     OptionId::fast, OptionId::pulses, OptionId::verbose, OptionId::help,
 };
 
-ImageRecord g_record;
-ByteSource g_input;
-OutputFile g_output;
-RecordOutput g_records;
+// What join keeps while it runs, from plain_new: the 64 KiB record read
+// last, the input and the image being made.
+struct JoinRun {
+  ConversionOptions options;
+  Outcome outcome;
+  ImageRecord record{};
+  ByteSource input;
+  OutputFile output;
+  RecordOutput records;
+  int joined = 0;  // records
+};
 
-constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
-
-// Appends every record of `input` to the image, counting them in `joined`.
-// Returns false when one cannot be read (reported), but for a program of a
-// recording, which is left out with a warning, or written.
-bool append_file(const char* input, const ConversionOptions& options, Outcome& outcome, int& joined) {
+// Appends every record of `input` to the image, counting them in
+// run.joined. Returns false when one cannot be read (reported), but for a
+// program of a recording, which is left out with a warning, or written.
+bool append_file(JoinRun& run, const char* input) {
+  const ConversionOptions& options = run.options;
   FileIdentity identity;
   char reason[kReasonCapacity];
-  if (!open_named_input(input, g_input, identity, reason, sizeof reason)) return false;
+  if (!open_named_input(input, run.input, identity, reason, sizeof reason)) return false;
   ImageReader reader;
-  start_image(reader, g_input, options.from, options.family);
+  start_image(reader, run.input, options.from, options.family);
   reader.state.dialect = options.dialect;
   RecordReport report;
   bool good = true;
-  while (good && next_record(reader, g_record, report)) {
+  while (good && next_record(reader, run.record, report)) {
     // Interrupted while waiting on a pipe: the image is abandoned, and the
     // interrupt ends the run, with nothing said of the input.
     if (pending_interrupt() != 0) {
@@ -55,34 +62,32 @@ bool append_file(const char* input, const ConversionOptions& options, Outcome& o
       // A program of a recording that could not be read is left out, with a
       // warning: the others are joined. Anything else ends the join.
       if (report.tape.present) {
-        outcome.warned();
+        run.outcome.warned();
         continue;
       }
       good = false;
       break;
     }
-    const OutputStep step = add_to_output(g_records, *report.format, input, report.kept, options.overrides, g_record);
+    const OutputStep step =
+        add_to_output(run.records, *report.format, input, report.kept, options.overrides, run.record);
     if (step != OutputStep::done) {
       // A failed write is reported as the image is finished.
       if (step == OutputStep::out_of_memory) report_problem(input_name(input), kOutOfMemory);
       good = false;
       break;
     }
-    warn_of_short_block(input, report, g_record, outcome);
-    tell_written(input, options.output, options, g_record);
-    ++joined;
+    warn_of_short_block(input, report, run.record, run.outcome);
+    tell_written(input, options.output, options, run.record);
+    ++run.joined;
   }
   end_image(reader);
-  close_input(g_input);
+  close_input(run.input);
   return good;
 }
 
-}  // namespace
-
-const CommandSyntax kJoinSyntax = {"join", kJoinOptions, sizeof kJoinOptions / sizeof kJoinOptions[0], kJoinUsage};
-
-int run_join(int argc, char* argv[]) {
-  ConversionOptions options;
+// Joins the inputs of the command line in `run`; returns the exit status.
+int join_all(JoinRun& run, int argc, char* argv[]) {
+  ConversionOptions& options = run.options;
   const int status = parse_conversion_options(kJoinSyntax, argc, argv, options);
   if (status >= 0) return status;
   if (!options.to->several_records) return usage_error(kJoinTargets);
@@ -90,20 +95,24 @@ int run_join(int argc, char* argv[]) {
   hold_write_failures();
   // The image is open throughout, so interrupts are held for the whole join;
   // while an input is a pipe, its reads look for them as they wait.
-  if (!open_conversion_output(options.output, options, nullptr, g_output)) return 1;
-  Outcome outcome;
-  OutputSink sink{&g_output, 0};
-  start_conversion_records(g_records, options, sink);
+  if (!open_conversion_output(options.output, options, nullptr, run.output)) return 1;
+  OutputSink sink{&run.output, 0};
+  start_conversion_records(run.records, options, sink);
   bool good = true;
-  int joined = 0;  // records
-  for (int i = 0; good && i < options.file_count; ++i) good = append_file(options.files[i], options, outcome, joined);
+  for (int i = 0; good && i < options.file_count; ++i) good = append_file(run, options.files[i]);
   // Every program of the recordings left out: nothing to join.
-  if (good && joined == 0) good = false;
-  good = step_succeeded(finish_output(g_records, good), options.output) && good;
-  if (!finish_conversion_output(g_output, good, sink.error, options.output) || !good) {
-    outcome.failed();
+  if (good && run.joined == 0) good = false;
+  good = step_succeeded(finish_output(run.records, good), options.output) && good;
+  if (!finish_conversion_output(run.output, good, sink.error, options.output) || !good) {
+    run.outcome.failed();
   } else {
-    tell_sound(options.output, options, g_records.samples);
+    tell_sound(options.output, options, run.records.samples);
   }
-  return outcome.status;
+  return run.outcome.status;
 }
+
+}  // namespace
+
+const CommandSyntax kJoinSyntax = {"join", kJoinOptions, sizeof kJoinOptions / sizeof kJoinOptions[0], kJoinUsage};
+
+int run_join(int argc, char* argv[]) { return run_command(kJoinSyntax.name, join_all, argc, argv); }

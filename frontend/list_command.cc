@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/command_run.h"
 #include "frontend/commands.h"
 #include "frontend/content_views.h"
 #include "frontend/conversion_options.h"
@@ -42,36 +43,45 @@ bool take(OptionId id, const char* value, void* context) {
   }
 }
 
-ByteSource g_input;
-ImageRecord g_record, g_scratch;
+// What list keeps while it runs, from plain_new: the input and its 64 KiB
+// records.
+struct ListRun {
+  ListOptions options;
+  Outcome outcome;
+  ByteSource input;
+  ImageRecord record{}, scratch{};  // scratch: the records after the one asked for, counted
+};
 
-void show_record(const char* path, const RecordReport& report, const ListOptions& options, Outcome& outcome) {
+void show_record(ListRun& run, const char* path, const RecordReport& report) {
+  const ListOptions& options = run.options;
   bool unknown_basic = false;
-  ContentView view = content_view_of(g_record, unknown_basic);
+  ContentView view = content_view_of(run.record, unknown_basic);
   if (unknown_basic && !options.hex) {
     char reason[256];
-    std::snprintf(reason, sizeof reason, kUnknownBasic, static_cast<unsigned>(g_record.DTADR));
+    std::snprintf(reason, sizeof reason, kUnknownBasic, static_cast<unsigned>(run.record.DTADR));
     report_problem(input_name(path), reason);
-    outcome.warned();
+    run.outcome.warned();
   }
   if (options.hex) view = ContentView::hex_dump;
   ContentTarget target = {stdout, options.json, input_name(path), report.number};
-  show_content(g_record, view, target, outcome);
+  show_content(run.record, view, target, run.outcome);
 }
 
-void list_file(const char* path, const ListOptions& options, Outcome& outcome) {
+void list_file(ListRun& run, const char* path) {
+  const ListOptions& options = run.options;
+  Outcome& outcome = run.outcome;
   FileIdentity identity;
   char reason[256];
-  if (!open_named_input(path, g_input, identity, reason, sizeof reason)) {
+  if (!open_named_input(path, run.input, identity, reason, sizeof reason)) {
     outcome.failed();
     return;
   }
   ImageReader reader;
-  start_image(reader, g_input, options.from, chosen_family(options.signal));
+  start_image(reader, run.input, options.from, chosen_family(options.signal));
   const int wanted = options.record != 0 ? options.record : 1;
   RecordReport report;
   bool found = false;
-  while (next_record(reader, g_record, report)) {
+  while (next_record(reader, run.record, report)) {
     const bool listed = options.all_records || report.number == wanted;
     if (report.refusal != Refusal::none) {
       // A program of a recording that could not be read is passed over,
@@ -86,10 +96,10 @@ void list_file(const char* path, const ListOptions& options, Outcome& outcome) {
     }
     if (!listed) continue;
     found = true;
-    show_record(path, report, options, outcome);
+    show_record(run, path, report);
     if (options.all_records) continue;
     if (options.record == 0 && report.more) {
-      const int ignored = count_remaining_records(reader, g_scratch);
+      const int ignored = count_remaining_records(reader, run.scratch);
       if (ignored > 0) {
         std::snprintf(reason, sizeof reason, kMoreRecordsListed, ignored, ignored == 1 ? "" : "s");
         report_problem(input_name(path), reason);
@@ -100,7 +110,7 @@ void list_file(const char* path, const ListOptions& options, Outcome& outcome) {
   }
   const int records = reader.records;
   end_image(reader);
-  close_input(g_input);
+  close_input(run.input);
   if (!found) {
     std::snprintf(reason, sizeof reason, kNoSuchRecord, wanted, records);
     report_problem(input_name(path), reason);
@@ -108,12 +118,9 @@ void list_file(const char* path, const ListOptions& options, Outcome& outcome) {
   }
 }
 
-}  // namespace
-
-const CommandSyntax kListSyntax = {"list", kListOptions, sizeof kListOptions / sizeof kListOptions[0], kListUsage};
-
-int run_list(int argc, char* argv[]) {
-  ListOptions options;
+// Lists the inputs of the command line in `run`; returns the exit status.
+int list_all(ListRun& run, int argc, char* argv[]) {
+  ListOptions& options = run.options;
   int first_file = argc;
   const int status = scan_options(kListSyntax, argc, argv, take, &options, first_file);
   if (status >= 0) return status;
@@ -122,7 +129,12 @@ int run_list(int argc, char* argv[]) {
   int count = argc - first_file;
   take_standard_input_when_no_file(files, count);
   if (count == 0) return usage_error(kNoFiles);
-  Outcome outcome;
-  for (int i = 0; i < count; ++i) list_file(files[i], options, outcome);
-  return outcome.status;
+  for (int i = 0; i < count; ++i) list_file(run, files[i]);
+  return run.outcome.status;
 }
+
+}  // namespace
+
+const CommandSyntax kListSyntax = {"list", kListOptions, sizeof kListOptions / sizeof kListOptions[0], kListUsage};
+
+int run_list(int argc, char* argv[]) { return run_command(kListSyntax.name, list_all, argc, argv); }

@@ -41,6 +41,12 @@ bool default_output_path(const char* input, const char* folder, const char* suff
   return length >= 0 && static_cast<std::size_t>(length) < capacity;
 }
 
+std::size_t write_number_suffix(int number, char* suffix, std::size_t capacity) {
+  const int length = std::snprintf(suffix, capacity, "-%d", number);
+  if (length < 0 || capacity == 0) return 0;
+  return static_cast<std::size_t>(length) < capacity ? static_cast<std::size_t>(length) : capacity - 1;
+}
+
 void program_name_from_path(const char* input, char* name, std::size_t capacity) {
   const char* file = file_part(input);
   std::snprintf(name, capacity, "%.*s", static_cast<int>(stem_length(file)), file);

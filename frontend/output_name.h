@@ -17,6 +17,11 @@ const char* file_part(const char* path);
 bool default_output_path(const char* input, const char* folder, const char* suffix, const char* extension, char* out,
                          std::size_t capacity);
 
+// Writes into `suffix` the part of an output's name that tells record
+// `number` of an image from the others ("-2", as in "game-2.mzt"). Returns
+// its length, at most capacity - 1.
+std::size_t write_number_suffix(int number, char* suffix, std::size_t capacity);
+
 // Writes into `name` the file name of `input` without its folder and last
 // extension: "out/GAME.bin" gives "GAME".
 void program_name_from_path(const char* input, char* name, std::size_t capacity);

@@ -1,5 +1,6 @@
 #include "frontend/output_name.h"
 
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,21 @@ TEST(OutputName, ReplacesTheLastExtensionBesideTheInputOrInTheFolder) {
        "(does not fit)"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.path, output_path(c.input, c.folder, c.suffix, c.extension)) << c.input;
+}
+
+TEST(OutputName, NumberSuffixTellsARecordFromTheOthersAndFitsItsRoom) {
+  struct Case {
+    int number;
+    std::size_t capacity;
+    const char* suffix;
+  };
+  const Case cases[] = {{1, 16, "-1"}, {65536, 16, "-65536"}, {123, 3, "-1"}, {7, 1, ""}};
+  for (const Case& c : cases) {
+    char suffix[16] = "unchanged";
+    const std::size_t length = write_number_suffix(c.number, suffix, c.capacity);
+    EXPECT_STREQ(c.suffix, suffix) << c.number;
+    EXPECT_EQ(std::strlen(c.suffix), length) << c.number;
+  }
 }
 
 TEST(OutputName, ProgramNameIsTheFileNameWithoutFolderOrLastExtension) {

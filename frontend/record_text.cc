@@ -51,29 +51,33 @@ void name_as_text(const char* name, char* out) {
   *out = '\0';
 }
 
+void write_refused_json(std::FILE* out, const char* file, const RecordReport& report, const char* error) {
+  std::fputs("{\"file\":", out);
+  write_json_string(out, file, std::strlen(file), JsonText::utf8);
+  if (report.number > 1 || report.tape.present) std::fprintf(out, ",\"record\":%d", report.number);
+  if (report.tape.present) std::fprintf(out, ",\"at\":%.2f", static_cast<double>(report.tape.at_us) / 1e6);
+  if (report.tape.block_only) {
+    std::fprintf(out, ",\"block\":{\"size\":%zu,\"checksum\":\"%s\"}", report.present,
+                 report.tape.checksum_right ? "right" : "wrong");
+  }
+  if (report.tape.salvaged) {
+    std::fputs(",\"doubtful\":", out);
+    write_doubtful_json(out, report.tape);
+  }
+  if (report.trace != nullptr) write_program_report_json(report, out);
+  // A sound of a kind not read: no raw binary, and no machine code, in it.
+  const bool sound = report.refusal == Refusal::compressed_sound || report.refusal == Refusal::rf64_recording ||
+                     report.refusal == Refusal::rifx_recording;
+  if (sound) std::fputs(",\"sound\":true", out);
+  std::fputs(",\"error\":", out);
+  write_json_string(out, error, std::strlen(error), JsonText::utf8);
+  std::fputs("}\n", out);
+}
+
 void write_record_json(std::FILE* out, const char* file, const ImageRecord& record, const RecordReport& report,
                        const char* error) {
   if (error != nullptr) {
-    std::fputs("{\"file\":", out);
-    write_json_string(out, file, std::strlen(file), JsonText::utf8);
-    if (report.number > 1 || report.tape.present) std::fprintf(out, ",\"record\":%d", report.number);
-    if (report.tape.present) std::fprintf(out, ",\"at\":%.2f", static_cast<double>(report.tape.at_us) / 1e6);
-    if (report.tape.block_only) {
-      std::fprintf(out, ",\"block\":{\"size\":%zu,\"checksum\":\"%s\"}", report.present,
-                   report.tape.checksum_right ? "right" : "wrong");
-    }
-    if (report.tape.salvaged) {
-      std::fputs(",\"doubtful\":", out);
-      write_doubtful_json(out, report.tape);
-    }
-    if (report.trace != nullptr) write_program_report_json(report, out);
-    // A sound of a kind not read: no raw binary, and no machine code, in it.
-    const bool sound = report.refusal == Refusal::compressed_sound || report.refusal == Refusal::rf64_recording ||
-                       report.refusal == Refusal::rifx_recording;
-    if (sound) std::fputs(",\"sound\":true", out);
-    std::fputs(",\"error\":", out);
-    write_json_string(out, error, std::strlen(error), JsonText::utf8);
-    std::fputs("}\n", out);
+    write_refused_json(out, file, report, error);
     return;
   }
   open_record_json(out, file, record, report);

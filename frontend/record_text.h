@@ -23,6 +23,9 @@ void name_as_text(const char* name, char* out);
 void write_record_json(std::FILE* out, const char* file, const ImageRecord& record, const RecordReport& report,
                        const char* error);
 
+// The object of a refused record alone: {"file":...,"error":...}.
+void write_refused_json(std::FILE* out, const char* file, const RecordReport& report, const char* error);
+
 // The JSON object of an accepted record, left open after its last member so
 // that a caller can add members; write_record_json closes it.
 void open_record_json(std::FILE* out, const char* file, const ImageRecord& record, const RecordReport& report);

@@ -54,9 +54,34 @@ void describe_hex(const ListingRefusal& refusal, char* at, std::size_t room) {
   }
 }
 
-}  // namespace
+// An MP3, Ogg or FLAC file, and the tool that decodes it.
+void describe_compressed_sound(OtherWav other, char* at, std::size_t room) {
+  const bool mp3 = other != OtherWav::ogg && other != OtherWav::flac;
+  std::snprintf(at, room, kCompressedSound,
+                other == OtherWav::ogg    ? "an Ogg"
+                : other == OtherWav::flac ? "a FLAC"
+                                          : "an MP3",
+                mp3 ? "lame --decode FILE out.wav" : "sox FILE out.wav");
+}
 
-void describe_refusal(const RecordReport& report, char* text, std::size_t capacity) {
+// A WAV header that makes no sense: `length` holds the WavProblem in its
+// low byte, and the coding above it.
+void describe_bad_recording(unsigned long long length, char* at, std::size_t room) {
+  const std::size_t problem = (length & 0xFF) < sizeof kWavProblems / sizeof kWavProblems[0] ? length & 0xFF : 0;
+  const auto coding = static_cast<unsigned>(length >> 8);
+  const char* name = wav_coding_name(coding);
+  if (static_cast<WavProblem>(problem) != WavProblem::unsupported_coding) {
+    std::snprintf(at, room, kBadRecording, kWavProblems[problem]);
+  } else if (name != nullptr) {
+    std::snprintf(at, room, kUnsupportedEncoding, name, coding);
+  } else {
+    std::snprintf(at, room, kUnknownEncoding, coding);
+  }
+}
+
+// "program N at 3:41: " for a recording's program, "record N: " for any
+// other record but the first. Returns its length (0 when it does not fit).
+std::size_t write_which_record(const RecordReport& report, char* text, std::size_t capacity) {
   int used = 0;
   if (report.tape.present) {
     char at[32];
@@ -65,9 +90,15 @@ void describe_refusal(const RecordReport& report, char* text, std::size_t capaci
   } else if (report.number > 1) {
     used = std::snprintf(text, capacity, "record %d: ", report.number);
   }
-  if (used < 0 || static_cast<std::size_t>(used) >= capacity) used = 0;
+  return used < 0 || static_cast<std::size_t>(used) >= capacity ? 0 : static_cast<std::size_t>(used);
+}
+
+}  // namespace
+
+void describe_refusal(const RecordReport& report, char* text, std::size_t capacity) {
+  const std::size_t used = write_which_record(report, text, capacity);
   char* at = text + used;
-  const std::size_t room = capacity - static_cast<std::size_t>(used);
+  const std::size_t room = capacity - used;
   const char* article = report.format != nullptr ? report.format->article : "";
   const unsigned long long length = report.length;
   switch (report.refusal) {
@@ -77,16 +108,7 @@ void describe_refusal(const RecordReport& report, char* text, std::size_t capaci
     case Refusal::basic_tape: std::snprintf(at, room, "%s", kBasicTape); break;
     case Refusal::rf64_recording: std::snprintf(at, room, "%s", kRf64Recording); break;
     case Refusal::rifx_recording: std::snprintf(at, room, "%s", kRifxRecording); break;
-    case Refusal::compressed_sound: {
-      const auto other = static_cast<OtherWav>(report.kind);
-      const bool mp3 = other != OtherWav::ogg && other != OtherWav::flac;
-      std::snprintf(at, room, kCompressedSound,
-                    other == OtherWav::ogg    ? "an Ogg"
-                    : other == OtherWav::flac ? "a FLAC"
-                                              : "an MP3",
-                    mp3 ? "lame --decode FILE out.wav" : "sox FILE out.wav");
-      break;
-    }
+    case Refusal::compressed_sound: describe_compressed_sound(static_cast<OtherWav>(report.kind), at, room); break;
     case Refusal::too_short: std::snprintf(at, room, kTooShort, article, length); break;
     case Refusal::wrong_marker:
       std::snprintf(at, room, kWrongMarker, report.marker[0], report.marker[1], report.marker[2]);
@@ -96,19 +118,7 @@ void describe_refusal(const RecordReport& report, char* text, std::size_t capaci
     case Refusal::empty_block: std::snprintf(at, room, "%s", kEmptyBlock); break;
     case Refusal::block_too_large: std::snprintf(at, room, "%s", kBlockTooLarge); break;
     case Refusal::too_many_records: std::snprintf(at, room, kTooManyRecords, kRecordLimit); break;
-    case Refusal::bad_recording: {
-      const std::size_t problem = (length & 0xFF) < sizeof kWavProblems / sizeof kWavProblems[0] ? length & 0xFF : 0;
-      const auto coding = static_cast<unsigned>(length >> 8);
-      const char* name = wav_coding_name(coding);
-      if (static_cast<WavProblem>(problem) != WavProblem::unsupported_coding) {
-        std::snprintf(at, room, kBadRecording, kWavProblems[problem]);
-      } else if (name != nullptr) {
-        std::snprintf(at, room, kUnsupportedEncoding, name, coding);
-      } else {
-        std::snprintf(at, room, kUnknownEncoding, coding);
-      }
-      break;
-    }
+    case Refusal::bad_recording: describe_bad_recording(length, at, room); break;
     case Refusal::no_tape_signal: std::snprintf(at, room, "%s", kNoTapeSignal); break;
     case Refusal::cut_short: std::snprintf(at, room, "%s", kCutShort); break;
     case Refusal::header_damaged: std::snprintf(at, room, "%s", kHeaderDamaged); break;

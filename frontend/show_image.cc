@@ -11,11 +11,13 @@
 #include "frontend/record_text.h"
 #include "frontend/refusal_text.h"
 #include "frontend/tape_report.h"
+#include "platform/plain_new.h"
 #include "tape/signal_table.h"
 
 namespace {
 
-ImageRecord g_record;  // 64 KiB: kept off the stack
+// Only a pointer: the record is the show's.
+ImageShow* g_shown_last = nullptr;
 constexpr std::size_t kHexViewBytes = 32;
 
 struct Problems {
@@ -55,11 +57,12 @@ void find_problems(const RecordReport& report, const ImageRecord& record, Proble
   }
 }
 
-void write_text(const char* path, bool several, const RecordReport& report, const Problems& problems, std::FILE* out) {
+void write_text(const char* path, const ImageShow& show, const Problems& problems, std::FILE* out) {
+  const RecordReport& report = show.report;
   std::fputs(path, out);
-  if (several) std::fprintf(out, ": record %d", report.number);
+  if (show.several) std::fprintf(out, ": record %d", report.number);
   std::fputs(": ", out);
-  write_values_text(out, g_record, report);
+  write_values_text(out, show.record, report);
   std::fputc('\n', out);
   for (int i = 0; i < problems.count; ++i) std::fprintf(out, kInfoProblem, problems.lines[i]);
   if (report.trace != nullptr) write_program_report(report, out);
@@ -71,8 +74,9 @@ void write_json_text(std::FILE* out, const char* text) {
 
 // The page's object: info's JSON, the values as the text line shows them,
 // and the problem lines.
-void write_page_json(const char* path, const RecordReport& report, const Problems& problems, std::FILE* out) {
-  const ImageRecord& record = g_record;
+void write_page_json(const char* path, const ImageShow& show, const Problems& problems, std::FILE* out) {
+  const RecordReport& report = show.report;
+  const ImageRecord& record = show.record;
   open_record_json(out, path, record, report);
   if (report.trace != nullptr) write_program_report_json(report, out);
   std::fprintf(
@@ -123,7 +127,9 @@ void start_showing(ImageShow& show, const char* file, ByteSource& input, const F
 bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs form, std::FILE* out,
                       Outcome& outcome) {
   RecordReport& report = show.report;
-  if (!next_record(show.reader, g_record, report)) return false;
+  ImageRecord& record = show.record;
+  g_shown_last = &show;
+  if (!next_record(show.reader, record, report)) return false;
   if (!show.report_lines) report.trace = nullptr;
   const char* path = input_name(show.file);
   show.several = show.several || report.more;
@@ -142,7 +148,7 @@ bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs 
     if (form == ShowAs::page && report.refusal == Refusal::not_machine_code && report.length != 0) {
       std::snprintf(reason, sizeof reason, "%s", kNotMachineCodeInPage);
     }
-    if (form != ShowAs::text) write_record_json(out, path, g_record, report, reason);
+    if (form != ShowAs::text) write_refused_json(out, path, report, reason);
     // A report says what it can of a program it could not read.
     if (form == ShowAs::text && report.trace != nullptr) {
       std::fprintf(out, "%s: %s\n", path, reason);
@@ -150,30 +156,36 @@ bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs 
     }
     return true;
   }
-  complete_record(*report.format, show.file, overrides, g_record);
-  apply_overrides(overrides, g_record);
-  if (report.present < static_cast<std::size_t>(g_record.SIZE)) outcome.warned();
+  complete_record(*report.format, show.file, overrides, record);
+  apply_overrides(overrides, record);
+  if (report.present < static_cast<std::size_t>(record.SIZE)) outcome.warned();
   Problems problems;
-  find_problems(report, g_record, problems);
+  find_problems(report, record, problems);
   switch (form) {
-    case ShowAs::text: write_text(path, show.several, report, problems, out); break;
-    case ShowAs::json: write_record_json(out, path, g_record, report, nullptr); break;
-    case ShowAs::page: write_page_json(path, report, problems, out); break;
+    case ShowAs::text: write_text(path, show, problems, out); break;
+    case ShowAs::json: write_record_json(out, path, record, report, nullptr); break;
+    case ShowAs::page: write_page_json(path, show, problems, out); break;
   }
   return true;
 }
 
-ImageRecord& shown_record() { return g_record; }
+ImageRecord& shown_record() { return g_shown_last->record; }
 
 void show_image(const char* file, ByteSource& input, const FormatEntry* from, const TapeSignal* family,
                 const HeaderOverrides& overrides, ShowAs form, std::FILE* out, Outcome& outcome) {
-  ImageShow show;
-  start_showing(show, file, input, from, family);
-  while (show_next_record(show, overrides, form, out, outcome)) {}
-  end_image(show.reader);
+  ImageShow* show = plain_new<ImageShow>();
+  if (show == nullptr) {
+    report_problem(input_name(file), kOutOfMemory);
+    outcome.failed();
+    return;
+  }
+  start_showing(*show, file, input, from, family);
+  while (show_next_record(*show, overrides, form, out, outcome)) {}
+  end_image(show->reader);
+  if (g_shown_last == show) g_shown_last = nullptr;
+  plain_delete(show);
 }
 
 void show_unreadable(const char* path, const char* reason, std::FILE* out) {
-  RecordReport none;
-  write_record_json(out, path, g_record, none, reason);
+  write_refused_json(out, path, RecordReport(), reason);
 }

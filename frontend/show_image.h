@@ -21,13 +21,15 @@ enum class ShowAs : unsigned char {
 };
 
 // Showing an input record by record, for a caller that wants to do
-// something between them (the web page reads a long recording so).
+// something between them (the web page reads a long recording so). Holds
+// a 64 KiB record: kept off the stack.
 struct ImageShow {
   const char* file = nullptr;
   ImageReader reader;
   RecordReport report;  // of the record shown last
   bool several = false;
   bool report_lines = false;  // a recording's programs with their report (info --report)
+  ImageRecord record{};       // the record shown last
 };
 
 // Starts showing `input`, called `file`, read as `from` or as what it looks
@@ -36,14 +38,17 @@ void start_showing(ImageShow& show, const char* file, ByteSource& input, const F
                    const TapeSignal* family);
 
 // Shows the next record, as show_image would. Returns false when there is
-// none left. The record itself stays in shown_record() until the next call.
+// none left. The record itself stays in show.record until the next call.
 bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs form, std::FILE* out, Outcome& outcome);
+
+// The record of the show that showed one last, for a caller with one show
+// at a time (web_api.cc, until it reads its show's record).
 ImageRecord& shown_record();
 
 // Shows every record of `input` (called `path`), read as `from` or as what
 // it looks like (a recording's signal named after `family`), with
-// `overrides` applied, on `out`. Refusals are reported
-// on standard error too.
+// `overrides` applied, on `out`. Refusals are reported on standard error
+// too, and so is a want of memory for the show.
 void show_image(const char* path, ByteSource& input, const FormatEntry* from, const TapeSignal* family,
                 const HeaderOverrides& overrides, ShowAs form, std::FILE* out, Outcome& outcome);
 

@@ -81,27 +81,33 @@ void write_axis(std::FILE* out, double top, double height) {
 
 double doubtful_us(const PlottedProgram& p, const ByteRange& r) { return doubtful_place_us(p.tape, p.size, r); }
 
-}  // namespace
+// x of a time on the strip of the whole recording, `length_us` long.
+double strip_x(double us, double length_us) { return kLeft + kPlotWidth * us / length_us; }
 
-bool write_picture(const RecordingPicture& picture, const char* title, std::FILE* out) {
-  const LevelTrace& t = picture.trace;
-  double length_us = trace_point_us(t, t.points);
-  if (length_us <= 0) length_us = 1;
-  const auto x_of = [&](double us) { return kLeft + kPlotWidth * us / length_us; };
-  // The damaged places, for their close views.
-  struct Place {
-    const PlottedProgram* program;
-    double at_us;
-  } places[kCloseViews];
-  std::size_t place_count = 0;
+// A damaged place, for its close view.
+struct Place {
+  const PlottedProgram* program;
+  double at_us;
+};
+
+struct Places {
+  Place place[kCloseViews];
+  std::size_t count = 0;
+};
+
+// The first kCloseViews damaged programs, each at its first doubtful byte
+// or else at its start.
+void find_damaged_places(const RecordingPicture& picture, Places& places) {
   for (std::size_t i = 0; i < picture.programs; ++i) {
     const PlottedProgram& p = picture.program[i];
     if (p.read) continue;
     const double at =
         p.tape.doubtful_count > 0 ? doubtful_us(p, p.tape.doubtful[0]) : static_cast<double>(p.tape.at_us);
-    if (place_count < kCloseViews) places[place_count++] = {&p, at};
+    if (places.count < kCloseViews) places.place[places.count++] = {&p, at};
   }
-  const double height = kCloseTop + static_cast<double>(place_count) * (kCloseHeight + kCloseGap) + 10;
+}
+
+void write_head(std::FILE* out, const char* title, double length_us, double height) {
   std::fprintf(out,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\">\n",
@@ -115,38 +121,39 @@ bool write_picture(const RecordingPicture& picture, const char* title, std::FILE
   write_escaped(out, title);
   std::fprintf(out, ": level over %.1f s; green read, amber rebuilt from both copies, red damaged</text>\n",
                length_us / 1e6);
-  // The programs and their data blocks behind the level.
-  for (std::size_t i = 0; i < picture.programs; ++i) {
-    const PlottedProgram& p = picture.program[i];
-    const double from = x_of(static_cast<double>(p.tape.at_us)), to = x_of(static_cast<double>(p.tape.end_us));
-    std::fprintf(out, "<g><title>program %d", p.number);
-    if (p.name[0] != '\0') {
-      std::fputs(" ", out);
-      write_escaped(out, p.name);
-    }
-    std::fprintf(out,
-                 "</title><rect x=\"%.1f\" y=\"%.0f\" width=\"%.1f\" height=\"%.0f\" fill=\"%s\" "
-                 "fill-opacity=\"0.18\"/>",
-                 from, kStripTop, to - from > 1 ? to - from : 1, kStripHeight, colour_of(p));
-    if (p.tape.data_to_us > p.tape.data_from_us) {
-      const double data_from = x_of(static_cast<double>(p.tape.data_from_us));
-      const double data_to = x_of(static_cast<double>(p.tape.data_to_us));
-      std::fprintf(out,
-                   "<rect x=\"%.1f\" y=\"%.0f\" width=\"%.1f\" height=\"%.0f\" fill=\"%s\" fill-opacity=\"0.35\"/>",
-                   data_from, kStripTop, data_to - data_from > 1 ? data_to - data_from : 1, kStripHeight, colour_of(p));
-    }
-    std::fprintf(out, "<text x=\"%.1f\" y=\"%.0f\">%d</text></g>\n", from + 2, kStripTop + kStripHeight + 14, p.number);
+}
+
+// A program and its data block, behind the level.
+void write_program(std::FILE* out, const PlottedProgram& p, double length_us) {
+  const double from = strip_x(static_cast<double>(p.tape.at_us), length_us);
+  const double to = strip_x(static_cast<double>(p.tape.end_us), length_us);
+  std::fprintf(out, "<g><title>program %d", p.number);
+  if (p.name[0] != '\0') {
+    std::fputs(" ", out);
+    write_escaped(out, p.name);
   }
-  write_axis(out, kStripTop, kStripHeight);
-  write_level(out, t, 0, length_us, kLeft, kPlotWidth, kStripTop, kStripHeight);
-  // Each damaged program's doubtful places, a link to its close view.
+  std::fprintf(out,
+               "</title><rect x=\"%.1f\" y=\"%.0f\" width=\"%.1f\" height=\"%.0f\" fill=\"%s\" "
+               "fill-opacity=\"0.18\"/>",
+               from, kStripTop, to - from > 1 ? to - from : 1, kStripHeight, colour_of(p));
+  if (p.tape.data_to_us > p.tape.data_from_us) {
+    const double data_from = strip_x(static_cast<double>(p.tape.data_from_us), length_us);
+    const double data_to = strip_x(static_cast<double>(p.tape.data_to_us), length_us);
+    std::fprintf(out, "<rect x=\"%.1f\" y=\"%.0f\" width=\"%.1f\" height=\"%.0f\" fill=\"%s\" fill-opacity=\"0.35\"/>",
+                 data_from, kStripTop, data_to - data_from > 1 ? data_to - data_from : 1, kStripHeight, colour_of(p));
+  }
+  std::fprintf(out, "<text x=\"%.1f\" y=\"%.0f\">%d</text></g>\n", from + 2, kStripTop + kStripHeight + 14, p.number);
+}
+
+// Each damaged program's doubtful places, a link to its close view.
+void write_doubtful_marks(std::FILE* out, const RecordingPicture& picture, std::size_t place_count, double length_us) {
   for (std::size_t i = 0, place = 0; i < picture.programs; ++i) {
     const PlottedProgram& p = picture.program[i];
     if (p.read) continue;
     ++place;
     if (place <= place_count) std::fprintf(out, "<a href=\"#close-%zu\">", place);
     for (std::size_t k = 0; k < p.tape.doubtful_count; ++k) {
-      const double x = x_of(doubtful_us(p, p.tape.doubtful[k]));
+      const double x = strip_x(doubtful_us(p, p.tape.doubtful[k]), length_us);
       std::fprintf(out,
                    "<line class=\"doubt\" x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\"/>"
                    "<rect x=\"%.1f\" y=\"%.0f\" width=\"12\" height=\"%.0f\" fill=\"transparent\"/>\n",
@@ -154,18 +161,24 @@ bool write_picture(const RecordingPicture& picture, const char* title, std::FILE
     }
     if (place <= place_count) std::fputs("</a>\n", out);
   }
-  // Seconds along the strip, at a step that leaves room for each.
+}
+
+// Seconds along the strip, at a step that leaves room for each.
+void write_seconds(std::FILE* out, double length_us) {
   double step = 1;
   for (const double each : {1.0, 2.0, 5.0, 10.0, 20.0, 30.0, 60.0, 120.0, 300.0, 600.0, 1200.0}) {
     step = each;
     if (length_us / 1e6 / each <= 12) break;
   }
   for (double s = 0; s * 1e6 <= length_us; s += step) {
-    std::fprintf(out, "<text x=\"%.1f\" y=\"%.0f\">%.0f s</text>", x_of(s * 1e6), kStripTop + kStripHeight + 30, s);
+    std::fprintf(out, "<text x=\"%.1f\" y=\"%.0f\">%.0f s</text>", strip_x(s * 1e6, length_us),
+                 kStripTop + kStripHeight + 30, s);
   }
   std::fputs("\n", out);
+}
 
-  // The pulses' widths: two clean peaks (shorts at 1, longs near 2), or a smear.
+// The pulses' widths: two clean peaks (shorts at 1, longs near 2), or a smear.
+void write_pulse_widths(std::FILE* out, const LevelTrace& t) {
   std::uint32_t most = 1;
   for (std::uint32_t count : t.widths) most = count > most ? count : most;
   std::fprintf(out,
@@ -183,22 +196,39 @@ bool write_picture(const RecordingPicture& picture, const char* title, std::FILE
                  kHistogramTop + kHistogramHeight + 14, mark);
   }
   std::fputs("\n", out);
+}
 
-  // Each damaged place, 3 s around it.
-  for (std::size_t i = 0; i < place_count; ++i) {
-    const double top = kCloseTop + static_cast<double>(i) * (kCloseHeight + kCloseGap);
-    const double from = places[i].at_us > 1.5e6 ? places[i].at_us - 1.5e6 : 0, to = from + 3e6;
-    std::fprintf(out,
-                 "<text id=\"close-%zu\" class=\"title\" x=\"10\" y=\"%.0f\">program %d, damaged: %.1f s to %.1f s",
-                 i + 1, top - 10, places[i].program->number, from / 1e6, to / 1e6);
-    if (places[i].program->tape.doubtful_count > 0) std::fputs(" (the red line: its first doubtful bytes)", out);
-    std::fputs("</text>\n", out);
-    write_axis(out, top, kCloseHeight);
-    write_level(out, t, from, to, kLeft, kPlotWidth, top, kCloseHeight);
-    const double x = kLeft + kPlotWidth * (places[i].at_us - from) / (to - from);
-    std::fprintf(out, "<line class=\"doubt\" x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\"/>\n", x, top, x,
-                 top + kCloseHeight);
-  }
+// Damaged place `i`, 3 s around it.
+void write_close_view(std::FILE* out, const LevelTrace& t, const Place& place, std::size_t i) {
+  const double top = kCloseTop + static_cast<double>(i) * (kCloseHeight + kCloseGap);
+  const double from = place.at_us > 1.5e6 ? place.at_us - 1.5e6 : 0, to = from + 3e6;
+  std::fprintf(out, "<text id=\"close-%zu\" class=\"title\" x=\"10\" y=\"%.0f\">program %d, damaged: %.1f s to %.1f s",
+               i + 1, top - 10, place.program->number, from / 1e6, to / 1e6);
+  if (place.program->tape.doubtful_count > 0) std::fputs(" (the red line: its first doubtful bytes)", out);
+  std::fputs("</text>\n", out);
+  write_axis(out, top, kCloseHeight);
+  write_level(out, t, from, to, kLeft, kPlotWidth, top, kCloseHeight);
+  const double x = kLeft + kPlotWidth * (place.at_us - from) / (to - from);
+  std::fprintf(out, "<line class=\"doubt\" x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\"/>\n", x, top, x,
+               top + kCloseHeight);
+}
+
+}  // namespace
+
+bool write_picture(const RecordingPicture& picture, const char* title, std::FILE* out) {
+  const LevelTrace& t = picture.trace;
+  double length_us = trace_point_us(t, t.points);
+  if (length_us <= 0) length_us = 1;
+  Places places;
+  find_damaged_places(picture, places);
+  write_head(out, title, length_us, kCloseTop + static_cast<double>(places.count) * (kCloseHeight + kCloseGap) + 10);
+  for (std::size_t i = 0; i < picture.programs; ++i) write_program(out, picture.program[i], length_us);
+  write_axis(out, kStripTop, kStripHeight);
+  write_level(out, t, 0, length_us, kLeft, kPlotWidth, kStripTop, kStripHeight);
+  write_doubtful_marks(out, picture, places.count, length_us);
+  write_seconds(out, length_us);
+  write_pulse_widths(out, t);
+  for (std::size_t i = 0; i < places.count; ++i) write_close_view(out, t, places.place[i], i);
   std::fputs("</svg>\n", out);
   return std::ferror(out) == 0;
 }

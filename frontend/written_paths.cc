@@ -11,9 +11,6 @@
 
 namespace {
 
-std::uint64_t* g_slots = nullptr;
-std::size_t g_capacity = 0, g_used = 0;
-
 std::uint64_t hash_of(const char* path) {
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
   for (const unsigned char* c = reinterpret_cast<const unsigned char*>(path); *c != '\0'; ++c) {
@@ -30,31 +27,37 @@ std::size_t slot_of(const std::uint64_t* slots, std::size_t capacity, std::uint6
 }
 
 // Doubles the table (or makes the first). False when there is no memory.
-bool grow() {
-  const std::size_t capacity = g_capacity == 0 ? 1024 : 2 * g_capacity;
+bool grow(WrittenPaths& written) {
+  const std::size_t capacity = written.capacity == 0 ? 1024 : 2 * written.capacity;
   auto* slots = static_cast<std::uint64_t*>(std::calloc(capacity, sizeof(std::uint64_t)));
   if (slots == nullptr) return false;
-  for (std::size_t i = 0; i < g_capacity; ++i) {
-    if (g_slots[i] != 0) slots[slot_of(slots, capacity, g_slots[i])] = g_slots[i];
+  for (std::size_t i = 0; i < written.capacity; ++i) {
+    if (written.slots[i] != 0) slots[slot_of(slots, capacity, written.slots[i])] = written.slots[i];
   }
-  std::free(g_slots);
-  g_slots = slots;
-  g_capacity = capacity;
+  std::free(written.slots);
+  written.slots = slots;
+  written.capacity = capacity;
   return true;
 }
 
 }  // namespace
 
-bool written_before(const char* path) {
-  if (g_capacity == 0) return false;
+bool written_before(const WrittenPaths& written, const char* path) {
+  if (written.capacity == 0) return false;
   const std::uint64_t hash = hash_of(path);
-  return g_slots[slot_of(g_slots, g_capacity, hash)] == hash;
+  return written.slots[slot_of(written.slots, written.capacity, hash)] == hash;
 }
 
-void note_written(const char* path) {
-  if (2 * (g_used + 1) > g_capacity && !grow()) return;  // without memory, no more are told apart
+void note_written(WrittenPaths& written, const char* path) {
+  // Without memory, no more are told apart.
+  if (2 * (written.used + 1) > written.capacity && !grow(written)) return;
   const std::uint64_t hash = hash_of(path);
-  const std::size_t slot = slot_of(g_slots, g_capacity, hash);
-  if (g_slots[slot] == 0) ++g_used;
-  g_slots[slot] = hash;
+  const std::size_t slot = slot_of(written.slots, written.capacity, hash);
+  if (written.slots[slot] == 0) ++written.used;
+  written.slots[slot] = hash;
+}
+
+void forget_written(WrittenPaths& written) {
+  std::free(written.slots);
+  written = WrittenPaths();
 }

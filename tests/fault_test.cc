@@ -135,6 +135,25 @@ TEST_F(Faults, AFolderThatTakesNoNewFileIsSaidToBeTheCause) {
   EXPECT_EQ(std::set<std::string>({"game.obj"}), files());
 }
 
+// Each command of the front end makes its state at its start, from mmap in
+// the static build: without the memory it says so and makes nothing.
+TEST_F(Faults, EachFrontEndCommandSaysWhenItHasNoMemoryForItsRun) {
+  if (!posix_faults()) GTEST_SKIP() << "needs strace and a static POSIX build";
+  write("game.obj", kObj);
+  const std::vector<std::vector<std::string>> commands = {{"info", "game.obj"},
+                                                          {"list", "game.obj"},
+                                                          {"convert", "--to", "p6", "game.obj"},
+                                                          {"join", "--to", "mzt", "-o", "all.mzt", "game.obj"}};
+  for (const std::vector<std::string>& args : commands) {
+    const CommandResult result = run_program(dir_.string(), command_path(CONVERTER_EXECUTABLE), args,
+                                             wrapped_in(inject("mmap:error=ENOMEM:when=1")));
+    EXPECT_EQ(1, result.status) << args[0];
+    EXPECT_EQ("mcconv: " + args[0] + ": out of memory\n", result.err) << args[0];
+    EXPECT_EQ("", result.out) << args[0];
+  }
+  EXPECT_EQ(std::set<std::string>({"game.obj"}), files());
+}
+
 TEST_F(Faults, InPlaceRewriteKeepsThePermissionBits) {
   if (windows_build()) GTEST_SKIP() << "Windows has no permission bits";
   write("game.obj", obj_file("_SOS 1 2 3\r\n", kData));
