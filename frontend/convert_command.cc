@@ -177,7 +177,8 @@ void report_refusal(const char* input, const RecordReport& report) {
 // error. Returns false when the input's reading ends here.
 bool pass_over_refused(const ConversionOptions& options, const char* input, RecordsRead& read) {
   const bool asked_for = !options.all_records && read.report.number == wanted_record(options);
-  if (read.report.tape.present && !asked_for) {
+  const bool changed = read.report.refusal == Refusal::input_changed;
+  if (read.report.tape.present && !asked_for && !changed) {
     if (options.all_records) {
       report_refusal(input, read.report);
       read.skipped = true;
@@ -235,7 +236,9 @@ bool open_input(ConvertRun& run, const char* input, FileIdentity& identity) {
 // After --all-records: some programs given and others not, a warning; none,
 // an error.
 void end_all_records(const RecordsRead& read, Outcome& outcome) {
-  if ((read.refused || read.skipped) && read.written > 0 && read.report.tape.present) {
+  if (read.report.refusal == Refusal::input_changed) {
+    outcome.failed();
+  } else if ((read.refused || read.skipped) && read.written > 0 && read.report.tape.present) {
     outcome.warned();
   } else if (read.refused || (read.skipped && read.written == 0)) {
     outcome.failed();
@@ -251,6 +254,10 @@ void write_record_found(ConvertRun& run, const char* input, const FileIdentity& 
   } else if (!read.found) {
     std::snprintf(reason, sizeof reason, kNoSuchRecord, wanted_record(run.options), records);
     report_problem(input_name(input), reason);
+    run.outcome.failed();
+  } else if (read.ignored < 0) {
+    // The record read is whole, but the file is not what it was.
+    report_problem(input_name(input), kInputChanged);
     run.outcome.failed();
   } else if (convert_record(run, input, read.report, identity) && read.ignored > 0) {
     std::snprintf(reason, sizeof reason, kMoreRecords, read.ignored, read.ignored == 1 ? "" : "s");

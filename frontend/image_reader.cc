@@ -54,7 +54,21 @@ void take_result(const ReadResult& result, const ByteSource& input, const LevelT
   if (input.error != 0) {
     report.refusal = Refusal::cannot_read;
     report.error = input.error;
+  } else if (input.changed) {
+    // Whatever the reader made of the bytes that came (a recording or a
+    // block cut short), they are not the file's.
+    report.refusal = Refusal::input_changed;
   }
+}
+
+// Once the last record is read: an input that changed after it (found out
+// by looking past it) is a refusal of its own, of no record.
+bool tell_of_change(ImageReader& reader, RecordReport& report) {
+  if (!reader.input->changed || reader.change_told) return false;
+  report = RecordReport();
+  report.refusal = Refusal::input_changed;
+  reader.change_told = true;
+  return true;
 }
 
 void expect_another(ImageReader& reader, RecordReport& report) {
@@ -97,12 +111,13 @@ void start_image(ImageReader& reader, ByteSource& input, const FormatEntry* form
   reader.format = format;
   reader.records = 0;
   reader.done = false;
+  reader.change_told = false;
 }
 
 void end_image(ImageReader& reader) { end_reading(reader.state); }
 
 bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report) {
-  if (reader.done) return false;
+  if (reader.done) return tell_of_change(reader, report);
   report = RecordReport();
   report.number = ++reader.records;
   record.SIZE = 0;
@@ -122,6 +137,8 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
   const ReadResult result =
       format.read_next != nullptr ? format.read_next(input, record, reader.state) : format.read(input, record);
   take_result(result, input, reader.state.trace, report);
+  // Nothing after it is the file's either.
+  if (report.refusal == Refusal::input_changed) return reader.change_told = true;
   // A damaged block salvaged: its record is made as any other, and stays
   // refused unless the caller asks for what could be saved.
   const bool salvaged = (report.refusal == Refusal::data_damaged && result.tape.salvaged) || result.tape.block_only;
@@ -146,5 +163,5 @@ int count_remaining_records(ImageReader& reader, ImageRecord& scratch) {
   int count = 0;
   RecordReport report;
   while (next_record(reader, scratch, report)) count += report.refusal == Refusal::none;
-  return count;
+  return reader.change_told ? -1 : count;
 }

@@ -47,6 +47,7 @@ enum class Refusal : unsigned char {
   empty_block,       // a declared size of 0, or no data at all
   block_too_large,   // 65,536 data bytes or more
   too_many_records,  // beyond kRecordLimit
+  input_changed,     // the input ended before the size it had when opened: it changed while it was read
 };
 
 struct RecordReport {
@@ -78,7 +79,8 @@ struct ImageReader {
   const FormatEntry* format = nullptr;  // given, or detected at the first record
   int records = 0;                      // records read so far
   bool done = false;
-  ReaderState state;  // what the format's reader keeps between records
+  bool change_told = false;  // a refusal said that the input changed
+  ReaderState state;         // what the format's reader keeps between records
 };
 
 // Starts reading `input` as `format`, or as what it looks like when `format`
@@ -92,11 +94,14 @@ void end_image(ImageReader& reader);
 
 // Reads the next record into `record`, reduced to the header widths, and
 // describes it in `report`. Returns false when the image has no more records.
-// A refused record is the last one.
+// A refused record is the last one. An input that changed while it was read
+// ends with a refusal that says so (of no record, number 0, where the
+// change showed after the last).
 bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report);
 
 // Reads the records left, counting those --all-records would write, for a
-// warning such as "2 more records ignored".
+// warning such as "2 more records ignored". -1 when the input changed
+// while they were read: what came before is not the file's either.
 int count_remaining_records(ImageReader& reader, ImageRecord& scratch);
 
 #endif  // FRONTEND_IMAGE_READER_H_

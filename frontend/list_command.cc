@@ -100,7 +100,10 @@ void list_file(ListRun& run, const char* path) {
     if (options.all_records) continue;
     if (options.record == 0 && report.more) {
       const int ignored = count_remaining_records(reader, run.scratch);
-      if (ignored > 0) {
+      if (ignored < 0) {
+        report_problem(input_name(path), kInputChanged);
+        outcome.failed();
+      } else if (ignored > 0) {
         std::snprintf(reason, sizeof reason, kMoreRecordsListed, ignored, ignored == 1 ? "" : "s");
         report_problem(input_name(path), reason);
         outcome.warned();

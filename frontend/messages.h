@@ -24,6 +24,7 @@ constexpr char kTooManyRecords[] = "more than %d records in one image";
 constexpr char kProgramAt[] = "program %d at %s: ";  // before a program's problem
 constexpr char kNoTapeSignal[] = "no tape signal found";
 constexpr char kCutShort[] = "recording cut short";
+constexpr char kInputChanged[] = "the input changed while it was read";
 constexpr char kHeaderDamaged[] = "header checksum wrong in both copies";
 constexpr char kDataDamaged[] = "data checksum wrong in both copies";
 constexpr char kNoDataBlock[] = "no data block after the header";

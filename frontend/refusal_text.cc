@@ -121,6 +121,7 @@ void describe_refusal(const RecordReport& report, char* text, std::size_t capaci
     case Refusal::bad_recording: describe_bad_recording(length, at, room); break;
     case Refusal::no_tape_signal: std::snprintf(at, room, "%s", kNoTapeSignal); break;
     case Refusal::cut_short: std::snprintf(at, room, "%s", kCutShort); break;
+    case Refusal::input_changed: std::snprintf(at, room, "%s", kInputChanged); break;
     case Refusal::header_damaged: std::snprintf(at, room, "%s", kHeaderDamaged); break;
     case Refusal::data_damaged: std::snprintf(at, room, "%s", kDataDamaged); break;
     case Refusal::no_data_block: std::snprintf(at, room, "%s", kNoDataBlock); break;

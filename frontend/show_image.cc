@@ -16,8 +16,6 @@
 
 namespace {
 
-// Only a pointer: the record is the show's.
-ImageShow* g_shown_last = nullptr;
 constexpr std::size_t kHexViewBytes = 32;
 
 struct Problems {
@@ -128,7 +126,6 @@ bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs 
                       Outcome& outcome) {
   RecordReport& report = show.report;
   ImageRecord& record = show.record;
-  g_shown_last = &show;
   if (!next_record(show.reader, record, report)) return false;
   if (!show.report_lines) report.trace = nullptr;
   const char* path = input_name(show.file);
@@ -169,8 +166,6 @@ bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs 
   return true;
 }
 
-ImageRecord& shown_record() { return g_shown_last->record; }
-
 void show_image(const char* file, ByteSource& input, const FormatEntry* from, const TapeSignal* family,
                 const HeaderOverrides& overrides, ShowAs form, std::FILE* out, Outcome& outcome) {
   ImageShow* show = plain_new<ImageShow>();
@@ -182,7 +177,6 @@ void show_image(const char* file, ByteSource& input, const FormatEntry* from, co
   start_showing(*show, file, input, from, family);
   while (show_next_record(*show, overrides, form, out, outcome)) {}
   end_image(show->reader);
-  if (g_shown_last == show) g_shown_last = nullptr;
   plain_delete(show);
 }
 

@@ -41,10 +41,6 @@ void start_showing(ImageShow& show, const char* file, ByteSource& input, const F
 // none left. The record itself stays in show.record until the next call.
 bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs form, std::FILE* out, Outcome& outcome);
 
-// The record of the show that showed one last, for a caller with one show
-// at a time (web_api.cc, until it reads its show's record).
-ImageRecord& shown_record();
-
 // Shows every record of `input` (called `path`), read as `from` or as what
 // it looks like (a recording's signal named after `family`), with
 // `overrides` applied, on `out`. Refusals are reported on standard error

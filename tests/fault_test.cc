@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "end_to_end_fixture.h"
@@ -211,6 +212,129 @@ TEST_F(Faults, AnIgnoredHangupDoesNotEndTheRun) {
   const CommandResult result = run_program(dir_.string(), command_path("objzemzt"), {"game.obj"}, options);
   EXPECT_EQ(0, result.status);
   EXPECT_EQ(mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1200, kData), read("game.mzt"));
+}
+
+// A recording cut short while it is read, between two reads: the run
+// stops at read `stop_at` (strace sends it SIGSTOP there), the file is cut
+// to `cut_to` bytes, and the run goes on. What it prints and its status
+// are the run's; the wrapper only waits for the stop: the run stopped with
+// at least `read_by_then` bytes of `file` read, not one of the stops of
+// its start.
+RunOptions cut_while_read(int stop_at, long read_by_then, long cut_to, const std::string& file) {
+  const char script[] =
+      "read_by_then=$1 cut_to=$2 file=$3; shift 3\n"
+      "read_so_far() {  # where the run is in the file\n"
+      "  for fd in /proc/$child/fd/*; do\n"
+      "    [ \"$(readlink \"$fd\")\" = \"$PWD/$file\" ] && sed -n 's/^pos:[[:space:]]*//p' "
+      "/proc/$child/fdinfo/${fd##*/} && return\n"
+      "  done\n"
+      "  echo 0\n"
+      "}\n"
+      "\"$@\" & tracer=$!\n"
+      "for _ in $(seq 1000); do\n"
+      "  child=$(tr -d ' ' </proc/$tracer/task/$tracer/children 2>/dev/null)\n"
+      "  [ -n \"$child\" ] && state=$(cut -d' ' -f3 /proc/$child/stat 2>/dev/null) &&\n"
+      "    { [ \"$state\" = t ] || [ \"$state\" = T ]; } &&\n"
+      "    [ \"$(read_so_far)\" -ge \"$read_by_then\" ] && break\n"
+      "  kill -0 $tracer 2>/dev/null || break\n"
+      "  sleep 0.01\n"
+      "done\n"
+      "truncate -s \"$cut_to\" \"$file\"\n"
+      // A SIGCONT that comes before the stop itself is lost: sent again
+      // until the run goes on.
+      "for _ in $(seq 500); do\n"
+      "  kill -CONT $child 2>/dev/null || break\n"
+      "  sleep 0.01\n"
+      "  state=$(cut -d' ' -f3 /proc/$child/stat 2>/dev/null) || break\n"
+      "  [ \"$state\" = t ] || [ \"$state\" = T ] || break\n"
+      "done\n"
+      "wait $tracer\n";
+  RunOptions options =
+      wrapped_in({"bash", "-c", script, "cut-while-read", std::to_string(read_by_then), std::to_string(cut_to), file});
+  const std::vector<std::string> trace = inject("read:signal=SIGSTOP:when=" + std::to_string(stop_at));
+  options.wrapper.insert(options.wrapper.end(), trace.begin(), trace.end());
+  return options;
+}
+
+// Where record `record`'s program starts in a recording, in seconds, as
+// info --json says.
+double program_at(const CommandResult& json, int record) {
+  const std::string line_start = "\"record\":" + std::to_string(record) + ",";
+  const std::size_t line = json.out.find(line_start);
+  const std::size_t at = json.out.find("\"at\":", line);
+  return line == std::string::npos || at == std::string::npos ? -1 : std::atof(json.out.c_str() + at + 5);
+}
+
+// The names in `folder`.
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  if (!fs::exists(folder)) return names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Three programs on tape, the file cut while it is read: in the third
+// program, or in the silence after it. The programs written before are
+// whole, nothing else is made, the change is said once and the run fails.
+TEST_F(Faults, ARecordingCutWhileReadKeepsTheProgramsBeforeAndSaysSo) {
+  if (!posix_faults()) GTEST_SKIP() << "needs strace and a static POSIX build";
+  Bytes data;
+  for (int i = 0; i < 3000; ++i) data += static_cast<char>(i * 7);
+  write("a.mzt", mzt_file(0x01, "FIRST" + Bytes(12, '\r'), 0x1200, 0x1200, data.substr(0, 300)));
+  write("b.mzt", mzt_file(0x01, "SECOND" + Bytes(11, '\r'), 0x1200, 0x1200, data.substr(0, 500)));
+  write("c.mzt", mzt_file(0x01, "THIRD" + Bytes(12, '\r'), 0x1200, 0x1200, data));
+  ASSERT_EQ(0, run("mcconv", {"join", "--to", "wav", "-o", "tape.wav", "a.mzt", "b.mzt", "c.mzt"}).status);
+  const CommandResult json = run("mcconv", {"info", "--json", "tape.wav"});
+  ASSERT_EQ(0, json.status) << json.err;
+  const double third = program_at(json, 3);
+  ASSERT_GT(third, 10);
+  const long size = static_cast<long>(read("tape.wav").size());
+  const double seconds = static_cast<double>(size - 44) / 44100;  // 8-bit mono at 44.1 kHz
+  // Read 64 KiB at a time after the header: stopped some seconds into the
+  // third program's gap, the file is cut in the middle of that program, or
+  // a tenth of a second before its end, in the silence after the program.
+  const int stop_at = 2 + static_cast<int>((third + 3) * 44100 / 65536);
+  const long in_third = 44 + static_cast<long>((third + seconds) / 2 * 44100);
+  const long in_silence = size - 4410;
+  struct Case {
+    std::vector<std::string> args;
+    long cut_to;
+    const char* message;            // the one line on standard error
+    std::set<std::string> outputs;  // what is in out/ afterwards
+    const char *shown, *not_shown;  // on standard output
+  };
+  const Case cases[] = {
+      {{"convert", "--to", "mzt", "--all-records", "-d", "out", "cut.wav"},
+       in_third,
+       "program 3 at 0:",
+       {"cut-1.mzt", "cut-2.mzt"},
+       "",
+       "-"},
+      {{"info", "cut.wav"}, in_third, "program 3 at 0:", {}, "record 2: wav", "record 3: wav"},
+      {{"info", "cut.wav"}, in_silence, "cut.wav: the input", {}, "record 3: wav", "record 4"},
+      {{"convert", "--to", "mzt", "-o", "out/one.mzt", "cut.wav"}, in_silence, "cut.wav: the input", {}, "", "-"},
+      {{"list", "cut.wav"}, in_silence, "cut.wav: the input", {}, "", "record 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + ", cut at " + std::to_string(c.cut_to) + " of " + std::to_string(size));
+    write("cut.wav", read("tape.wav"));
+    fs::remove_all(dir_ / "out");
+    fs::create_directory(dir_ / "out");
+    const CommandResult result = run_program(dir_.string(), command_path("mcconv"), c.args,
+                                             cut_while_read(stop_at, 65536L * (stop_at - 3), c.cut_to, "cut.wav"));
+    EXPECT_EQ(c.cut_to, static_cast<long>(read("cut.wav").size())) << "the file was cut while it was read";
+    EXPECT_EQ(1, result.status) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find(c.message)) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find(": the input changed while it was read\n")) << result.err;
+    EXPECT_EQ(1, std::count(result.err.begin(), result.err.end(), '\n')) << result.err;
+    EXPECT_EQ(c.outputs, names_in(dir_ / "out"));
+    if (c.outputs.count("cut-1.mzt") != 0) {
+      EXPECT_EQ(read("a.mzt"), read("out/cut-1.mzt"));
+      EXPECT_EQ(read("b.mzt"), read("out/cut-2.mzt"));
+    }
+    EXPECT_NE(std::string::npos, result.out.find(c.shown)) << result.out;
+    EXPECT_EQ(std::string::npos, result.out.find(c.not_shown)) << result.out;
+  }
 }
 
 }  // namespace

@@ -265,7 +265,8 @@ void give_shown_bytes(RecordingRead& recording, Reply& reply) {
   const RecordReport& report = recording.show.report;
   // A block without a header: its bytes alone, for "salvage".
   if (report.tape.block_only) {
-    if (!append_output(reply, shown_record().data, static_cast<std::size_t>(shown_record().SIZE))) {
+    const ImageRecord& record = recording.show.record;
+    if (!append_output(reply, record.data, static_cast<std::size_t>(record.SIZE))) {
       reply.output_length = 0;
     }
     return;
@@ -275,7 +276,7 @@ void give_shown_bytes(RecordingRead& recording, Reply& reply) {
     RecordBytes& bytes = recording.bytes;
     bytes.encoding = recording.encoding;
     edited_record_bytes(*report.format, written_as(*report.format), recording.path, report.kept, HeaderOverrides(),
-                        shown_record(), bytes);
+                        recording.show.record, bytes);
     if (!append_output(reply, bytes.header, bytes.header_length) || !append_output(reply, bytes.data, bytes.size)) {
       reply.output_length = 0;
     }
@@ -326,7 +327,7 @@ EMSCRIPTEN_KEEPALIVE int mcconv_convert(const unsigned char* bytes, int length, 
   if (!added) finish_output(records, false);
   if (!added || !finish_records(records, reply)) return -1;
   char suffix[16] = "";
-  if (several != 0) std::snprintf(suffix, sizeof suffix, "-%d", number);
+  if (several != 0) write_number_suffix(number, suffix, sizeof suffix);
   default_output_path(path, nullptr, suffix, target->extension, reply.output_name, sizeof reply.output_name);
   return static_cast<int>(reply.output_length);
 }
@@ -436,7 +437,7 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_recording_next() {
   std::fclose(out);
   reply.output_length = 0;
   if (!more) return nullptr;
-  if (recording.picture != nullptr) add_to_picture(*recording.picture, recording.show.report, shown_record());
+  if (recording.picture != nullptr) add_to_picture(*recording.picture, recording.show.report, recording.show.record);
   give_shown_bytes(recording, reply);
   return reply.text;
 }
@@ -463,7 +464,7 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_name_output(const char* path, int number
   Reply& reply = g_page.reply;
   const FormatEntry* target = format_named(to, reply);
   char suffix[16] = "";
-  if (several != 0) std::snprintf(suffix, sizeof suffix, "-%d", number);
+  if (several != 0) write_number_suffix(number, suffix, sizeof suffix);
   reply.output_name[0] = '\0';
   if (target != nullptr)
     default_output_path(path, nullptr, suffix, target->extension, reply.output_name, sizeof reply.output_name);
