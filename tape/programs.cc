@@ -299,32 +299,61 @@ void runs_to_programs(TapeDecoder& d, std::uint64_t count, double start_us) {
   }
 }
 
-void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t length) {
+// A tape mark after a gap, of `longs` longs: a header's or a data block's.
+// Its copies are gathered next, after the mark's end.
+void mark_after_gap(TapeDecoder& d, std::size_t longs) {
+  Programs& p = d.programs;
+  p.seen_signal = true;
+  p.long_mark = longs >= kLongMarkMin;
+  if (p.long_mark) {
+    p.header_lost = false;
+    p.mark_short_pulse = d.halves.short_pulse;
+    // The middle of the first half of its last long: high in a recording
+    // as written, low in an inverted one.
+    p.mark_inverted = level_at(d.edges, d.chunker.last_before_run + 0.45 * d.halves.short_pulse) < 0;
+  }
+  if (p.long_mark && p.have_header) {  // a new program: the last one had no data
+    p.have_header = false;
+    new_program(d, TapeProblem::no_data_block, p.program_start_us);
+  }
+  p.expect = Expect::mark_end;
+  p.tried_whole = false;
+  d.blocks.lengths[0] = d.blocks.lengths[1] = 0;
+  // A copy: a long before it (in most signals), each byte a long and 8
+  // bits, the checksum, a long after it.
+  p.expected_pulses = p.long_mark     ? 9 * (kTapeHeaderSize + 2) + 2
+                      : p.have_header ? 9 * (static_cast<std::size_t>(p.header[18] | p.header[19] << 8) + 2) + 2
+                                      : kChunkCapacity;
+}
+
+// Inside a copy, the chunk is the copy's (most of it: a copy's chunks are
+// seldom broken by runs of shorts). Returns false where a tape mark came
+// instead of a second copy: the block came once, and the mark is the next
+// block's, read on as one after a gap.
+bool chunk_to_copy(TapeDecoder& d, const unsigned char* pulses, std::size_t length) {
   BlockCopies& b = d.blocks;
   Programs& p = d.programs;
-  // Inside a copy, the chunk is the copy's (most of it: a copy's chunks
-  // are seldom broken by runs of shorts).
-  if (p.expect == Expect::first_copy || p.expect == Expect::second_copy) {
-    p.block_end_us = d.chunker.chunk_end * d.edges.finder.us_per_sample;
-  }
+  p.block_end_us = d.chunker.chunk_end * d.edges.finder.us_per_sample;
   if (p.expect == Expect::first_copy) {
-    gather(b.copies[0], d.blocks.lengths[0], pulses, length);
+    gather(b.copies[0], b.lengths[0], pulses, length);
     copy_grew(d);
-    return;
+    return true;
   }
-  if (p.expect == Expect::second_copy) {
-    std::size_t longs = 0;
-    if (d.blocks.lengths[1] > 0 || !is_tape_mark(pulses, length, longs)) {
-      gather(b.copies[1], d.blocks.lengths[1], pulses, length);
-      copy_grew(d);
-      return;
-    }
-    // A tape mark where a copy was to follow: the shorts before it were a
-    // gap cut short, not a separator. The block came once; the mark is the
-    // next block's.
-    finish_block(d);
-    count_gap(d, p.run_before_copy, p.run_before_copy_us);
+  std::size_t longs = 0;
+  if (b.lengths[1] > 0 || !is_tape_mark(pulses, length, longs)) {
+    gather(b.copies[1], b.lengths[1], pulses, length);
+    copy_grew(d);
+    return true;
   }
+  // The shorts before the mark were a gap cut short, not a separator.
+  finish_block(d);
+  count_gap(d, p.run_before_copy, p.run_before_copy_us);
+  return false;
+}
+
+void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t length) {
+  Programs& p = d.programs;
+  if ((p.expect == Expect::first_copy || p.expect == Expect::second_copy) && chunk_to_copy(d, pulses, length)) return;
   const bool noise = length < 9;  // between runs of shorts
   std::size_t longs = 0;
   const bool mark = is_tape_mark(pulses, length, longs);
@@ -338,37 +367,16 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
       // now and then, and the gap begins after the last of them.
       if (p.steady_shorts < kSteadyGap) p.gap_restarts = true;
       return;
-    case Expect::gap: {
+    case Expect::gap:
       if (!p.found_any && header_copy_after_separator(d, pulses, length)) return;
       if (noise || gap_noise) return;
       p.gap_shorts = 0;
-      if (!mark) {
+      if (mark) {
+        mark_after_gap(d, longs);
+      } else {
         p.expect = Expect::hunt;
-        return;
       }
-      p.seen_signal = true;
-      p.long_mark = longs >= kLongMarkMin;
-      if (p.long_mark) {
-        p.header_lost = false;
-        p.mark_short_pulse = d.halves.short_pulse;
-        // The middle of the first half of its last long: high in a
-        // recording as written, low in an inverted one.
-        p.mark_inverted = level_at(d.edges, d.chunker.last_before_run + 0.45 * d.halves.short_pulse) < 0;
-      }
-      if (p.long_mark && p.have_header) {  // a new program: the last one had no data
-        p.have_header = false;
-        new_program(d, TapeProblem::no_data_block, p.program_start_us);
-      }
-      p.expect = Expect::mark_end;
-      p.tried_whole = false;
-      d.blocks.lengths[0] = d.blocks.lengths[1] = 0;
-      // A copy: a long before it (in most signals), each byte a long and 8
-      // bits, the checksum, a long after it.
-      p.expected_pulses = p.long_mark     ? 9 * (kTapeHeaderSize + 2) + 2
-                          : p.have_header ? 9 * (static_cast<std::size_t>(p.header[18] | p.header[19] << 8) + 2) + 2
-                                          : kChunkCapacity;
       return;
-    }
     case Expect::mark_end:
       if (!noise) p.expect = Expect::hunt;
       return;

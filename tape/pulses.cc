@@ -163,62 +163,85 @@ void emit_pending_alone(TapeDecoder& d) {
 // whole block at once, and taken two halves at a time. Where a pulse is
 // not (a glitch, a dropout, the halves paired the wrong way, the noise
 // between programs), or the speed has moved, the halves go one by one.
+namespace {
+
+// Plain for every speed within kSpread of the block's first: the
+// decisions of on_half for these pulses are then the same.
+constexpr double kSpread = 0.03, kTaken = 0.02;
+
+// Halves of 0.25 to 1.3 short pulses make a whole of 0.5 to 2.6, which is
+// then never a glitch; and wholes from 0.8 to 1.2 short pulses (or their
+// long counterparts) are not near the middle, and are what the speed
+// follows.
+PulseLimits plain_limits(double unit) {
+  return {static_cast<float>(0.25 * unit * (1 + kSpread)),
+          static_cast<float>(1.3 * unit * (1 - kSpread)),
+          static_cast<float>(0.8 * unit * (1 + kSpread)),
+          static_cast<float>(1.2 * unit * (1 - kSpread)),
+          static_cast<float>(1.12 * kMiddle * unit * (1 + kSpread)),
+          static_cast<float>(1.2 * kLongInShorts * unit * (1 - kSpread))};
+}
+
+// The edges of a block, with the plain pulses among them flagged (flag f:
+// the pulse from edge base + f - 1 to base + f + 1).
+struct BlockEdges {
+  const float* at;
+  std::size_t count, base;
+  double first;             // the block's first sample
+  double slowest, fastest;  // the speeds the flags hold for
+};
+
+// A run of plain pulses from edge k, each short or long as its flag says,
+// and followed for the speed as on_half would. The state each changes is
+// held here; what the rarer steps change (at the end of a chunk or of a
+// run of shorts: the calibration, the programs' reader) is read again
+// after them. Returns the edge after the run.
+std::size_t plain_pulses(TapeDecoder& d, const BlockEdges& e, std::size_t k, double& last) {
+  HalfSorter& h = d.halves;
+  const float* const at = e.at;
+  const float* const before = at - 1;  // before[k] is at[k - 1]
+  double unit = h.short_pulse;
+  std::uint64_t events = d.hints.events;
+  std::size_t track_until = d.hints.follow_speed_until;
+  while (k + 1 < e.count) {
+    const std::size_t flag = k - e.base;
+    const unsigned shift = flag % 64;
+    const auto is_long = static_cast<unsigned>(h.plain_long[flag / 64] >> shift & 1);
+    if (((h.plain_short[flag / 64] >> shift & 1) | is_long) == 0 || unit < e.slowest || unit > e.fastest) break;
+    const auto pulse = static_cast<Pulse>(is_long);
+    // As follow_speed: the flag says the estimate is in range.
+    if (d.chunker.length < track_until) {
+      h.short_pulse = unit = followed(unit, as_short(pulse, static_cast<double>(at[k + 1] - before[k])));
+    }
+    if (d.trace != nullptr) add_pulse_width(*d.trace, static_cast<double>(at[k + 1] - before[k]) / unit);
+    on_pulse(d, pulse, last);
+    last = e.first + static_cast<double>(at[k + 1]);
+    k += 2;
+    if (d.hints.events != events) {
+      events = d.hints.events;
+      unit = h.short_pulse;
+      track_until = d.hints.follow_speed_until;
+    }
+  }
+  return k;
+}
+
+}  // namespace
+
 void halves_from_edges(TapeDecoder& d, float* at, std::size_t count, double first) {
   HalfSorter& h = d.halves;
   double last = d.edges.finder.last_edge;
   std::size_t k = 0;
   if (last < 0 && count > 0) h.tone_since = last = first + at[k++];  // the recording's first edge
   at[-1] = static_cast<float>(last - first);
-  // Plain for every speed within kSpread of the block's first: the
-  // decisions of on_half for these pulses are then the same.
-  constexpr double kSpread = 0.03, kTaken = 0.02;
   const double unit = h.short_pulse;
-  // Halves of 0.25 to 1.3 short pulses make a whole of 0.5 to 2.6, which
-  // is then never a glitch; and wholes from 0.8 to 1.2 short pulses (or
-  // their long counterparts) are not near the middle, and are what the
-  // speed follows.
-  const PulseLimits limits{static_cast<float>(0.25 * unit * (1 + kSpread)),
-                           static_cast<float>(1.3 * unit * (1 - kSpread)),
-                           static_cast<float>(0.8 * unit * (1 + kSpread)),
-                           static_cast<float>(1.2 * unit * (1 - kSpread)),
-                           static_cast<float>(1.12 * kMiddle * unit * (1 + kSpread)),
-                           static_cast<float>(1.2 * kLongInShorts * unit * (1 - kSpread))};
-  const double slowest = unit * (1 - kTaken), fastest = unit * (1 + kTaken);
-  // Flag f: the pulse from edge k - 1 to k + 1, where k is f on from here.
-  const std::size_t base = k, pulses = count - k >= 2 ? count - k - 1 : 0;
-  const float* before = at - 1;  // before[k] is at[k - 1]
-  d.kernels->pulse_flags(before + k, pulses, limits, d.halves.plain_short, d.halves.plain_long);
+  const BlockEdges edges{at, count, k, first, unit * (1 - kTaken), unit * (1 + kTaken)};
+  const std::size_t pulses = count - k >= 2 ? count - k - 1 : 0;
+  d.kernels->pulse_flags(at - 1 + k, pulses, plain_limits(unit), h.plain_short, h.plain_long);
   while (k < count) {
     if (!h.pending) {
-      // A run of plain pulses, each short or long as its flag says, and
-      // followed for the speed as on_half would. The state each changes
-      // is held here; what the rarer steps change (at the end of a chunk
-      // or of a run of shorts: the calibration, the programs' reader) is
-      // read again after them.
-      double unit = h.short_pulse;
-      std::uint64_t events = d.hints.events;
-      std::size_t track_until = d.hints.follow_speed_until;
       const std::size_t plain_from = k;
-      while (k + 1 < count) {
-        const std::size_t flag = k - base;
-        const unsigned shift = flag % 64;
-        const auto is_long = static_cast<unsigned>(d.halves.plain_long[flag / 64] >> shift & 1);
-        if (((d.halves.plain_short[flag / 64] >> shift & 1) | is_long) == 0 || unit < slowest || unit > fastest) break;
-        const auto pulse = static_cast<Pulse>(is_long);
-        // As follow_speed: the flag says the estimate is in range.
-        if (d.chunker.length < track_until) {
-          h.short_pulse = unit = followed(unit, as_short(pulse, static_cast<double>(at[k + 1] - before[k])));
-        }
-        if (d.trace != nullptr) add_pulse_width(*d.trace, static_cast<double>(at[k + 1] - before[k]) / unit);
-        on_pulse(d, pulse, last);
-        last = first + static_cast<double>(at[k + 1]);
-        k += 2;
-        if (d.hints.events != events) {
-          events = d.hints.events;
-          unit = h.short_pulse;
-          track_until = d.hints.follow_speed_until;
-        }
-      }
+      k = plain_pulses(d, edges, k, last);
       // Plain pulses are of the speed assumed: no run of others goes on
       // across them, but a steady tone does.
       if (k != plain_from) h.last_half = h.run_first = h.run_pair = 0, h.run_pairs = 0, h.run_done = true;

@@ -88,70 +88,76 @@ double decoder_rate(const SampleReader& reader) { return static_cast<double>(rea
 
 namespace {
 
-// The decoder's samples of `groups` groups of frames (`factor` frames
-// each) at `at`, the first byte of the channel read: the step of
-// read_samples that looks at every frame.
-void samples_of_groups(SampleReader& reader, const unsigned char* at, std::size_t groups, std::int16_t* to) {
-  SampleScratch& scratch = reader.scratch;
+// The means of `groups` groups of frames at `at`, sample by sample: for the
+// formats the kernels do not take (G.711, 64-bit float).
+void means_one_by_one(const SampleReader& reader, const unsigned char* at, std::size_t groups, std::int16_t* to) {
   const WavFormat& format = reader.format;
+  const int shift = mean_shift(reader.factor);
+  for (std::size_t g = 0; g < groups; ++g) {
+    std::int32_t sum = 0;  // of at most 16 samples of 24 bits
+    for (unsigned k = 0; k < reader.factor; ++k, at += format.frame_bytes) sum += sample_value(at, format);
+    to[g] = static_cast<std::int16_t>(sum >> shift);
+  }
+}
+
+// The means of `n` groups (at most a wide piece) at `from`, in the
+// kernels: straight from the bytes where a kernel takes them so, else one
+// channel as 16-bit samples first (16-bit mono as it is). Means of 8 or 16
+// are means of means of 4: the same but for the last bit.
+void means_of_piece(SampleReader& reader, const unsigned char* from, std::size_t n, std::int16_t* to) {
+  const WavFormat& format = reader.format;
+  const SampleKernels& k = *reader.kernels;
+  SampleScratch& scratch = reader.scratch;
   const unsigned factor = reader.factor;
-  const std::size_t frame = format.frame_bytes;
-  const std::size_t group = frame * factor;
-  // Every PCM and 32-bit float format but 64-bit float: one channel as
-  // 16-bit samples (16-bit mono as it is), then their means, in the
-  // kernels. Means of 8 or 16 are means of means of 4: the same but for the
-  // last bit.
-  const bool kernels = !format.is_companded && (format.is_float ? format.bits == 32 : true);
-  if (!kernels) {
-    const int shift = mean_shift(factor);
-    for (std::size_t g = 0; g < groups; ++g) {
-      std::int32_t sum = 0;  // of at most 16 samples of 24 bits
-      for (unsigned k = 0; k < factor; ++k, at += frame) sum += sample_value(at, format);
-      to[g] = static_cast<std::int16_t>(sum >> shift);
-    }
+  const std::size_t frame = format.frame_bytes, frames = n * factor;
+  const bool mono = format.channels == 1;
+  // 8-bit mono at 44.1 or 48 kHz, what this program writes, and 24-bit,
+  // 32-bit and float mono there: their means in one step.
+  if (mono && factor == 4 && format.bits != 16) {
+    (format.bits == 8    ? k.means_of_4_u8
+     : format.bits == 24 ? k.means_of_4_24
+     : format.is_float   ? k.means_of_4_float
+                         : k.means_of_4_32)(from, to, n);
     return;
   }
-  const bool as_it_is = format.bits == 16 && format.channels == 1;
-  const std::size_t piece = kWidePiece / factor;  // groups
-  const SampleKernels& k = *reader.kernels;
-  for (std::size_t g = 0; g < groups;) {
+  // Little-endian, as the hosts this runs on.
+  const std::int16_t* wide = scratch.wide;
+  if (format.bits == 16 && mono) {
+    wide = reinterpret_cast<const std::int16_t*>(from);
+  } else if (format.bits == 8) {
+    k.widen_u8(from, frame, frames, scratch.wide);
+  } else if (format.bits == 16) {
+    k.pick_16(reinterpret_cast<const std::int16_t*>(from), format.channels, frames, scratch.wide);
+  } else if (format.bits == 24) {
+    k.narrow_24(from, frame, frames, scratch.wide);
+  } else if (format.is_float) {
+    k.narrow_float(from, frame, frames, scratch.wide);
+  } else {
+    k.narrow_32(from, frame, frames, scratch.wide);
+  }
+  if (factor <= 4) {
+    k.means_of(wide, factor, to, n);
+  } else {
+    k.means_of(wide, 4, scratch.fours, frames / 4);
+    k.means_of(scratch.fours, factor / 4, to, n);
+  }
+}
+
+// The decoder's samples of `groups` groups of frames (`factor` frames
+// each) at `at`, the first byte of the channel read: the step of
+// read_samples that looks at every frame. Every PCM and 32-bit float
+// format goes through the kernels, a wide piece at a time.
+void samples_of_groups(SampleReader& reader, const unsigned char* at, std::size_t groups, std::int16_t* to) {
+  const WavFormat& format = reader.format;
+  if (format.is_companded || (format.is_float && format.bits != 32)) {
+    means_one_by_one(reader, at, groups, to);
+    return;
+  }
+  const std::size_t group = format.frame_bytes * reader.factor;
+  const std::size_t piece = kWidePiece / reader.factor;  // groups
+  for (std::size_t g = 0; g < groups; g += piece) {
     const std::size_t n = groups - g < piece ? groups - g : piece;
-    const unsigned char* from = at + g * group;
-    const std::size_t frames = n * factor;
-    // Little-endian, as the hosts this runs on.
-    const std::int16_t* wide = scratch.wide;
-    if (as_it_is) {
-      wide = reinterpret_cast<const std::int16_t*>(from);
-    } else if (format.bits == 8 && format.channels == 1 && factor == 4) {
-      // 8-bit mono at 44.1 or 48 kHz, what this program writes: its
-      // means in one step.
-      k.means_of_4_u8(from, to + g, n);
-      g += n;
-      continue;
-    } else if (format.channels == 1 && factor == 4 && format.bits >= 24) {
-      // 24-bit, 32-bit and float mono at 44.1 or 48 kHz: their means
-      // in one step too.
-      (format.bits == 24 ? k.means_of_4_24 : format.is_float ? k.means_of_4_float : k.means_of_4_32)(from, to + g, n);
-      g += n;
-      continue;
-    } else if (format.bits == 8) {
-      k.widen_u8(from, frame, frames, scratch.wide);
-    } else if (format.bits == 16) {
-      k.pick_16(reinterpret_cast<const std::int16_t*>(from), format.channels, frames, scratch.wide);
-    } else if (format.bits == 24) {
-      k.narrow_24(from, frame, frames, scratch.wide);
-    } else if (format.is_float) {
-      k.narrow_float(from, frame, frames, scratch.wide);
-    } else {
-      k.narrow_32(from, frame, frames, scratch.wide);
-    }
-    if (factor <= 4) {
-      k.means_of(wide, factor, to + g, n);
-    } else {
-      k.means_of(wide, 4, scratch.fours, frames / 4);
-      k.means_of(scratch.fours, factor / 4, to + g, n);
-    }
-    g += n;
+    means_of_piece(reader, at + g * group, n, to + g);
   }
 }
 
