@@ -310,19 +310,14 @@ void narrow_float_sse2(const unsigned char* in, std::size_t stride, std::size_t 
 
 // Means of 4 mono 32-bit or float samples, 8 at a time: narrowed as
 // narrow_32 and narrow_float do, then their means, in the registers; the
-// last few as the portable row does them.
-// A file of them is read from memory, twice the bytes of 16-bit: each
-// line is asked for a page ahead, and as not to be kept (prefetchnta), so
-// that the stream neither waits on each line nor pushes the other stages'
-// pieces out of the shared cache (float: 17.7 against 17.0 ms).
+// last few as the portable row does them. (The bytes were just read into
+// the cache: asking for them ahead, as prefetchnta, made a float file's
+// reading slower, 46 against 43 ms.)
 template <__m128i (*narrow)(const unsigned char*), void (*rest)(const unsigned char*, std::int16_t*, std::size_t)>
 void means_of_4_wide_sse2(const unsigned char* in, std::int16_t* out, std::size_t count) {
-  constexpr std::size_t kAhead = 4096;
   std::size_t g = 0;
   const auto eight = [&](const unsigned char* p) { return _mm_packs_epi32(narrow(p), narrow(p + 16)); };
   for (; g + 8 <= count; g += 8, in += 128) {
-    _mm_prefetch(reinterpret_cast<const char*>(in + kAhead), _MM_HINT_NTA);
-    _mm_prefetch(reinterpret_cast<const char*>(in + kAhead + 64), _MM_HINT_NTA);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g),
                      means_of_4_of(eight(in), eight(in + 32), eight(in + 64), eight(in + 96)));
   }
