@@ -125,6 +125,7 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
   result.tape.data_from_us = program->data_from_us;
   result.tape.data_to_us = program->data_to_us;
   result.tape.inverted = program->inverted;
+  result.tape.block_once = program->block_once;
   result.tape.channel = static_cast<unsigned>(r.samples.channel) + 1;
   result.tape.channels = r.samples.format.channels;
   result.tape.header = program->header_copy;

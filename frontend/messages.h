@@ -27,6 +27,9 @@ constexpr char kCutShort[] = "recording cut short";
 constexpr char kInputChanged[] = "the input changed while it was read";
 constexpr char kHeaderDamaged[] = "header checksum wrong in both copies";
 constexpr char kDataDamaged[] = "data checksum wrong in both copies";
+// The same, of a block that came once (the B series' and the fast signal's).
+constexpr char kHeaderDamagedOnce[] = "header checksum wrong";
+constexpr char kDataDamagedOnce[] = "data checksum wrong";
 constexpr char kNoDataBlock[] = "no data block after the header";
 constexpr char kOnlyEnd[] = "only its end was recorded";
 constexpr char kHeaderless[] = "a block without a header, %zu bytes, checksum %s";

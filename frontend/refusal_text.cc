@@ -122,8 +122,12 @@ void describe_refusal(const RecordReport& report, char* text, std::size_t capaci
     case Refusal::no_tape_signal: std::snprintf(at, room, "%s", kNoTapeSignal); break;
     case Refusal::cut_short: std::snprintf(at, room, "%s", kCutShort); break;
     case Refusal::input_changed: std::snprintf(at, room, "%s", kInputChanged); break;
-    case Refusal::header_damaged: std::snprintf(at, room, "%s", kHeaderDamaged); break;
-    case Refusal::data_damaged: std::snprintf(at, room, "%s", kDataDamaged); break;
+    case Refusal::header_damaged:
+      std::snprintf(at, room, "%s", report.tape.block_once ? kHeaderDamagedOnce : kHeaderDamaged);
+      break;
+    case Refusal::data_damaged:
+      std::snprintf(at, room, "%s", report.tape.block_once ? kDataDamagedOnce : kDataDamaged);
+      break;
     case Refusal::no_data_block: std::snprintf(at, room, "%s", kNoDataBlock); break;
     case Refusal::only_end: std::snprintf(at, room, "%s", kOnlyEnd); break;
     case Refusal::headerless_block:

@@ -34,6 +34,7 @@ DecodedProgram* new_program(TapeDecoder& d, TapeProblem problem, double at_us) {
   program.data_to_us = static_cast<std::uint64_t>(p.copy_to_us > p.copy_from_us ? p.copy_to_us : now_us);
   program.short_pulse_us = d.programs.header_short_pulse * d.edges.finder.us_per_sample;
   program.header_once = d.programs.header_once;
+  program.block_once = d.blocks.lengths[1] == 0;
   d.programs.found_any = true;
   p.last_program_us = now_us;
   return &program;

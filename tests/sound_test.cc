@@ -125,6 +125,37 @@ TEST_F(Sound, BlocksBeginningAndEndingWithRunsOfOneByteReadBack) {
   }
 }
 
+// A block that came once and did not read is not said to be wrong in
+// two copies: the B series' and the fast signal send each block once (the
+// standard signal's "in both copies" is tested with its damage below).
+TEST_F(Sound, ADamagedBlockSentOnceIsNotSaidToHaveTwoCopies) {
+  write("p.mzt", small_program());
+  struct Case {
+    std::vector<std::string> signal;
+    double before_end_s;  // where 20 ms are silenced: in the data block, before the trailing silence
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"--machine", "mz80b"}, 0.75, "data checksum wrong"},
+      {{"--fast"}, 0.85, "data checksum wrong"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal.back());
+    std::vector<std::string> args = {"convert", "--to", "wav", "-f", "-o", "s.wav"};
+    args.insert(args.end(), c.signal.begin(), c.signal.end());
+    args.push_back("p.mzt");
+    ASSERT_EQ(0, mcconv(args).status);
+    Bytes wav = read("s.wav");
+    const std::size_t from = wav.size() - static_cast<std::size_t>(c.before_end_s * 44100);
+    std::fill(wav.begin() + static_cast<std::ptrdiff_t>(from), wav.begin() + static_cast<std::ptrdiff_t>(from + 882),
+              '\x80');
+    write("s.wav", wav);
+    const CommandResult result = mcconv({"convert", "--to", "mzt", "-f", "-o", "s.mzt", "s.wav"});
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(error_line("s.wav", std::string("program 1 at 0:00: ") + c.reason + kHint), result.err);
+  }
+}
+
 TEST_F(Sound, EverySampleFormatAndChannelIsRead) {
   SKIP_WITHOUT("sox");
   write("p.mzt", small_program());
