@@ -1,12 +1,17 @@
 // One channel at the decoder's rate, from the data chunk's bytes.
 #include "tape/samples.h"
 
+#include <cmath>
+
 namespace {
 
 // The channel is chosen from the first seconds.
 constexpr double kChoiceSeconds = 4;
 
 unsigned char* raw_bytes(SampleReader& reader) { return reinterpret_cast<unsigned char*>(reader.raw); }
+const unsigned char* raw_bytes(const SampleReader& reader) {
+  return reinterpret_cast<const unsigned char*>(reader.raw);
+}
 
 // Where the next bytes go in `raw`: at the place in a page they have in the
 // file. The kernel's copy from the page cache is several times as slow
@@ -56,6 +61,71 @@ int loudest_channel(SampleReader& reader, std::size_t frames) {
   return best;
 }
 
+// How a channel's level goes in the first frames at hand: the half pulses
+// found in it (from one crossing of a quarter of its peak, less its mean,
+// to the next crossing the other way), and how many of them are as long as
+// a tape's half pulses are (60 us to 2.1 ms: the B series' shortest to the
+// longest custom one). Hum (10 ms halves) and hiss (a few samples) are
+// not; a tape's are, nearly all.
+struct ChannelRhythm {
+  double peak = 0;  // from its mean
+  std::size_t halves = 0, tape_like = 0;
+};
+
+ChannelRhythm rhythm_of(const SampleReader& reader, std::size_t frames, unsigned channel) {
+  const WavFormat& format = reader.format;
+  const unsigned char* first = raw_bytes(reader) + reader.at + channel * (format.bits / 8);
+  double sum = 0;
+  for (std::size_t i = 0; i < frames; ++i)
+    sum += static_cast<double>(sample_value(first + i * format.frame_bytes, format));
+  const double mean = frames > 0 ? sum / static_cast<double>(frames) : 0;
+  double peak = 0;
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double x = std::fabs(static_cast<double>(sample_value(first + i * format.frame_bytes, format)) - mean);
+    if (x > peak) peak = x;
+  }
+  ChannelRhythm rhythm;
+  rhythm.peak = peak;
+  const double threshold = peak / 4, us_per_frame = 1e6 / format.rate;
+  int level = 0;
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < frames && threshold > 0; ++i) {
+    const double x = static_cast<double>(sample_value(first + i * format.frame_bytes, format)) - mean;
+    const int now = x > threshold ? 1 : x < -threshold ? -1 : level;
+    if (now == level) continue;
+    if (level != 0) {
+      const double us = static_cast<double>(i - last) * us_per_frame;
+      ++rhythm.halves;
+      rhythm.tape_like += us >= 60 && us <= 2100;
+    }
+    level = now;
+    last = i;
+  }
+  return rhythm;
+}
+
+// The channel that carries the tape: of those whose halves are nearly all
+// a tape's, and which are not 24 dB or more below the loudest (a line
+// left open, crosstalk), the one with the most of them; where none is
+// (silence, or a tape that starts later), the one that varies most.
+int tape_channel(SampleReader& reader, std::size_t frames) {
+  constexpr unsigned kMostChannels = 8;
+  ChannelRhythm rhythms[kMostChannels];
+  double loudest = 0;
+  for (unsigned c = 0; c < reader.format.channels && c < kMostChannels; ++c) {
+    rhythms[c] = rhythm_of(reader, frames, c);
+    if (rhythms[c].peak > loudest) loudest = rhythms[c].peak;
+  }
+  int best = -1;
+  std::size_t most = 0;
+  for (unsigned c = 0; c < reader.format.channels && c < kMostChannels; ++c) {
+    const ChannelRhythm& r = rhythms[c];
+    const bool tape = r.tape_like >= 100 && 10 * r.tape_like >= 8 * r.halves && 16 * r.peak >= loudest;
+    if (tape && r.tape_like > most) best = static_cast<int>(c), most = r.tape_like;
+  }
+  return best >= 0 ? best : loudest_channel(reader, frames);
+}
+
 }  // namespace
 
 unsigned decimation_for(unsigned rate) {
@@ -81,7 +151,7 @@ void start_samples(SampleReader& reader, ByteSource& input, const WavFormat& for
   const auto seconds = static_cast<std::size_t>(kChoiceSeconds * format.rate) / reader.factor;
   // As many as `raw` holds, wherever they are read: the choice is the same.
   const std::size_t groups = read_ahead(reader, input, group, seconds);
-  reader.channel = loudest_channel(reader, groups * reader.factor);
+  reader.channel = tape_channel(reader, groups * reader.factor);
 }
 
 double decoder_rate(const SampleReader& reader) { return static_cast<double>(reader.format.rate) / reader.factor; }

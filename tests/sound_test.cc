@@ -174,6 +174,14 @@ TEST_F(Sound, EverySampleFormatAndChannelIsRead) {
       {"stereo, the signal on the right",
        "sox p.wav -b 16 right.wav && sox right.wav left.wav vol 0 && sox -M left.wav right.wav -b 16 t.wav"},
       {"six channels (extensible)", "sox p.wav -b 16 -c 6 t.wav"},
+      // A mono deck on a stereo line-in: mains hum on the other channel,
+      // louder than the tape.
+      {"stereo, 50 Hz hum at 0.9 on the left, the tape at 0.3 on the right",
+       "sox p.wav -b 16 right.wav vol 0.3 && sox -n -r 44100 -b 16 -c 1 left.wav synth $(soxi -D p.wav) sine 50 "
+       "vol 0.9 && sox -M left.wav right.wav -b 16 t.wav"},
+      {"stereo, the tape at 0.3 on the left, 60 Hz hum at 0.9 on the right",
+       "sox p.wav -b 16 left.wav vol 0.3 && sox -n -r 44100 -b 16 -c 1 right.wav synth $(soxi -D p.wav) sine 60 "
+       "vol 0.9 && sox -M left.wav right.wav -b 16 t.wav"},
       {"96 kHz", "sox p.wav -b 16 t.wav rate 96000"},
       {"11.025 kHz", "sox p.wav -b 16 t.wav rate 11025"},
       {"A-law, as phones and voice recorders write", "sox p.wav -e a-law t.wav"},
