@@ -113,7 +113,13 @@ void show_file(InfoRun& run, const char* path) {
   }
   end_image(show.reader);
   close_input(run.input);
-  if (options.plot != nullptr) draw(options.plot, *picture, input_name(path), run.outcome);
+  if (options.plot != nullptr && picture->trace.us_per_block == 0) {
+    // Nothing was decoded, so there is no sound to draw.
+    report_problem(input_name(path), kPlotNotRecording);
+    run.outcome.failed();
+  } else if (options.plot != nullptr) {
+    draw(options.plot, *picture, input_name(path), run.outcome);
+  }
   if (traced) plain_delete(picture);
 }
 

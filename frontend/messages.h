@@ -63,6 +63,7 @@ constexpr char kCannotWrite[] = "cannot write: %s";
 constexpr char kCannotMakeFolder[] = "cannot make the folder: %s";
 constexpr char kNoSuchRecord[] = "no record %d (the image holds %d)";
 constexpr char kPlotForOne[] = "mcconv: --plot draws one recording: give one FILE\n";
+constexpr char kPlotNotRecording[] = "not a recording: --plot draws the sound of a WAV file; nothing drawn";
 constexpr char kPlotNotSvg[] = "not replaced: --plot replaces only a file whose name ends in .svg";
 constexpr char kSalvaged[] = "warning: %s; its best bytes are in %s, doubtful: %s";
 constexpr char kBlockWritten[] = "warning: %s; its bytes are in %s";

@@ -177,13 +177,27 @@ void write_seconds(std::FILE* out, double length_us) {
   std::fputs("\n", out);
 }
 
-// The pulses' widths: two clean peaks (shorts at 1, longs near 2), or a smear.
+// The count axis of the pulse widths, log scale: 1, 10, 100 ... up to the
+// most in a bin.
+void write_count_axis(std::FILE* out, std::uint32_t most) {
+  for (double count = 1; count <= most; count *= 10) {
+    const double y =
+        kHistogramTop + kHistogramHeight - kHistogramHeight * std::log10(1.0 + count) / std::log10(1.0 + most);
+    std::fprintf(out, "<text class=\"axis\" x=\"%.0f\" y=\"%.1f\">%.0f</text>", kLeft - 4, y + 4, count);
+  }
+  std::fputs("\n", out);
+}
+
+// The widths of the pulses inside blocks (the pauses' hiss is no pulse):
+// two clean peaks (shorts at 1, longs near 2), or a smear.
 void write_pulse_widths(std::FILE* out, const LevelTrace& t) {
   std::uint32_t most = 1;
   for (std::uint32_t count : t.widths) most = count > most ? count : most;
   std::fprintf(out,
-               "<text class=\"title\" x=\"10\" y=\"%.0f\">pulse widths, in short pulses (count, log scale)</text>\n",
+               "<text class=\"title\" x=\"10\" y=\"%.0f\">widths of the pulses inside blocks, in short pulses "
+               "(count, log scale)</text>\n",
                kHistogramTop - 10);
+  write_count_axis(out, most);
   const double bar = kPlotWidth / static_cast<double>(kWidthBins);
   for (std::size_t i = 0; i < kWidthBins; ++i) {
     if (t.widths[i] == 0) continue;

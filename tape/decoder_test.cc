@@ -137,4 +137,45 @@ TEST(Decoder, TheFamilyGivenNamesTheSignal) {
   EXPECT_NEAR(1 / 1.02, speed, 1e-9);
 }
 
+// The pulses of the blocks are what the pulse widths count: hiss in the
+// pauses (before the first gap, between the header and the data) adds
+// none, however many pulses of every width it makes there.
+TEST(Decoder, PulseWidthsCountThePulsesInsideBlocksOnly) {
+  const std::vector<TestProgram> programs = {test_program("ONE", 300, 5)};
+  std::vector<std::int16_t> clean(22050, 0);  // a second of silence first
+  const std::vector<std::int16_t> sound = samples_of(recording_of(programs, kStandardSignal, 22050));
+  clean.insert(clean.end(), sound.begin(), sound.end());
+  std::vector<std::int16_t> hissed = clean;
+  std::uint32_t noise = 12345;
+  for (std::int16_t& sample : hissed) {
+    noise = noise * 1103515245u + 12345u;
+    if (sample == 0) sample = static_cast<std::int16_t>(static_cast<int>(noise >> 16 & 0x3FFF) - 0x2000);
+  }
+  std::uint64_t counted[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<std::int16_t>& samples = i == 0 ? clean : hissed;
+    auto decoder = std::make_unique<TapeDecoder>();
+    auto trace = std::make_unique<LevelTrace>();
+    start_decoding(*decoder, 22050, decoder_kernels());
+    start_trace(*trace, 1e6 * kSampleBlock / 22050);
+    decoder->trace = trace.get();
+    std::size_t used = 0;
+    int read = 0;
+    while (used < samples.size()) {
+      used += feed_samples(*decoder, samples.data() + used, samples.size() - used);
+      for (; ready_program(*decoder) != nullptr; drop_program(*decoder))
+        read += ready_program(*decoder)->problem == TapeProblem::none;
+    }
+    finish_decoding(*decoder);
+    for (; ready_program(*decoder) != nullptr; drop_program(*decoder))
+      read += ready_program(*decoder)->problem == TapeProblem::none;
+    ASSERT_EQ(1, read) << (i == 0 ? "clean" : "hissed");
+    for (std::uint32_t width : trace->widths) counted[i] += width;
+  }
+  // The header's first copy and the data's, 9 pulses a byte with the
+  // checksum, and the longs around them; the second copies are passed over.
+  EXPECT_GE(counted[0], 9u * (128 + 2 + 300 + 2));
+  EXPECT_LE(counted[1], counted[0] + counted[0] / 100) << "the hiss adds pulses";
+}
+
 }  // namespace

@@ -130,7 +130,9 @@ void on_half(TapeDecoder& d, double length, double start) {
   }
   h.pending = false;
   const Pulse pulse = sum < middle ? kShort : kLong;
-  if (d.trace != nullptr) add_pulse_width(*d.trace, sum / unit);
+  // The widths of the pulses inside a copy alone: a pause's hiss makes
+  // pulses of every width.
+  if (d.trace != nullptr && d.chunker.length < d.hints.follow_speed_until) add_pulse_width(*d.trace, sum / unit);
   if (sum < 0.5 * unit || sum >= 2.6 * unit) {
     on_pulse(d, kBad, h.pending_start);
     return;
@@ -213,7 +215,9 @@ std::size_t plain_pulses(TapeDecoder& d, const BlockEdges& e, std::size_t k, dou
     if (d.chunker.length < track_until) {
       h.short_pulse = unit = followed(unit, as_short(pulse, static_cast<double>(at[k + 1] - before[k])));
     }
-    if (d.trace != nullptr) add_pulse_width(*d.trace, static_cast<double>(at[k + 1] - before[k]) / unit);
+    if (d.trace != nullptr && d.chunker.length < track_until) {
+      add_pulse_width(*d.trace, static_cast<double>(at[k + 1] - before[k]) / unit);
+    }
     on_pulse(d, pulse, last);
     last = e.first + static_cast<double>(at[k + 1]);
     k += 2;

@@ -274,6 +274,14 @@ TEST_F(CassetteDamage, TheReportAndThePictureSayWhatHappened) {
   EXPECT_NE(std::string::npos,
             kept.err.find("mcconv: p.mzt: not replaced: --plot replaces only a file whose name ends in .svg"));
   EXPECT_TRUE(same_bytes(small_program(), read("p.mzt")));
+
+  // A file that is no recording has no sound to draw: refused, nothing made.
+  const CommandResult no_sound = mcconv({"info", "--plot", "none.svg", "p.mzt"});
+  EXPECT_EQ(1, no_sound.status);
+  EXPECT_NE(std::string::npos,
+            no_sound.err.find("mcconv: p.mzt: not a recording: --plot draws the sound of a WAV file; nothing drawn"))
+      << no_sound.err;
+  EXPECT_FALSE(exists("none.svg"));
 }
 
 }  // namespace
