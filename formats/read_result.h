@@ -57,6 +57,7 @@ struct TapeNotes {
   std::uint64_t data_from_us = 0, data_to_us = 0;  // its data block (the first copy)
   bool inverted = false;                           // its pulses come low half first
   bool block_once = false;                         // the block refused came without a copy
+  bool copies_differ = false;                      // or its two copies, both with the right checksum, differ
   BlockRead header = BlockRead::first_copy, data = BlockRead::first_copy;
   const TapeSignal* signal = nullptr;  // the signal it was in, when its tape mark was read
   double speed = 0;                    // against the signal's nominal: 1.02 is 2 % fast

@@ -126,6 +126,7 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
   result.tape.data_to_us = program->data_to_us;
   result.tape.inverted = program->inverted;
   result.tape.block_once = program->block_once;
+  result.tape.copies_differ = program->copies_differ;
   result.tape.channel = static_cast<unsigned>(r.samples.channel) + 1;
   result.tape.channels = r.samples.format.channels;
   result.tape.header = program->header_copy;

@@ -30,6 +30,10 @@ constexpr char kDataDamaged[] = "data checksum wrong in both copies";
 // The same, of a block that came once (the B series' and the fast signal's).
 constexpr char kHeaderDamagedOnce[] = "header checksum wrong";
 constexpr char kDataDamagedOnce[] = "data checksum wrong";
+// Both copies read with the right checksum, yet they differ: one of them
+// has bits flipped both ways.
+constexpr char kHeaderCopiesDiffer[] = "the header's two copies differ, both with the right checksum";
+constexpr char kDataCopiesDiffer[] = "the data block's two copies differ, both with the right checksum";
 constexpr char kNoDataBlock[] = "no data block after the header";
 constexpr char kOnlyEnd[] = "only its end was recorded";
 constexpr char kHeaderless[] = "a block without a header, %zu bytes, checksum %s";

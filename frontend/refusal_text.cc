@@ -93,6 +93,12 @@ std::size_t write_which_record(const RecordReport& report, char* text, std::size
   return used < 0 || static_cast<std::size_t>(used) >= capacity ? 0 : static_cast<std::size_t>(used);
 }
 
+// A damaged block's reason: both copies wrong, the only one wrong, or two
+// copies that differ though both checksums are right.
+const char* damaged_text(const TapeNotes& tape, const char* both, const char* once, const char* differ) {
+  return tape.copies_differ ? differ : tape.block_once ? once : both;
+}
+
 }  // namespace
 
 void describe_refusal(const RecordReport& report, char* text, std::size_t capacity) {
@@ -123,10 +129,10 @@ void describe_refusal(const RecordReport& report, char* text, std::size_t capaci
     case Refusal::cut_short: std::snprintf(at, room, "%s", kCutShort); break;
     case Refusal::input_changed: std::snprintf(at, room, "%s", kInputChanged); break;
     case Refusal::header_damaged:
-      std::snprintf(at, room, "%s", report.tape.block_once ? kHeaderDamagedOnce : kHeaderDamaged);
+      std::snprintf(at, room, "%s", damaged_text(report.tape, kHeaderDamaged, kHeaderDamagedOnce, kHeaderCopiesDiffer));
       break;
     case Refusal::data_damaged:
-      std::snprintf(at, room, "%s", report.tape.block_once ? kDataDamagedOnce : kDataDamaged);
+      std::snprintf(at, room, "%s", damaged_text(report.tape, kDataDamaged, kDataDamagedOnce, kDataCopiesDiffer));
       break;
     case Refusal::no_data_block: std::snprintf(at, room, "%s", kNoDataBlock); break;
     case Refusal::only_end: std::snprintf(at, room, "%s", kOnlyEnd); break;

@@ -136,6 +136,28 @@ bool rebuild(TapeDecoder& d, std::size_t size) {
   return checksum_matches(b.bytes[0], size);
 }
 
+// Where a second copy was gathered beside a first that read: whether the
+// two say otherwise, the first's checksum right yet its bits flipped both
+// ways (which the count of ones cannot tell). The copy too read whole with
+// its checksum, any byte that differs; read with holes (a dropout, noise),
+// a byte it read well away from them (a dropout's edges misread bytes
+// beside it). A copy read whole with a wrong checksum, a bit misread
+// somewhere, says nothing: the first stands.
+bool copies_differ(BlockCopies& b, const unsigned char* copy, std::size_t copy_length, std::size_t size) {
+  const std::size_t count = size + 2;
+  if (copy_length == 0) return false;
+  read_copy(copy, copy_length, false, count, b.bytes[1], b.known[1]);
+  const bool copy_whole = whole(b.known[1], count);
+  if (copy_whole && !checksum_matches(b.bytes[1], size)) return false;
+  distances_to_holes(b.known[0], count, b.distance[0]);
+  distances_to_holes(b.known[1], count, b.distance[1]);
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool sure = b.known[1][i] && (copy_whole || b.distance[1][i] > kBeside);
+    if (sure && b.bytes[1][i] != b.bytes[0][i]) b.differ = true;
+  }
+  return b.differ;
+}
+
 }  // namespace
 
 bool read_first_copy(TapeDecoder& d, const unsigned char* pulses, std::size_t length, std::size_t size) {
@@ -161,9 +183,10 @@ bool read_block(TapeDecoder& d, const unsigned char* first, std::size_t first_le
                 std::size_t copy_length, std::size_t size, BlockRead& used) {
   BlockCopies& b = d.blocks;
   const std::size_t count = size + 2;
+  b.differ = false;
   if (read_first_copy(d, first, first_length, size)) {
     used = BlockRead::first_copy;
-    return true;
+    return !copies_differ(b, copy, copy_length, size);
   }
   read_copy(copy, copy_length, false, count, b.bytes[1], b.known[1]);
   if (whole(b.known[1], count) && checksum_matches(b.bytes[1], size)) {

@@ -35,6 +35,7 @@ struct DecodedProgram {
   double short_pulse_us;  // a short pulse's length in its long gap, as calibrated there
   bool header_once;       // the header block came without a copy
   bool block_once;        // the last block read (the one refused, where one was) came without a copy
+  bool copies_differ;     // and its two copies read whole with the right checksum, and differ
   std::size_t size;       // data bytes, as the header declares
   // data_damaged: `data` holds the block's best bytes (each from a copy that
   // read it, else the likelier), and these ranges of it are doubtful.

@@ -149,6 +149,9 @@ struct BlockCopies {
   unsigned char bytes[2][kLargestBlock + 2];
   bool known[2][kLargestBlock + 2];
   std::uint32_t distance[2][kLargestBlock + 2];
+  // Both copies read whole with the right checksum, and their bytes differ:
+  // bits flipped both ways in one of them, which the count of ones misses.
+  bool differ = false;
 };
 
 // What the programs' reader waits for: a gap, the tape mark after it, the

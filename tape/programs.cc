@@ -35,6 +35,7 @@ DecodedProgram* new_program(TapeDecoder& d, TapeProblem problem, double at_us) {
   program.short_pulse_us = d.programs.header_short_pulse * d.edges.finder.us_per_sample;
   program.header_once = d.programs.header_once;
   program.block_once = d.blocks.lengths[1] == 0;
+  program.copies_differ = d.blocks.differ;
   d.programs.found_any = true;
   p.last_program_us = now_us;
   return &program;
@@ -269,7 +270,10 @@ void runs_to_programs(TapeDecoder& d, std::uint64_t count, double start_us) {
         copy_grew(d);
       } else if (count < kGapMin) {
         p.copy_to_us = start_us;
-        if (data_block_from_first_copy(d)) {
+        // A long block is given from its first copy, and its second passed
+        // over (reading it would cost a third of the whole reading); a
+        // short one waits for its copy, to be compared.
+        if (p.expected_pulses > kSkipFrom && data_block_from_first_copy(d)) {
           skip_second_copy(d);
         } else {
           p.expect = Expect::second_copy;

@@ -156,6 +156,39 @@ TEST_F(Sound, ADamagedBlockSentOnceIsNotSaidToHaveTwoCopies) {
   }
 }
 
+// Two bits flipped the opposite ways in a block's first copy leave its
+// count of ones, its checksum, right: the second copy, read whole with its
+// checksum too, says otherwise, and the block is doubtful, not taken.
+TEST_F(Sound, CopiesThatDifferBothWithTheRightChecksumAreDoubtful) {
+  Bytes data;
+  for (int i = 0; i < 60; ++i) data += static_cast<char>(i * 37 + 11);
+  data[0] = '\x0B';
+  Bytes flipped = data;
+  flipped[0] = '\x85';  // 00001011 and 10000101: three ones each
+  write("p.mzt", mzt_file(0x01, "TWICE" + Bytes(12, '\r'), 0x1200, 0x1200, data));
+  write("q.mzt", mzt_file(0x01, "TWICE" + Bytes(12, '\r'), 0x1200, 0x1200, flipped));
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "p.mzt"}).status);
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "q.mzt"}).status);
+  const Bytes good = read("p.wav"), bad = read("q.wav");
+  ASSERT_EQ(good.size(), bad.size()) << "the same count of ones, the same length";
+  // The first copy from q, everything from the separator on from p.
+  const DataCopies copies = data_copies(read("p.mzt"));
+  const auto separator = static_cast<std::size_t>(44 + (copies.first_us + copies.length_us + 2000) * 44100 / 1000000);
+  write("both.wav", bad.substr(0, separator) + good.substr(separator));
+  const CommandResult refused = mcconv({"convert", "--to", "mzt", "both.wav"});
+  EXPECT_EQ(1, refused.status);
+  EXPECT_EQ(error_line("both.wav",
+                       "program 1 at 0:00: the data block's two copies differ, both with the right checksum" + kHint),
+            refused.err);
+  EXPECT_FALSE(exists("both.mzt"));
+  const CommandResult salvaged = mcconv({"convert", "--to", "mzt", "--salvage", "both.wav"});
+  EXPECT_EQ(2, salvaged.status);
+  EXPECT_NE(std::string::npos, salvaged.err.find("doubtful: 0000\n")) << salvaged.err;
+  // Either copy alone reads, as before.
+  EXPECT_TRUE(same_bytes(as_mzt("p.mzt"), decoded("p.wav")));
+  EXPECT_TRUE(same_bytes(as_mzt("q.mzt"), decoded("q.wav")));
+}
+
 TEST_F(Sound, EverySampleFormatAndChannelIsRead) {
   SKIP_WITHOUT("sox");
   write("p.mzt", small_program());
