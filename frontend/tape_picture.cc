@@ -55,14 +55,16 @@ void write_level(std::FILE* out, const LevelTrace& t, double from_us, double to_
   const auto x_of = [&](double us) { return left + width * (us - from_us) / span; };
   std::fputs("<polygon class=\"level\" points=\"", out);
   std::size_t drawn = 0;
+  // Each point at the middle of its stretch, where its level was.
+  const double half_point = trace_point_us(t, 1) / 2;
   for (std::size_t i = 0; i < t.points; ++i) {
-    const double us = trace_point_us(t, i);
+    const double us = trace_point_us(t, i) + half_point;
     if (us < from_us || us > to_us) continue;
     std::fprintf(out, "%.1f,%.1f ", x_of(us), y_of(t.loudest[i], top, height));
     ++drawn;
   }
   for (std::size_t i = t.points; i-- > 0;) {
-    const double us = trace_point_us(t, i);
+    const double us = trace_point_us(t, i) + half_point;
     if (us < from_us || us > to_us) continue;
     std::fprintf(out, "%.1f,%.1f ", x_of(us), y_of(t.quietest[i], top, height));
   }
@@ -84,10 +86,12 @@ double doubtful_us(const PlottedProgram& p, const ByteRange& r) { return doubtfu
 // x of a time on the strip of the whole recording, `length_us` long.
 double strip_x(double us, double length_us) { return kLeft + kPlotWidth * us / length_us; }
 
-// A damaged place, for its close view.
+// A damaged place, for its close view: in the block's first copy, or in
+// its second.
 struct Place {
   const PlottedProgram* program;
   double at_us;
+  bool second_copy;
 };
 
 struct Places {
@@ -95,15 +99,28 @@ struct Places {
   std::size_t count = 0;
 };
 
-// The first kCloseViews damaged programs, each at its first doubtful byte
-// or else at its start.
+// Where the second copy's byte is, for the first copy's at `first_us`: a
+// copy, a long and 256 shorts later, at the speed read.
+double in_second_copy(const PlottedProgram& p, double first_us) {
+  const TapeNotes& tape = p.tape;
+  const double speed = tape.speed > 0 ? tape.speed : 1;
+  const double separator_us =
+      (256.0 * short_pulse_us(tape.signal->pulses) + long_pulse_us(tape.signal->pulses)) / speed;
+  return first_us + static_cast<double>(tape.data_to_us - tape.data_from_us) + separator_us;
+}
+
+// The first kCloseViews damaged places, each program's at its first
+// doubtful byte (or else at its start), and that byte in the second copy
+// too where the block has one.
 void find_damaged_places(const RecordingPicture& picture, Places& places) {
-  for (std::size_t i = 0; i < picture.programs; ++i) {
+  for (std::size_t i = 0; i < picture.programs && places.count < kCloseViews; ++i) {
     const PlottedProgram& p = picture.program[i];
     if (p.read) continue;
-    const double at =
-        p.tape.doubtful_count > 0 ? doubtful_us(p, p.tape.doubtful[0]) : static_cast<double>(p.tape.at_us);
-    if (places.count < kCloseViews) places.place[places.count++] = {&p, at};
+    const bool doubtful = p.tape.doubtful_count > 0;
+    const double at = doubtful ? doubtful_us(p, p.tape.doubtful[0]) : static_cast<double>(p.tape.at_us);
+    places.place[places.count++] = {&p, at, false};
+    const bool copied = doubtful && !p.tape.block_once && p.tape.signal != nullptr && p.tape.signal->copies;
+    if (copied && places.count < kCloseViews) places.place[places.count++] = {&p, in_second_copy(p, at), true};
   }
 }
 
@@ -218,10 +235,17 @@ void write_close_view(std::FILE* out, const LevelTrace& t, const Place& place, s
   const double from = place.at_us > 1.5e6 ? place.at_us - 1.5e6 : 0, to = from + 3e6;
   std::fprintf(out, "<text id=\"close-%zu\" class=\"title\" x=\"10\" y=\"%.0f\">program %d, damaged: %.1f s to %.1f s",
                i + 1, top - 10, place.program->number, from / 1e6, to / 1e6);
-  if (place.program->tape.doubtful_count > 0) std::fputs(" (the red line: its first doubtful bytes)", out);
+  if (place.program->tape.doubtful_count > 0) {
+    std::fprintf(out, " (the red line: its first doubtful bytes, in the %s copy)",
+                 place.second_copy ? "second" : "first");
+  }
   std::fputs("</text>\n", out);
   write_axis(out, top, kCloseHeight);
   write_level(out, t, from, to, kLeft, kPlotWidth, top, kCloseHeight);
+  for (double s = std::ceil(from / 5e5) * 0.5; s * 1e6 <= to; s += 0.5) {
+    std::fprintf(out, "<text x=\"%.1f\" y=\"%.0f\">%.1f s</text>",
+                 kLeft + kPlotWidth * (s * 1e6 - from) / (to - from) - 10, top + kCloseHeight + 14, s);
+  }
   const double x = kLeft + kPlotWidth * (place.at_us - from) / (to - from);
   std::fprintf(out, "<line class=\"doubt\" x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\"/>\n", x, top, x,
                top + kCloseHeight);

@@ -256,6 +256,17 @@ TEST_F(CassetteDamage, TheReportAndThePictureSayWhatHappened) {
   EXPECT_EQ("<?xml", svg.substr(0, 5));
   EXPECT_NE(std::string::npos, svg.find("<title>program 1 SOUND TEST</title>"));
   EXPECT_NE(std::string::npos, svg.find("program 1, damaged"));
+  // A close view of each copy's damage, each around it, with seconds.
+  for (const int copy : {1, 2}) {
+    const std::string id = "<text id=\"close-" + std::to_string(copy) + "\" class=\"title\"";
+    const std::size_t view = svg.find(id);
+    ASSERT_NE(std::string::npos, view) << "close view " << copy;
+    const std::size_t from = svg.find("damaged: ", view) + 9, to = svg.find(" s to ", from) + 6;
+    const double middle = (std::stod(svg.substr(from)) + std::stod(svg.substr(to))) / 2;
+    EXPECT_NEAR(copy == 1 ? dip_s : dip_s + gap_s, middle, 0.2) << "close view " << copy;
+    EXPECT_NE(std::string::npos, svg.find(copy == 1 ? "in the first copy" : "in the second copy", view));
+  }
+  EXPECT_NE(std::string::npos, svg.find(" s</text>", svg.find("<text id=\"close-1\"")));
   if (have_tool("python3")) {
     EXPECT_EQ(0, host("python3 -c \"import xml.dom.minidom as m; m.parse('case.svg')\"")) << "well-formed XML";
   }
