@@ -99,6 +99,19 @@ bool take(OptionId id, const char* value, void* context) {
   return true;
 }
 
+// Warns, before anything is written, where a loader of the machine (of
+// each machine whose loader is known, without --machine) will not read
+// the pulses asked for. Returns whether it did.
+bool warn_of_unread_pulses(const SignalChoice& choice) {
+  const ReadWindow* window =
+      loader_not_reading(choice.machine != nullptr ? choice.machine->name : nullptr, choice.pulses);
+  if (window == nullptr) return false;
+  const PulseWidths& p = choice.pulses;
+  std::fprintf(stderr, kPulsesNotRead, p.long_high_us, p.long_low_us, p.short_high_us, p.short_low_us, window->loader,
+               window->from_us, window->to_us);
+  return true;
+}
+
 }  // namespace
 
 int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[], ConversionOptions& options) {
@@ -122,6 +135,7 @@ int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[
     return usage_error(kNoFastLayout, choice.machine->signal->machines, kFastSignal.machines);
   }
   options.family = chosen_family(choice);
+  if (choice.custom) options.pulses_unread = warn_of_unread_pulses(choice);
   if (options.from != nullptr && options.from->needs_dialect) {
     options.dialect = choice.machine != nullptr ? find_basic_dialect(choice.machine->name) : nullptr;
     if (options.dialect == nullptr) return usage_error(kBasicNeedsMachine);

@@ -308,6 +308,7 @@ int convert_all(ConvertRun& run, int argc, char* argv[]) {
   if (options.output != nullptr && options.file_count > 1) return usage_error(kOutputForOne);
   if (options.record != 0 && options.all_records) return usage_error(kRecordChoice);
   if (options.all_records && options.output != nullptr) return usage_error(kAllRecordsOutput);
+  if (options.pulses_unread) run.outcome.warned();
   if (!options.force && writes_to_terminal(options)) {  // before anything is read
     report_problem(kStandardOutput, kNotToTerminal);
     return 1;

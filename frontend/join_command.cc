@@ -92,6 +92,7 @@ int join_all(JoinRun& run, int argc, char* argv[]) {
   if (status >= 0) return status;
   if (!options.to->several_records) return usage_error(kJoinTargets);
   if (options.output == nullptr) return usage_error(kJoinNeedsOutput);
+  if (options.pulses_unread) run.outcome.warned();
   hold_write_failures();
   // The image is open throughout, so interrupts are held for the whole join;
   // while an input is a pipe, its reads look for them as they wait.

@@ -67,6 +67,9 @@ constexpr char kCannotWrite[] = "cannot write: %s";
 constexpr char kCannotMakeFolder[] = "cannot make the folder: %s";
 constexpr char kNoSuchRecord[] = "no record %d (the image holds %d)";
 constexpr char kPlotForOne[] = "mcconv: --plot draws one recording: give one FILE\n";
+constexpr char kPulsesNotRead[] =
+    "mcconv: warning: --pulses %u,%u,%u,%u: %s will not read these pulses: it looks at the level %.1f to %.1f us "
+    "after each rising edge, where a long pulse must still be high, and a short one low and not yet over\n";
 constexpr char kPlotNotRecording[] = "not a recording: --plot draws the sound of a WAV file; nothing drawn";
 constexpr char kPlotNotSvg[] = "not replaced: --plot replaces only a file whose name ends in .svg";
 constexpr char kSalvaged[] = "warning: %s; its best bytes are in %s, doubtful: %s";

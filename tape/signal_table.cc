@@ -18,7 +18,24 @@ const TapeMachine kMachines[] = {
     {"mz2000", &kMz80bSignal, nullptr},         {"mz2200", &kMz80bSignal, nullptr},
 };
 
+// The windows measured of the machines' monitors, from their ROMs' timing.
+const ReadWindow kReadWindows[] = {
+    {"mz700", "the MZ-700's monitor (1Z-013A)", 348.8, 366.2},
+    {"mz700", "the Japanese MZ-700's monitor (1Z-009A)", 375.7, 393.1},
+    {"mz800", "the MZ-800's monitor (1Z-013B)", 347.6, 362.3},
+};
+
 }  // namespace
+
+const ReadWindow* loader_not_reading(const char* machine, const PulseWidths& p) {
+  for (const ReadWindow& w : kReadWindows) {
+    if (machine != nullptr && std::strcmp(machine, w.machine) != 0) continue;
+    const bool long_read = p.long_high_us > w.to_us;
+    const bool short_read = p.short_high_us < w.from_us && p.short_high_us + p.short_low_us > w.to_us;
+    if (!long_read || !short_read) return &w;
+  }
+  return nullptr;
+}
 
 const TapeSignal* const* reading_signals(std::size_t& count) {
   count = sizeof kReadingSignals / sizeof kReadingSignals[0];

@@ -119,6 +119,20 @@ struct TapeMachine {
 // Returns the machine called `name`, or null.
 const TapeMachine* find_machine(const char* name);
 
+// When a machine's loader looks at the level after each rising edge: a
+// long pulse must still be high through the window, a short one low, and
+// the next pulse not yet begun.
+struct ReadWindow {
+  const char* machine;  // "mz700"
+  const char* loader;   // "the MZ-700's monitor (1Z-013A)"
+  double from_us, to_us;
+};
+
+// The first loader of `machine` (of every machine whose window is known,
+// where null) that would not read pulses of these widths; null when each
+// would.
+const ReadWindow* loader_not_reading(const char* machine, const PulseWidths& pulses);
+
 // Every machine, in table order: `count` of them.
 const TapeMachine* all_machines(std::size_t& count);
 

@@ -828,6 +828,35 @@ TEST_F(Sound, MachinesAndPulseWidthsOutsideTheTableAreRefused) {
       {{"convert", "--to", "wav", "--pulses", "200,200,300,300", "p.mzt"}, bad_pulses("200,200,300,300")},
       {{"convert", "--to", "wav", "--pulses", "464,494,240,264x", "p.mzt"}, bad_pulses("464,494,240,264x")},
   });
+  // Widths a machine's monitor will not read: a warning before the sound is
+  // written (status 2); widths it reads, none.
+  struct Widths {
+    std::vector<std::string> args;
+    const char* loader;  // null: no warning
+  };
+  const Widths widths[] = {
+      {{"--pulses", "400,400,150,150"}, "the MZ-700's monitor (1Z-013A)"},
+      {{"--machine", "mz700", "--pulses", "1000,1000,200,200"}, nullptr},
+      {{"--machine", "mz700", "--pulses", "380,400,200,230"}, "the Japanese MZ-700's monitor (1Z-009A)"},
+      {{"--machine", "mz800", "--pulses", "360,400,200,230"}, "the MZ-800's monitor (1Z-013B)"},
+      {{"--machine", "mz700", "--pulses", "420,460,200,230"}, nullptr},
+      {{"--machine", "mz80k", "--pulses", "360,400,200,230"}, nullptr},  // no window known
+  };
+  for (const Widths& w : widths) {
+    std::vector<std::string> args = {"convert", "--to", "wav", "-f", "-o", "w.wav"};
+    args.insert(args.end(), w.args.begin(), w.args.end());
+    args.push_back("p.mzt");
+    const CommandResult result = mcconv(args);
+    SCOPED_TRACE(w.args.back());
+    EXPECT_EQ(w.loader != nullptr ? 2 : 0, result.status) << result.err;
+    if (w.loader != nullptr) {
+      EXPECT_EQ("mcconv: warning: --pulses " + w.args.back() + ": " + w.loader,
+                result.err.substr(0, result.err.find(" will")));
+    } else {
+      EXPECT_EQ("", result.err);
+    }
+    EXPECT_TRUE(exists("w.wav"));
+  }
   // Every machine the table names is taken, and its help says so.
   for (const char* machine : {"mz80k", "mz80a", "mz700", "mz800", "mz1500", "mz80b", "mz2000", "mz2200"}) {
     EXPECT_EQ(0, mcconv({"convert", "--to", "wav", "-f", "--machine", machine, "-o", "m.wav", "p.mzt"}).status);
