@@ -37,6 +37,16 @@ bool reads_as_name(const unsigned char* field) {
   return true;
 }
 
+// A name as people type one, on the machine or for a file: characters of
+// ASCII (20h to 7Eh) up to its end. Asked before a start short of a sign is
+// said to be a header: random bytes mostly have others.
+bool typed_name(const unsigned char* field) {
+  for (std::size_t i = 0; i < kMztNameWidth && field[i] != '\r' && field[i] != '\0'; ++i) {
+    if (field[i] > 0x7E) return false;
+  }
+  return true;
+}
+
 // The comment (bytes 24 to 127) as the machines and the tools leave it:
 // zeros, at least half of it. Random bytes hardly ever have 52 zeros there.
 bool blank_comment(const unsigned char* header) {
@@ -78,7 +88,9 @@ ReadResult mzt_recognise(ByteSource& input) {
   std::uint64_t present = 0;
   const bool known = data_present(input, present);
   if (blank_comment(header) || (known && present == size)) return {ReadStatus::accepted, have};
-  // A block cut short, bytes after it, or a pipe: what was seen, for the refusal.
+  // A block cut short, bytes after it, or a pipe: what was seen, for the
+  // refusal, where the name is one people would type.
+  if (!typed_name(header + kNameAt)) return {ReadStatus::implausible, have};
   const std::size_t of_block = known ? static_cast<std::size_t>(present < size ? present : size) : kPresentUnknown;
   return {ReadStatus::header_seen, header_seen_length(size, of_block)};
 }

@@ -182,12 +182,16 @@ TEST(MztRecognise, SaysWhatItSawOfAHeaderCutShort) {
 }
 
 // How often random bytes pass for a format, through the guessing the front
-// end does: `first` puts a file mode first (a raw Z80 program's LD BC,nn and
-// the like), else the first byte is random too.
-int guessed_of_random_files(bool file_mode_first) {
+// end does, and how often they are said to start with a header: the first
+// byte a file mode (a raw Z80 program's LD BC,nn and the like), or random.
+struct Guesses {
+  int guessed = 0, seen = 0;
+};
+
+Guesses guesses_of_random_files(bool file_mode_first) {
   std::mt19937 random(2026);
   Bytes bytes(300, '\0');
-  int guessed = 0;
+  Guesses guesses;
   for (int i = 0; i < 5000; ++i) {
     for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
     if (file_mode_first) bytes[0] = static_cast<char>(1 + i % 5);
@@ -195,16 +199,22 @@ int guessed_of_random_files(bool file_mode_first) {
     source_from_memory(source, bytes.data(), bytes.size());
     ReadStatus why = ReadStatus::implausible;
     std::size_t kind = 0;
-    guessed += recognise_format(source, why, kind) != nullptr;
+    guesses.guessed += recognise_format(source, why, kind) != nullptr;
+    guesses.seen += why == ReadStatus::header_seen;
   }
-  return guessed;
+  return guesses;
 }
 
 TEST(MztRecognise, RandomBytesHardlyEverPassForAnyFormat) {
-  const int with_file_mode = guessed_of_random_files(true);
-  EXPECT_LE(with_file_mode, 25) << "of 5,000 random 300-byte files starting with 01 to 05";
-  std::printf("of 5,000 random 300-byte files starting with 01 to 05, %d guessed as a format\n", with_file_mode);
-  EXPECT_EQ(0, guessed_of_random_files(false)) << "of 5,000 random 300-byte files";
+  const Guesses with_file_mode = guesses_of_random_files(true);
+  std::printf(
+      "of 5,000 random 300-byte files starting with 01 to 05: %d guessed as a format, %d said to start"
+      " with an mzt header\n",
+      with_file_mode.guessed, with_file_mode.seen);
+  EXPECT_LE(with_file_mode.guessed, 25) << "of 5,000 random 300-byte files starting with 01 to 05";
+  // A raw binary is mostly told to be read as one, not as an mzt file.
+  EXPECT_LE(with_file_mode.seen, 100) << "of 5,000 random 300-byte files starting with 01 to 05";
+  EXPECT_EQ(0, guesses_of_random_files(false).guessed) << "of 5,000 random 300-byte files";
 }
 
 }  // namespace
