@@ -67,20 +67,24 @@ const FormatEntry* find_source_format(const char* program) { return find_marker(
 
 const FormatEntry* find_target_format(const char* program) { return find_marker(program, &FormatEntry::target_marker); }
 
-const FormatEntry* recognise_format(ByteSource& input, ReadStatus& why, std::size_t& kind) {
+const FormatEntry* recognise_format(ByteSource& input, ReadStatus& why, std::size_t& kind,
+                                    const FormatEntry** seen_by) {
   why = ReadStatus::implausible;
   kind = 0;
+  if (seen_by != nullptr) *seen_by = nullptr;
   for (const FormatEntry& entry : kFormats) {
     if (entry.recognise == nullptr) continue;
     const ReadResult result = entry.recognise(input);
     const ReadStatus status = result.status;
     if (status == ReadStatus::accepted) return &entry;
     // What the bytes are, where a format can tell: a PC-6001 BASIC tape, a
-    // kind of WAV file that is not read.
+    // kind of WAV file that is not read, a header with too few signs.
     if (status == ReadStatus::basic_tape || status == ReadStatus::rf64_recording ||
-        status == ReadStatus::rifx_recording || status == ReadStatus::compressed_sound) {
+        status == ReadStatus::rifx_recording || status == ReadStatus::compressed_sound ||
+        status == ReadStatus::header_seen) {
       why = status;
       kind = result.length;
+      if (seen_by != nullptr) *seen_by = &entry;
     }
   }
   return nullptr;

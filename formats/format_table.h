@@ -98,13 +98,15 @@ const FormatEntry* find_source_format(const char* program);
 const FormatEntry* find_target_format(const char* program);
 
 // Returns the format the bytes at hand look like, in table order, or nullptr
-// when none recognises them, with `why` basic_tape, rf64_recording or
-// rifx_recording where a format saw what they are (the start of a BASIC
-// tape, a WAV file of a kind not read), else implausible. Passes over nothing, so it works
-// on a pipe. A raw binary is never recognised: it has nothing to tell it by.
-// `kind` is the recognising format's `length` for that status (the kind of
-// compressed sound, say).
-const FormatEntry* recognise_format(ByteSource& input, ReadStatus& why, std::size_t& kind);
+// when none recognises them, with `why` basic_tape, rf64_recording,
+// rifx_recording, compressed_sound or header_seen where a format saw what
+// they are (the start of a BASIC tape, a WAV file of a kind not read, a
+// header short of a sign), else implausible; that format in `seen_by`,
+// where given. Passes over nothing, so it works on a pipe. A raw binary is
+// never recognised: it has nothing to tell it by. `kind` is the format's
+// `length` for that status (the kind of compressed sound, say).
+const FormatEntry* recognise_format(ByteSource& input, ReadStatus& why, std::size_t& kind,
+                                    const FormatEntry** seen_by = nullptr);
 
 // True when another record of `format` starts where `input` now is: only in
 // formats that hold several records, and only where the input holds one.

@@ -20,9 +20,12 @@ constexpr std::size_t kMztNameAt = 1;
 ReadResult mzt_read(ByteSource& input, ImageRecord& record);
 
 // Accepts the bytes at hand when they look like an mzt header: at least 128
-// of them, an attribute that is one of the machines' file modes (01 to 05)
-// and a size that is not 0. The format has no marker; any other bytes of
-// 128 or more would pass for one. Passes over nothing.
+// of them, a known attribute (01 to 05, 42h, 47h), a size that is not 0, a
+// name field that reads as one, and a blank comment or an input that ends
+// where the data block does. header_seen where only the last sign is missing
+// (a comment that is not blank, with a block cut short, bytes after it, or
+// a pipe). The format has no marker: any bytes could pass for one. Passes
+// over nothing.
 ReadResult mzt_recognise(ByteSource& input);
 
 // Writes the 128-byte header from the record; the reserved bytes are zero.

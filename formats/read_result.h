@@ -30,7 +30,20 @@ enum class ReadStatus : unsigned char {
   headerless_block,  // wav: a data block after a program, without a header (a loader's next block)
   bad_listing,       // basic: a line that cannot be stored (`listing` says which and why)
   bad_hex,           // hex: a line that cannot be read (`listing`: its number and the HexProblem)
+  // Guessing only: the start reads as a header, without the further sign
+  // that guessing asks for (`length`: the declared size and the bytes
+  // present, packed by header_seen_length).
+  header_seen,
 };
+
+// header_seen's `length`: the size the header declares (1 to FFFFh) and the
+// bytes of that block the input holds, or kPresentUnknown where it cannot
+// tell (a pipe), each in 16 bits. (A whole block of FFFFh bytes reads as
+// not known: the shorter text then said is no less true.)
+constexpr std::size_t kPresentUnknown = 0xFFFF;
+inline std::size_t header_seen_length(std::size_t declared, std::size_t present) { return declared | present << 16; }
+inline std::size_t seen_declared(std::size_t length) { return length & 0xFFFF; }
+inline std::size_t seen_present(std::size_t length) { return length >> 16 & 0xFFFF; }
 
 // Why an Intel HEX line is refused.
 enum class HexProblem : unsigned char {

@@ -100,6 +100,14 @@ void warn_of_short_block(const char* input, const RecordReport& report, const Im
   outcome.warned();
 }
 
+void warn_of_header_kept(const char* input, const RecordReport& report, Outcome& outcome) {
+  if (report.seen == nullptr || report.refusal != Refusal::none) return;
+  char reason[kReasonCapacity];
+  std::snprintf(reason, sizeof reason, kHeaderKept, report.seen->header_size, report.seen->article, report.seen->name);
+  report_problem(input_name(input), reason);
+  outcome.warned();
+}
+
 void tell_sound(const char* output, const ConversionOptions& options, std::uint64_t samples) {
   if (!options.verbose || !writes_sound(*options.to) || samples == 0) return;
   const std::uint64_t tenths = (samples * 10 + options.rate / 2) / options.rate;

@@ -48,6 +48,10 @@ bool step_succeeded(OutputStep step, const char* path);
 // "warning: short data block ..." when the record's block was short.
 void warn_of_short_block(const char* input, const RecordReport& report, const ImageRecord& record, Outcome& outcome);
 
+// "warning: its first 128 bytes read as an mzt header ..." when the record
+// was read as a raw binary from a file that starts with a header.
+void warn_of_header_kept(const char* input, const RecordReport& report, Outcome& outcome);
+
 // With --verbose, "mcconv: INPUT -> OUTPUT: FORMAT ATTR:... SIZE:...".
 void tell_written(const char* input, const char* output, const ConversionOptions& options, const ImageRecord& record);
 

@@ -158,6 +158,7 @@ bool convert_record(ConvertRun& run, const char* input, const RecordReport& repo
   if (report.refusal != Refusal::none) {
     warn_of_salvaged(input, report, path, run.outcome);
   } else {
+    warn_of_header_kept(input, report, run.outcome);
     warn_of_short_block(input, report, run.record, run.outcome);
   }
   return true;

@@ -10,6 +10,7 @@ namespace {
 // here; one added after the last goes into Refusal's after bad_hex.
 static_assert(static_cast<int>(Refusal::not_machine_code) == static_cast<int>(ReadStatus::implausible));
 static_assert(static_cast<int>(Refusal::bad_hex) == static_cast<int>(ReadStatus::bad_hex));
+static_assert(static_cast<int>(Refusal::header_seen) == static_cast<int>(ReadStatus::header_seen));
 
 Refusal refusal_of(ReadStatus status) { return static_cast<Refusal>(status); }
 
@@ -32,13 +33,30 @@ bool recognise_input(ImageReader& reader, RecordReport& report) {
   const ByteSource& input = *reader.input;
   ReadStatus why = ReadStatus::implausible;
   std::size_t kind = 0;
-  reader.format = recognise_format(*reader.input, why, kind);
+  reader.format = recognise_format(*reader.input, why, kind, &report.seen);
   report.kind = kind;
-  if (reader.format != nullptr) return true;
+  if (reader.format != nullptr) {
+    report.seen = nullptr;  // what a format before it saw: not the input's
+    return true;
+  }
   report.refusal = input.error != 0 ? Refusal::cannot_read : refusal_of(why);
   report.error = input.error;
   report.length = static_cast<std::uint64_t>(input.end - input.next);
   return false;
+}
+
+// Read as a format with nothing to recognise it by (a raw binary), a start
+// that another format takes for its header, or sees one in, is that header
+// kept as program bytes: `seen` says whose, for a warning.
+void look_for_header(ImageReader& reader, RecordReport& report) {
+  const FormatEntry& format = *reader.format;
+  if (format.recognise != nullptr || format.read == nullptr || reader.records != 1) return;
+  ReadStatus why = ReadStatus::implausible;
+  std::size_t kind = 0;
+  const FormatEntry* seen = nullptr;
+  const FormatEntry* recognised = recognise_format(*reader.input, why, kind, &seen);
+  if (recognised == nullptr && why == ReadStatus::header_seen) recognised = seen;
+  if (recognised != nullptr && recognised->header_size > 0) report.seen = recognised;
 }
 
 // What the format's reader said of the record, into `report`.
@@ -126,7 +144,11 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
     report.refusal = Refusal::too_many_records;
     return true;
   }
-  if (reader.format == nullptr && !recognise_input(reader, report)) return true;
+  if (reader.format == nullptr) {
+    if (!recognise_input(reader, report)) return true;
+  } else {
+    look_for_header(reader, report);
+  }
   report.format = reader.format;
   const FormatEntry& format = *reader.format;
   ByteSource& input = *reader.input;

@@ -42,6 +42,7 @@ enum class Refusal : unsigned char {
   headerless_block,  // a data block after a program, without a header of its own
   bad_listing,       // a BASIC listing with a line that cannot be stored (`listing`)
   bad_hex,           // an Intel HEX line that cannot be read (`listing`)
+  header_seen,       // guessing: a start that reads as `seen`'s header, short of a sign (`kind`)
   // The front end's own.
   cannot_read,       // a read failed (`error`)
   empty_block,       // a declared size of 0, or no data at all
@@ -69,6 +70,10 @@ struct RecordReport {
   KeptHeader kept;
   ListingRefusal listing;  // bad_listing, bad_hex: the line and why
   std::size_t filled = 0;  // Intel HEX: bytes between its records, filled with zeros
+  // header_seen: the format whose header the start reads as. A record read
+  // as a format with nothing to recognise it by (a raw binary): the format
+  // whose header its first bytes are, which then become program bytes.
+  const FormatEntry* seen = nullptr;
 };
 
 // Plain, with no destructor: one would make every caller's function unwind

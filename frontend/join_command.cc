@@ -76,6 +76,7 @@ bool append_file(JoinRun& run, const char* input) {
       good = false;
       break;
     }
+    warn_of_header_kept(input, report, run.outcome);
     warn_of_short_block(input, report, run.record, run.outcome);
     tell_written(input, options.output, options, run.record);
     ++run.joined;

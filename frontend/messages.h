@@ -13,6 +13,9 @@ constexpr char kRifxRecording[] = "RIFX WAV (big-endian): not supported; save th
 constexpr char kNotMachineCode[] = "not an obj, p6, mzt, hex or wav file; a raw binary needs --from bin --load ADDR";
 constexpr char kNotMachineCodeInPage[] =
     "not an obj, p6, mzt, hex or wav file; if it is a raw binary, tick \"raw binary\" and give its load address";
+// A start that reads as a header, which guessing does not take for one.
+constexpr char kHeaderSeen[] = "%s header for %zu bytes, %zu present: --from %s reads it";
+constexpr char kHeaderSeenInPipe[] = "%s header for %zu bytes: --from %s reads it";
 constexpr char kBasicTape[] = "a PC-6001 BASIC tape (it starts with ten D3 bytes), not machine code";
 constexpr char kTooShort[] = "too short for %s header (%llu bytes)";
 constexpr char kWrongMarker[] = "wrong marker bytes %02X %02X %02X (a p6 file starts with D3 D3 D3)";
@@ -106,6 +109,8 @@ constexpr char kHexTooLong[] = "more than 4 MiB of Intel HEX";
 constexpr char kHexWraps[] = "the program runs past FFFF to 0000, which Intel HEX's addresses cannot follow";
 constexpr char kTrailingLeftOut[] = "warning: %llu byte%s after the data block left out";
 constexpr char kTrailingPadNote[] = "%llu byte%s after the data block left out: a pad to a multiple of 128 bytes";
+constexpr char kHeaderKept[] =
+    "warning: its first %zu bytes read as %s header, kept as program bytes; --from %s reads it as one";
 constexpr char kHexFilled[] = "warning: %zu byte%s between the Intel HEX records filled with zeros";
 
 // What list says of a record's content.

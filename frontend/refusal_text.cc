@@ -79,6 +79,19 @@ void describe_bad_recording(unsigned long long length, char* at, std::size_t roo
   }
 }
 
+// A start that reads as a header short of a sign: its size, and the bytes
+// present where the input could tell.
+void describe_seen_header(const RecordReport& report, char* at, std::size_t room) {
+  const char* article = report.seen != nullptr ? report.seen->article : "a";
+  const char* name = report.seen != nullptr ? report.seen->name : "";
+  const std::size_t declared = seen_declared(report.kind), present = seen_present(report.kind);
+  if (present == kPresentUnknown) {
+    std::snprintf(at, room, kHeaderSeenInPipe, article, declared, name);
+  } else {
+    std::snprintf(at, room, kHeaderSeen, article, declared, present, name);
+  }
+}
+
 // "program N at 3:41: " for a recording's program, "record N: " for any
 // other record but the first. Returns its length (0 when it does not fit).
 std::size_t write_which_record(const RecordReport& report, char* text, std::size_t capacity) {
@@ -141,5 +154,6 @@ void describe_refusal(const RecordReport& report, char* text, std::size_t capaci
       break;
     case Refusal::bad_listing: describe_listing(report.listing, at, room); break;
     case Refusal::bad_hex: describe_hex(report.listing, at, room); break;
+    case Refusal::header_seen: describe_seen_header(report, at, room); break;
   }
 }
