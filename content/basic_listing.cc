@@ -38,6 +38,11 @@ void add_byte(LineText& out, unsigned byte, bool european) {
   add(out, text, sharp_text(byte, european, text));
 }
 
+void add_escape(LineText& out, unsigned byte) {
+  char text[kLongestSharpText];
+  add(out, text, sharp_escape(byte, text));
+}
+
 // The bytes of the coded number at `at`, or 0 where none is.
 std::size_t number_code_size(const unsigned char* at, std::size_t left) {
   if (left >= 3 && (at[0] == 0x0B || at[0] == 0x0C || at[0] == 0x11)) return 3;
@@ -110,8 +115,15 @@ void list_body(const BasicDialect& dialect, const unsigned char* body, std::size
     }
     const char* keyword = byte >= 0x80 ? basic_keyword(dialect, code) : nullptr;
     if (keyword == nullptr) {
-      // No keyword: the byte alone, as a character or its escape.
-      add_byte(out, byte, dialect.european);
+      // No keyword: the byte alone, as a character or its escape. Outside
+      // text a byte from 80 up is a code even where no keyword is known for
+      // it, so it is escaped there, never listed as the lower-case letter
+      // it would be in a string.
+      if (byte >= 0x80) {
+        add_escape(out, byte);
+      } else {
+        add_byte(out, byte, dialect.european);
+      }
       if (byte == '"') region = BasicRegion::string;
       after_number = byte == '$' || byte == '.';
       if (byte != ' ' && byte != ',') line_number_follows = false;

@@ -145,6 +145,11 @@ TEST(BasicListing, ListsEachDialectsStoredLines) {
       {"mz700", program({line(1, {0xFE, 0x99, 0x82, 0xFF, 0x90}, 0)}), "1 {FE}STOP{82}{FF}{90}\n"},
       // DATA text up to a ':' outside quotes.
       {"mz700", program({line(2, {0x94, '1', ',', '"', ':', '"', ':', 0x98}, 0)}), "2 DATA1,\":\":END\n"},
+      // Outside text a byte from 80 up that no keyword has is escaped, even
+      // where a string would show it as a lower-case letter.
+      {"mz80k", program({line(3, {0xAA, 0xB6, '"', 0xAA, '"'}, 0x0D)}), "3 {AA}=\"f\"\n"},
+      {"mz80a", program({line(2, {0xB8, '@'}, 0x0D)}), "2 {B8}@\n"},
+      {"mz700", program({line(2, {0x92, ':', 0x97, 0x92}, 0)}), "2 {92}:REMe\n"},
   };
   for (const auto& c : cases) {
     const Listing listing = list(dialect(c.machine), c.program);
@@ -217,6 +222,30 @@ TEST(BasicTokeniser, ListingTheProgramGivesTheTextBack) {
     const Listing listing = list(dialect(c.machine), stored);
     EXPECT_EQ(c.text, listing.text);
     EXPECT_EQ(ListingStop::whole, listing.result.stop);
+  }
+}
+
+// What the tokeniser stores from any text (escapes give any byte) lists as
+// a text that it takes again and that lists the same once more.
+TEST(BasicTokeniser, AStoredProgramListsAsTextThatTokenisesBack) {
+  const struct {
+    const char* machine;
+    const char* typed;
+    const char* listing;
+  } cases[] = {
+      {"mz80a", "2{b8}@", "2 {B8}@\n"},  // a byte no keyword has
+      {"mz700", "2{92}9", "2 {92}9\n"},
+      {"mz80k", "0:0{AC}:={AA}", "0 :0{AC}:={AA}\n"},
+  };
+  for (const auto& c : cases) {
+    TokeniseResult result;
+    const Bytes stored = tokenise(dialect(c.machine), c.typed, &result);
+    ASSERT_EQ(TokeniseProblem::none, result.problem) << c.typed;
+    const std::string listing = list(dialect(c.machine), stored).text;
+    EXPECT_EQ(c.listing, listing) << c.typed;
+    const Bytes again = tokenise(dialect(c.machine), listing, &result);
+    EXPECT_EQ(TokeniseProblem::none, result.problem) << listing;
+    EXPECT_EQ(listing, list(dialect(c.machine), again).text);
   }
 }
 
