@@ -236,6 +236,18 @@ TEST(BasicTokeniser, AStoredProgramListsAsTextThatTokenisesBack) {
       {"mz80a", "2{b8}@", "2 {B8}@\n"},  // a byte no keyword has
       {"mz700", "2{92}9", "2 {92}9\n"},
       {"mz80k", "0:0{AC}:={AA}", "0 :0{AC}:={AA}\n"},
+      // S-BASIC: a coded number whose text would read back as another, or
+      // as part of a name, lists as the escapes of its bytes: a line
+      // number's code where no GOTO reads it, beside a constant; a constant
+      // after a name's letter; a $ constant before a letter A to F.
+      {"mz700", "4:0-{0C}>]0", "4 :0-{0C}{F5}{5D}0\n"},
+      {"mz700", "1X=1{0C}1", "1 X=.1E+1{0C}{15}{81}{00}{00}{00}{00}\n"},
+      {"mz700", "0F{50}0.5", "0 FP{15}{80}{00}{00}{00}{00}\n"},
+      {"mz700", "2$202{41}", "2 {11}{02}{02}A\n"},
+      {"mz700", "3GOTO10{0B}{14}{00}", "3 GOTO10{0B}{14}{00}\n"},
+      // And so does a digit outside a name, or a '$' before A to F: they
+      // would be read as a constant. In a name a digit is itself.
+      {"mz700", "5{31}.:{24}A:A{31}", "5 {31}.:{24}A:A1\n"},
   };
   for (const auto& c : cases) {
     TokeniseResult result;
