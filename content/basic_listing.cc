@@ -4,6 +4,7 @@
 // also be a byte of a number in the body.
 #include "content/basic_listing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -66,10 +67,58 @@ struct CodeContext {
   bool line_number_follows;
 };
 
+// A code of the body: a byte, or a prefix and the byte after it, and its
+// keyword (null where it has none).
+struct Code {
+  unsigned value;
+  std::size_t size;
+  const char* keyword;
+};
+
+Code code_at(const BasicDialect& dialect, const unsigned char* at, std::size_t left) {
+  Code code = {at[0], 1, nullptr};
+  if (is_basic_prefix(dialect, at[0]) && left > 1) code = {static_cast<unsigned>(at[0] << 8 | at[1]), 2, nullptr};
+  if (at[0] >= 0x80) code.keyword = basic_keyword(dialect, code.value);
+  return code;
+}
+
+constexpr std::size_t kTextAhead = 16;  // more than the longest keyword
+
+// The text that the bytes at `at` list as, as far as a keyword typed
+// there could reach: characters and keywords, up to a byte that lists as
+// an escape or a coded number (no keyword runs into either). Returns its
+// length; `out` has room for kTextAhead.
+std::size_t text_ahead(const BasicDialect& dialect, const unsigned char* at, std::size_t left, char* out) {
+  std::size_t used = 0;
+  std::size_t i = 0;
+  while (i < left && used < kTextAhead) {
+    if (dialect.number_codes && number_code_size(at + i, left - i) != 0) break;
+    const Code code = code_at(dialect, at + i, left - i);
+    const char* keyword = code.keyword;
+    char character[kLongestSharpText];
+    std::size_t length = keyword != nullptr ? std::strlen(keyword)
+                         : at[i] < 0x80     ? sharp_character(at[i], dialect.european, character)
+                                            : 0;
+    if (length == 0) break;
+    length = std::min(length, kTextAhead - used);
+    std::memcpy(out + used, keyword != nullptr ? keyword : character, length);
+    used += length;
+    i += code.size;
+  }
+  return used;
+}
+
+// True when the text the bytes at `at` list as starts with a letter A to
+// F, which would be one more digit of a $ constant before it.
+bool hex_letter_ahead(const BasicDialect& dialect, const unsigned char* at, std::size_t left) {
+  char text[kTextAhead];
+  return text_ahead(dialect, at, left, text) > 0 && text[0] >= 'A' && text[0] <= 'F';
+}
+
 // The text of the coded number at `at` (`size` bytes of it, `after` bytes
 // after them), or 0 where no text of it reads back as a constant there.
-std::size_t number_text(const unsigned char* at, std::size_t size, std::size_t after, const CodeContext& context,
-                        char* text) {
+std::size_t number_text(const BasicDialect& dialect, const unsigned char* at, std::size_t size, std::size_t after,
+                        const CodeContext& context, char* text) {
   const unsigned char* next = at + size;
   // A '.' or an 'E' after its digits would be taken in ("500" and "E+22"
   // read back as 500E+22), and so would another constant.
@@ -83,8 +132,7 @@ std::size_t number_text(const unsigned char* at, std::size_t size, std::size_t a
     return basic_float_text(at + 1, text, fraction ? FloatForm::fraction : FloatForm::shortest);
   }
   if (at[0] == 0x11) {
-    // A letter A to F after it would be one more digit.
-    if (after > 0 && next[0] >= 'A' && next[0] <= 'F') return 0;
+    if (hex_letter_ahead(dialect, next, after)) return 0;
     return static_cast<std::size_t>(std::snprintf(text, 8, "$%X", value));
   }
   // A line number's digits: after GOTO and GOSUB they read back as one;
@@ -96,11 +144,12 @@ std::size_t number_text(const unsigned char* at, std::size_t size, std::size_t a
 // A coded number at `at` (S-BASIC), listed: as a constant where it reads
 // back as one, else as the escapes of its bytes. Returns the bytes taken,
 // 0 when there is none there.
-std::size_t number_code(const unsigned char* at, std::size_t left, CodeContext& context, LineText& out) {
+std::size_t number_code(const BasicDialect& dialect, const unsigned char* at, std::size_t left, CodeContext& context,
+                        LineText& out) {
   const std::size_t size = number_code_size(at, left);
   if (size == 0) return 0;
   char text[32];
-  const std::size_t length = context.in_name ? 0 : number_text(at, size, left - size, context, text);
+  const std::size_t length = context.in_name ? 0 : number_text(dialect, at, size, left - size, context, text);
   if (length == 0) {
     for (std::size_t i = 0; i < size; ++i) add_escape(out, at[i]);
     context = {false, false, false};
@@ -113,14 +162,18 @@ std::size_t number_code(const unsigned char* at, std::size_t left, CodeContext& 
 
 // True when the byte at `at`, outside text and no keyword, must be
 // escaped: one from 80 up is a code even where no keyword is known for it
-// (never the lower-case letter it would be in a string); in S-BASIC a
+// (never the lower-case letter it would be in a string); characters that
+// spell a keyword from here would read back as it ("GOTO" stored as
+// letters, 5E's arrow, the power sign's other spelling); in S-BASIC a
 // digit outside a name, or a '$' before a letter A to F, would be read as
 // a constant.
 bool escaped_in_code(const BasicDialect& dialect, const unsigned char* at, std::size_t left,
                      const CodeContext& context) {
   if (at[0] >= 0x80) return true;
+  char text[kTextAhead];
+  if (basic_keyword_at(dialect, text, text_ahead(dialect, at, left, text)) != nullptr) return true;
   if (!dialect.number_codes || context.in_name) return false;
-  return is_digit(at[0]) || (at[0] == '$' && left > 1 && at[1] >= 'A' && at[1] <= 'F');
+  return is_digit(at[0]) || (at[0] == '$' && hex_letter_ahead(dialect, at + 1, left - 1));
 }
 
 // A byte outside text that no keyword has: as its character or its escape.
@@ -151,28 +204,22 @@ void list_body(const BasicDialect& dialect, const unsigned char* body, std::size
       continue;
     }
     if (dialect.number_codes) {
-      const std::size_t taken = number_code(body + i, size - i, context, out);
+      const std::size_t taken = number_code(dialect, body + i, size - i, context, out);
       i += taken;
       if (taken != 0) continue;
     }
-    unsigned code = byte;
-    std::size_t taken = 1;
-    if (is_basic_prefix(dialect, byte) && i + 1 < size) {
-      code = byte << 8 | body[i + 1];
-      taken = 2;
-    }
-    const char* keyword = byte >= 0x80 ? basic_keyword(dialect, code) : nullptr;
-    if (keyword == nullptr) {
+    const Code code = code_at(dialect, body + i, size - i);
+    if (code.keyword == nullptr) {
       plain_byte(dialect, body + i, size - i, context, out);
       if (byte == '"') region = BasicRegion::string;
       ++i;
       continue;
     }
-    add(out, keyword, std::strlen(keyword));
-    context = {false, false, code == dialect.go_to || code == dialect.go_sub};
-    if (code == dialect.rem) region = BasicRegion::remark;
-    if (code == dialect.data) region = BasicRegion::data;
-    i += taken;
+    add(out, code.keyword, std::strlen(code.keyword));
+    context = {false, false, code.value == dialect.go_to || code.value == dialect.go_sub};
+    if (code.value == dialect.rem) region = BasicRegion::remark;
+    if (code.value == dialect.data) region = BasicRegion::data;
+    i += code.size;
   }
 }
 

@@ -248,6 +248,16 @@ TEST(BasicTokeniser, AStoredProgramListsAsTextThatTokenisesBack) {
       // And so does a digit outside a name, or a '$' before A to F: they
       // would be read as a constant. In a name a digit is itself.
       {"mz700", "5{31}.:{24}A:A{31}", "5 {31}.:{24}A:A1\n"},
+      // Text that starts with A to F, a keyword's too, after a $ constant.
+      {"mz700", "2$202{94}", "2 {11}{02}{02}DATA\n"},
+      {"mz700", "2{24}{94}", "2 {24}DATA\n"},
+      // Characters that would spell a keyword where they stand: 5E is the
+      // arrow, a spelling of the power sign; letters, alone or with the
+      // keyword after them.
+      {"mz80k", "1{5E}", "1 {5E}\n"},
+      {"mz700", "1{5E}", "1 {5E}\n"},
+      {"mz80k", "1{52}EM{AA}", "1 {52}EM{AA}\n"},
+      {"mz700", "1T{EB}.5", "1 {54}OR.5\n"},
   };
   for (const auto& c : cases) {
     TokeniseResult result;
