@@ -258,6 +258,8 @@ TEST(BasicTokeniser, AStoredProgramListsAsTextThatTokenisesBack) {
       {"mz700", "1{5E}", "1 {5E}\n"},
       {"mz80k", "1{52}EM{AA}", "1 {52}EM{AA}\n"},
       {"mz700", "1T{EB}.5", "1 {54}OR.5\n"},
+      // A coded number's escapes hold a 22, which opens no string.
+      {"mz700", "2{11}{22}{00}A:PRINT", "2 {11}{22}{00}A:PRINT\n"},
   };
   for (const auto& c : cases) {
     TokeniseResult result;

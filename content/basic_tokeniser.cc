@@ -180,7 +180,10 @@ void tokenise_body(Line& line) {
     put(line.w, byte);
     i += taken;
     in_name = is_letter(c) || (in_name && is_digit(c));
-    if (byte == '"') region = BasicRegion::string;
+    // A typed quote opens a string; an escaped one is only its byte (a
+    // coded number listed as escapes can hold 22), as an escaped letter is
+    // no letter of a name.
+    if (c == '"') region = BasicRegion::string;
   }
 }
 
