@@ -153,6 +153,19 @@ const char* basic_keyword(const BasicDialect& dialect, unsigned code) {
   return nullptr;
 }
 
+const BasicToken* basic_keyword_at(const BasicDialect& dialect, const char* text, std::size_t length) {
+  const BasicToken* best = nullptr;
+  std::size_t best_length = 0;
+  for (std::size_t i = 0; i < dialect.token_count; ++i) {
+    const std::size_t n = std::strlen(dialect.tokens[i].keyword);
+    if (n > best_length && n <= length && std::memcmp(text, dialect.tokens[i].keyword, n) == 0) {
+      best = &dialect.tokens[i];
+      best_length = n;
+    }
+  }
+  return best;
+}
+
 BasicRegion region_after_text(BasicRegion region, unsigned byte) {
   if (byte == '"') {
     return region == BasicRegion::string        ? BasicRegion::code

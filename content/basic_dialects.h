@@ -51,6 +51,10 @@ const BasicDialect* all_basic_dialects(std::size_t& count);
 // The keyword listed for `code`, or null.
 const char* basic_keyword(const BasicDialect& dialect, unsigned code);
 
+// The longest keyword of the dialect that `text` (`length` bytes) starts
+// with: its table row, or null.
+const BasicToken* basic_keyword_at(const BasicDialect& dialect, const char* text, std::size_t length);
+
 // True when `byte` starts a two-byte code in the dialect.
 bool is_basic_prefix(const BasicDialect& dialect, unsigned byte);
 

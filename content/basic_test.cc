@@ -145,6 +145,11 @@ TEST(BasicListing, ListsEachDialectsStoredLines) {
       {"mz700", program({line(1, {0xFE, 0x99, 0x82, 0xFF, 0x90}, 0)}), "1 {FE}STOP{82}{FF}{90}\n"},
       // DATA text up to a ':' outside quotes.
       {"mz700", program({line(2, {0x94, '1', ',', '"', ':', '"', ':', 0x98}, 0)}), "2 DATA1,\":\":END\n"},
+      // Outside text a byte from 80 up that no keyword has is escaped, even
+      // where a string would show it as a lower-case letter.
+      {"mz80k", program({line(3, {0xAA, 0xB6, '"', 0xAA, '"'}, 0x0D)}), "3 {AA}=\"f\"\n"},
+      {"mz80a", program({line(2, {0xB8, '@'}, 0x0D)}), "2 {B8}@\n"},
+      {"mz700", program({line(2, {0x92, ':', 0x97, 0x92}, 0)}), "2 {92}:REMe\n"},
   };
   for (const auto& c : cases) {
     const Listing listing = list(dialect(c.machine), c.program);
@@ -217,6 +222,54 @@ TEST(BasicTokeniser, ListingTheProgramGivesTheTextBack) {
     const Listing listing = list(dialect(c.machine), stored);
     EXPECT_EQ(c.text, listing.text);
     EXPECT_EQ(ListingStop::whole, listing.result.stop);
+  }
+}
+
+// What the tokeniser stores from any text (escapes give any byte) lists as
+// a text that it takes again and that lists the same once more.
+TEST(BasicTokeniser, AStoredProgramListsAsTextThatTokenisesBack) {
+  const struct {
+    const char* machine;
+    const char* typed;
+    const char* listing;
+  } cases[] = {
+      {"mz80a", "2{b8}@", "2 {B8}@\n"},  // a byte no keyword has
+      {"mz700", "2{92}9", "2 {92}9\n"},
+      {"mz80k", "0:0{AC}:={AA}", "0 :0{AC}:={AA}\n"},
+      // S-BASIC: a coded number whose text would read back as another, or
+      // as part of a name, lists as the escapes of its bytes: a line
+      // number's code where no GOTO reads it, beside a constant; a constant
+      // after a name's letter; a $ constant before a letter A to F.
+      {"mz700", "4:0-{0C}>]0", "4 :0-{0C}{F5}{5D}0\n"},
+      {"mz700", "1X=1{0C}1", "1 X=.1E+1{0C}{15}{81}{00}{00}{00}{00}\n"},
+      {"mz700", "0F{50}0.5", "0 FP{15}{80}{00}{00}{00}{00}\n"},
+      {"mz700", "2$202{41}", "2 {11}{02}{02}A\n"},
+      {"mz700", "3GOTO10{0B}{14}{00}", "3 GOTO10{0B}{14}{00}\n"},
+      // And so does a digit outside a name, or a '$' before A to F: they
+      // would be read as a constant. In a name a digit is itself.
+      {"mz700", "5{31}.:{24}A:A{31}", "5 {31}.:{24}A:A1\n"},
+      // Text that starts with A to F, a keyword's too, after a $ constant.
+      {"mz700", "2$202{94}", "2 {11}{02}{02}DATA\n"},
+      {"mz700", "2{24}{94}", "2 {24}DATA\n"},
+      // Characters that would spell a keyword where they stand: 5E is the
+      // arrow, a spelling of the power sign; letters, alone or with the
+      // keyword after them.
+      {"mz80k", "1{5E}", "1 {5E}\n"},
+      {"mz700", "1{5E}", "1 {5E}\n"},
+      {"mz80k", "1{52}EM{AA}", "1 {52}EM{AA}\n"},
+      {"mz700", "1T{EB}.5", "1 {54}OR.5\n"},
+      // A coded number's escapes hold a 22, which opens no string.
+      {"mz700", "2{11}{22}{00}A:PRINT", "2 {11}{22}{00}A:PRINT\n"},
+  };
+  for (const auto& c : cases) {
+    TokeniseResult result;
+    const Bytes stored = tokenise(dialect(c.machine), c.typed, &result);
+    ASSERT_EQ(TokeniseProblem::none, result.problem) << c.typed;
+    const std::string listing = list(dialect(c.machine), stored).text;
+    EXPECT_EQ(c.listing, listing) << c.typed;
+    const Bytes again = tokenise(dialect(c.machine), listing, &result);
+    EXPECT_EQ(TokeniseProblem::none, result.problem) << listing;
+    EXPECT_EQ(listing, list(dialect(c.machine), again).text);
   }
 }
 

@@ -40,20 +40,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
 int hex_digit(char c) { return is_digit(c) ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1; }
 
-// The longest keyword of the dialect at `text`: its table row, or null.
-const BasicToken* keyword_at(const BasicDialect& dialect, const char* text, std::size_t length) {
-  const BasicToken* best = nullptr;
-  std::size_t best_length = 0;
-  for (std::size_t i = 0; i < dialect.token_count; ++i) {
-    const std::size_t n = std::strlen(dialect.tokens[i].keyword);
-    if (n > best_length && n <= length && std::memcmp(text, dialect.tokens[i].keyword, n) == 0) {
-      best = &dialect.tokens[i];
-      best_length = n;
-    }
-  }
-  return best;
-}
-
 // The length of the decimal constant at `text` ("12", "1.5", ".5", "2E-3").
 std::size_t number_length(const char* text, std::size_t length) {
   std::size_t n = 0;
@@ -170,7 +156,7 @@ void tokenise_body(Line& line) {
       }
     }
     if (c != ' ' && c != ',') line_number_follows = false;
-    const BasicToken* token = keyword_at(dialect, line.text + i, line.length - i);
+    const BasicToken* token = basic_keyword_at(dialect, line.text + i, line.length - i);
     if (token != nullptr) {
       put_code(line.w, token->code);
       i += std::strlen(token->keyword);
@@ -194,7 +180,10 @@ void tokenise_body(Line& line) {
     put(line.w, byte);
     i += taken;
     in_name = is_letter(c) || (in_name && is_digit(c));
-    if (byte == '"') region = BasicRegion::string;
+    // A typed quote opens a string; an escaped one is only its byte (a
+    // coded number listed as escapes can hold 22), as an escaped letter is
+    // no letter of a name.
+    if (c == '"') region = BasicRegion::string;
   }
 }
 

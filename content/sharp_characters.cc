@@ -48,15 +48,18 @@ std::size_t sharp_character(unsigned byte, bool european, char* out) {
   return 0;
 }
 
-std::size_t sharp_text(unsigned byte, bool european, char* out) {
-  const std::size_t length = sharp_character(byte, european, out);
-  if (length != 0) return length;
+std::size_t sharp_escape(unsigned byte, char* out) {
   const char digits[] = "0123456789ABCDEF";
   out[0] = '{';
   out[1] = digits[byte >> 4 & 15];
   out[2] = digits[byte & 15];
   out[3] = '}';
   return 4;
+}
+
+std::size_t sharp_text(unsigned byte, bool european, char* out) {
+  const std::size_t length = sharp_character(byte, european, out);
+  return length != 0 ? length : sharp_escape(byte, out);
 }
 
 std::size_t read_sharp_character(const char* text, std::size_t length, bool european, unsigned& byte) {

@@ -16,6 +16,9 @@ constexpr std::size_t kLongestSharpText = 4;  // "{A5}", and no character is lon
 // FB is the pound sign.
 std::size_t sharp_character(unsigned byte, bool european, char* out);
 
+// Writes the escape of `byte`, "{A5}" (kLongestSharpText bytes).
+std::size_t sharp_escape(unsigned byte, char* out);
+
 // Writes the text of `byte`: its character, or its escape. Returns the length.
 std::size_t sharp_text(unsigned byte, bool european, char* out);
 
