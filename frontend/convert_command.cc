@@ -39,6 +39,10 @@ struct ConvertRun {
   OutputFile output;
   RecordOutput records;
   WrittenPaths written;  // the outputs made so far
+  // -d DIR is made before the first output, not before the first input: an
+  // input refused, or a run that ends early, leaves no empty folder.
+  bool folder_made = false;
+  bool folder_failed = false;  // it could not be made: the run ends there
 };
 
 // What reading one input's records came to.
@@ -72,11 +76,26 @@ bool write_record(ConvertRun& run, const char* input, const char* path, const Co
   return true;
 }
 
+// Makes -d DIR, with its parents, once. Returns false, reported, when it
+// cannot be made.
+bool make_output_folder(ConvertRun& run) {
+  if (run.options.folder == nullptr || run.folder_made) return true;
+  if (run.folder_failed) return false;
+  run.folder_made = make_folders(run.options.folder);
+  if (run.folder_made) return true;
+  char reason[kReasonCapacity];
+  std::snprintf(reason, sizeof reason, kCannotMakeFolder, std::strerror(errno));
+  report_problem(run.options.folder, reason);
+  run.folder_failed = true;
+  return false;
+}
+
 // Writes the record to `path`, which no earlier input of the run may have
 // written. Returns false, reported, when nothing was made.
 bool write_new_output(ConvertRun& run, const char* input, const char* path, const ConversionOptions& options,
                       const FileIdentity& identity, const RecordReport& report) {
   const bool file = !is_standard_stream(path);
+  if (file && !make_output_folder(run)) return false;
   if (file && written_before(run.written, path)) {
     char reason[kReasonCapacity];
     std::snprintf(reason, sizeof reason, kWrittenBefore, path);
@@ -277,7 +296,8 @@ void convert_file(ConvertRun& run, const char* input) {
   start_image(reader, run.input, options.from, options.family);
   reader.state.dialect = options.dialect;
   RecordsRead read;
-  while (next_record(reader, run.record, read.report) && take_record(run, input, identity, reader, read)) {}
+  while (!run.folder_failed && next_record(reader, run.record, read.report) &&
+         take_record(run, input, identity, reader, read)) {}
   const int records = reader.records;
   end_image(reader);
   // One record is written once its input is closed: the output may be that
@@ -313,13 +333,7 @@ int convert_all(ConvertRun& run, int argc, char* argv[]) {
     return 1;
   }
   hold_write_failures();
-  if (options.folder != nullptr && !make_folders(options.folder)) {
-    char reason[kReasonCapacity];
-    std::snprintf(reason, sizeof reason, kCannotMakeFolder, std::strerror(errno));
-    report_problem(options.folder, reason);
-    return 1;
-  }
-  for (int i = 0; i < options.file_count; ++i) convert_file(run, options.files[i]);
+  for (int i = 0; i < options.file_count && !run.folder_failed; ++i) convert_file(run, options.files[i]);
   forget_written(run.written);
   return run.outcome.status;
 }
