@@ -14,6 +14,7 @@
 #include "frontend/output_name.h"
 #include "frontend/record_output.h"
 #include "frontend/record_text.h"
+#include "frontend/records_left.h"
 #include "frontend/refusal_text.h"
 #include "frontend/report.h"
 #include "frontend/written_paths.h"
@@ -52,7 +53,7 @@ struct RecordsRead {
   bool refused = false;  // a refusal that ends the input, reported
   bool skipped = false;  // --all-records: a program passed over
   int written = 0;       // --all-records: the records written
-  int ignored = 0;       // the records after the first, without --record
+  RecordsLeft left;      // the records after the first, without --record
 };
 
 int wanted_record(const ConversionOptions& options) { return options.record != 0 ? options.record : 1; }
@@ -235,7 +236,7 @@ bool take_record(ConvertRun& run, const char* input, const FileIdentity& identit
   }
   if (!asked_for) return true;
   read.found = true;
-  if (options.record == 0 && report.more) read.ignored = count_remaining_records(reader, run.scratch);
+  if (options.record == 0 && report.more) read.left = count_remaining_records(reader, run.scratch);
   return false;
 }
 
@@ -274,14 +275,12 @@ void write_record_found(ConvertRun& run, const char* input, const FileIdentity& 
     std::snprintf(reason, sizeof reason, kNoSuchRecord, wanted_record(run.options), records);
     report_problem(input_name(input), reason);
     run.outcome.failed();
-  } else if (read.ignored < 0) {
+  } else if (read.left.changed) {
     // The record read is whole, but the file is not what it was.
     report_problem(input_name(input), kInputChanged);
     run.outcome.failed();
-  } else if (convert_record(run, input, read.report, identity) && read.ignored > 0) {
-    std::snprintf(reason, sizeof reason, kMoreRecords, read.ignored, read.ignored == 1 ? "" : "s");
-    report_problem(input_name(input), reason);
-    run.outcome.warned();
+  } else if (convert_record(run, input, read.report, identity)) {
+    warn_of_records_left(input, read.left, kMoreRecords, run.outcome);
   }
 }
 

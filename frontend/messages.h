@@ -65,6 +65,9 @@ constexpr char kSalvaged[] = "warning: %s; its best bytes are in %s, doubtful: %
 constexpr char kBlockWritten[] = "warning: %s; its bytes are in %s";
 constexpr char kSalvageHint[] = "; --salvage writes what could be read";
 constexpr char kMoreRecords[] = "warning: %d more record%s ignored; --all-records converts each";
+// A recording that ends inside a program after the one asked for, or
+// after its header, before its data: "program 2 at 1:20: recording cut short".
+constexpr char kLaterProgramCut[] = "warning: %s";
 constexpr char kMoreRecordsListed[] = "warning: %d more record%s not listed; --all-records lists each";
 
 // Why a BASIC listing is not tokenised.
