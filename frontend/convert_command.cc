@@ -44,6 +44,7 @@ struct ConvertRun {
   // input refused, or a run that ends early, leaves no empty folder.
   bool folder_made = false;
   bool folder_failed = false;  // it could not be made: the run ends there
+  int record_count = 0;        // --all-records: the input's, for its outputs' names; 0 when not known
 };
 
 // What reading one input's records came to.
@@ -109,7 +110,7 @@ bool write_new_output(ConvertRun& run, const char* input, const char* path, cons
 }
 
 // Where record `number` of `input` goes; false (reported) when it has no place.
-bool output_path_for(const char* input, int number, bool damaged, const ConversionOptions& options,
+bool output_path_for(const char* input, int number, int count, bool damaged, const ConversionOptions& options,
                      char (&path)[kOutputPathCapacity]) {
   if (options.output != nullptr) return std::snprintf(path, sizeof path, "%s", options.output) > 0;
   if (is_standard_stream(input)) {
@@ -119,7 +120,7 @@ bool output_path_for(const char* input, int number, bool damaged, const Conversi
   }
   // A salvaged program's name says it is damaged: game.damaged.mzt.
   char suffix[32] = "";
-  const std::size_t numbered = options.all_records ? write_number_suffix(number, suffix, sizeof suffix) : 0;
+  const std::size_t numbered = options.all_records ? write_number_suffix(number, count, suffix, sizeof suffix) : 0;
   if (damaged) std::snprintf(suffix + numbered, sizeof suffix - numbered, ".damaged");
   if (default_output_path(input, options.folder, suffix, options.to->extension, path, sizeof path)) return true;
   char reason[kReasonCapacity];
@@ -169,7 +170,7 @@ bool convert_record(ConvertRun& run, const char* input, const RecordReport& repo
   // A block without a header has no values for a header: its bytes alone.
   ConversionOptions as_bytes = run.options;
   if (report.tape.block_only) as_bytes.to = find_format_by_name("bin");
-  if (!output_path_for(input, report.number, damaged, as_bytes, path) ||
+  if (!output_path_for(input, report.number, run.record_count, damaged, as_bytes, path) ||
       !write_new_output(run, input, path, as_bytes, identity, report)) {
     run.outcome.failed();
     return false;
@@ -253,6 +254,33 @@ bool open_input(ConvertRun& run, const char* input, FileIdentity& identity) {
   return true;
 }
 
+// --all-records: counts the records of `input` (open in run.input) by
+// reading it through, so that each output's number can be padded to the
+// count's width ("-01" to "-12" sort in the records' order), then opens it
+// again at its start. An input that cannot be read twice (a pipe) keeps
+// names without padding. Returns false, reported, when the input changed
+// while it was counted, or cannot be opened again.
+bool count_records_first(ConvertRun& run, const char* input, FileIdentity& identity) {
+  run.record_count = 0;
+  // Standard input has no name to give its outputs.
+  if (!run.options.all_records || !run.input.regular || is_standard_stream(input)) return true;
+  ImageReader counter;
+  start_image(counter, run.input, run.options.from, run.options.family);
+  counter.state.dialect = run.options.dialect;
+  RecordReport report;
+  bool changed = false;
+  while (next_record(counter, run.scratch, report)) {
+    if (report.refusal == Refusal::input_changed) {
+      report_refusal(input, report);
+      changed = true;
+    }
+  }
+  run.record_count = counter.records;
+  end_image(counter);
+  close_input(run.input);
+  return !changed && open_input(run, input, identity);
+}
+
 // After --all-records: some programs given and others not, a warning; none,
 // an error.
 void end_all_records(const RecordsRead& read, Outcome& outcome) {
@@ -286,7 +314,7 @@ void write_record_found(ConvertRun& run, const char* input, const FileIdentity& 
 
 void convert_file(ConvertRun& run, const char* input) {
   FileIdentity identity;
-  if (!open_input(run, input, identity)) {
+  if (!open_input(run, input, identity) || !count_records_first(run, input, identity)) {
     run.outcome.failed();
     return;
   }

@@ -254,6 +254,7 @@ constexpr char kConvertUsage[] =
     "      --name NAME    program name, cut to the target's field\n"
     "      --record N     convert record N of a tape image (default 1)\n"
     "      --all-records  convert every record, to NAME-1.EXT, NAME-2.EXT, ...\n"
+    "                     (NAME-01.EXT, ... of ten records or more)\n"
     "      --salvage      a program of a recording whose data block is damaged in\n"
     "                     every copy: write its best bytes to NAME.damaged.EXT,\n"
     "                     and say which are doubtful (exit status 2)\n"
