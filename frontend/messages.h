@@ -196,11 +196,12 @@ constexpr char kUsage[] =
     "Exit status: 0 when all went well, 1 on any error, 2 on warnings only.\n";
 
 constexpr char kListUsage[] =
-    "Usage: mcconv list [--hex] [--record N | --all-records] [--json] [--from FORMAT] FILE...\n"
+    "Usage: mcconv list [--hex] [--record N | --all-records] [--json] [--from FORMAT] [--machine NAME] FILE...\n"
     "Show what is inside a record of each FILE on standard output: a BASIC\n"
-    "program (attribute 02 or 05) as the machine lists it, in UTF-8, with\n"
-    "{XX} for a byte that has no character; any other record as Z80 assembly\n"
-    "from its load address. Nothing is written to disk.\n"
+    "program (attribute 02 loaded at 4806, the MZ-80K's, or at 505C, the\n"
+    "MZ-80A's; attribute 05 at 6BCF, the MZ-700's) as the machine lists it, in\n"
+    "UTF-8, with {XX} for a byte that has no character; any other record as\n"
+    "Z80 assembly from its load address. Nothing is written to disk.\n"
     "\n"
     "      --hex          a hex dump of any record, with the machine's characters\n"
     "      --record N     list record N of a tape image (default 1)\n"
@@ -296,7 +297,7 @@ constexpr char kJoinUsage[] =
     "      --machine NAME the machine the sound is for: mz80k, mz80a, mz700 (the\n"
     "                     default), mz800 or mz1500 (the standard signal);\n"
     "                     mz80b, mz2000 or mz2200 (the B series' signal). Reading\n"
-    "                     a recording: the family its signal is named after\n"
+    "                     a recording: the family its signal is named after.\n"
     "                     The B series' tapes leave 3 s between programs, for\n"
     "                     their deck's program search.\n"
     "      --fast         each block once and short gaps, about half the time:\n"
