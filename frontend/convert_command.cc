@@ -14,6 +14,7 @@
 #include "frontend/output_name.h"
 #include "frontend/record_output.h"
 #include "frontend/record_text.h"
+#include "frontend/records_left.h"
 #include "frontend/refusal_text.h"
 #include "frontend/report.h"
 #include "frontend/written_paths.h"
@@ -39,6 +40,11 @@ struct ConvertRun {
   OutputFile output;
   RecordOutput records;
   WrittenPaths written;  // the outputs made so far
+  // -d DIR is made before the first output, not before the first input: an
+  // input refused, or a run that ends early, leaves no empty folder.
+  bool folder_made = false;
+  bool folder_failed = false;  // it could not be made: the run ends there
+  int record_count = 0;        // --all-records: the input's, for its outputs' names; 0 when not known
 };
 
 // What reading one input's records came to.
@@ -48,7 +54,7 @@ struct RecordsRead {
   bool refused = false;  // a refusal that ends the input, reported
   bool skipped = false;  // --all-records: a program passed over
   int written = 0;       // --all-records: the records written
-  int ignored = 0;       // the records after the first, without --record
+  RecordsLeft left;      // the records after the first, without --record
 };
 
 int wanted_record(const ConversionOptions& options) { return options.record != 0 ? options.record : 1; }
@@ -72,11 +78,26 @@ bool write_record(ConvertRun& run, const char* input, const char* path, const Co
   return true;
 }
 
+// Makes -d DIR, with its parents, once. Returns false, reported, when it
+// cannot be made.
+bool make_output_folder(ConvertRun& run) {
+  if (run.options.folder == nullptr || run.folder_made) return true;
+  if (run.folder_failed) return false;
+  run.folder_made = make_folders(run.options.folder);
+  if (run.folder_made) return true;
+  char reason[kReasonCapacity];
+  std::snprintf(reason, sizeof reason, kCannotMakeFolder, std::strerror(errno));
+  report_problem(run.options.folder, reason);
+  run.folder_failed = true;
+  return false;
+}
+
 // Writes the record to `path`, which no earlier input of the run may have
 // written. Returns false, reported, when nothing was made.
 bool write_new_output(ConvertRun& run, const char* input, const char* path, const ConversionOptions& options,
                       const FileIdentity& identity, const RecordReport& report) {
   const bool file = !is_standard_stream(path);
+  if (file && !make_output_folder(run)) return false;
   if (file && written_before(run.written, path)) {
     char reason[kReasonCapacity];
     std::snprintf(reason, sizeof reason, kWrittenBefore, path);
@@ -89,7 +110,7 @@ bool write_new_output(ConvertRun& run, const char* input, const char* path, cons
 }
 
 // Where record `number` of `input` goes; false (reported) when it has no place.
-bool output_path_for(const char* input, int number, bool damaged, const ConversionOptions& options,
+bool output_path_for(const char* input, int number, int count, bool damaged, const ConversionOptions& options,
                      char (&path)[kOutputPathCapacity]) {
   if (options.output != nullptr) return std::snprintf(path, sizeof path, "%s", options.output) > 0;
   if (is_standard_stream(input)) {
@@ -99,7 +120,7 @@ bool output_path_for(const char* input, int number, bool damaged, const Conversi
   }
   // A salvaged program's name says it is damaged: game.damaged.mzt.
   char suffix[32] = "";
-  const std::size_t numbered = options.all_records ? write_number_suffix(number, suffix, sizeof suffix) : 0;
+  const std::size_t numbered = options.all_records ? write_number_suffix(number, count, suffix, sizeof suffix) : 0;
   if (damaged) std::snprintf(suffix + numbered, sizeof suffix - numbered, ".damaged");
   if (default_output_path(input, options.folder, suffix, options.to->extension, path, sizeof path)) return true;
   char reason[kReasonCapacity];
@@ -149,7 +170,7 @@ bool convert_record(ConvertRun& run, const char* input, const RecordReport& repo
   // A block without a header has no values for a header: its bytes alone.
   ConversionOptions as_bytes = run.options;
   if (report.tape.block_only) as_bytes.to = find_format_by_name("bin");
-  if (!output_path_for(input, report.number, damaged, as_bytes, path) ||
+  if (!output_path_for(input, report.number, run.record_count, damaged, as_bytes, path) ||
       !write_new_output(run, input, path, as_bytes, identity, report)) {
     run.outcome.failed();
     return false;
@@ -217,7 +238,7 @@ bool take_record(ConvertRun& run, const char* input, const FileIdentity& identit
   }
   if (!asked_for) return true;
   read.found = true;
-  if (options.record == 0 && report.more) read.ignored = count_remaining_records(reader, run.scratch);
+  if (options.record == 0 && report.more) read.left = count_remaining_records(reader, run.scratch);
   return false;
 }
 
@@ -232,6 +253,33 @@ bool open_input(ConvertRun& run, const char* input, FileIdentity& identity) {
     release_interrupts();
   }
   return true;
+}
+
+// --all-records: counts the records of `input` (open in run.input) by
+// reading it through, so that each output's number can be padded to the
+// count's width ("-01" to "-12" sort in the records' order), then opens it
+// again at its start. An input that cannot be read twice (a pipe) keeps
+// names without padding. Returns false, reported, when the input changed
+// while it was counted, or cannot be opened again.
+bool count_records_first(ConvertRun& run, const char* input, FileIdentity& identity) {
+  run.record_count = 0;
+  // Standard input has no name to give its outputs.
+  if (!run.options.all_records || !run.input.regular || is_standard_stream(input)) return true;
+  ImageReader counter;
+  start_image(counter, run.input, run.options.from, run.options.family);
+  counter.state.dialect = run.options.dialect;
+  RecordReport report;
+  bool changed = false;
+  while (next_record(counter, run.scratch, report)) {
+    if (report.refusal == Refusal::input_changed) {
+      report_refusal(input, report);
+      changed = true;
+    }
+  }
+  run.record_count = counter.records;
+  end_image(counter);
+  close_input(run.input);
+  return !changed && open_input(run, input, identity);
 }
 
 // After --all-records: some programs given and others not, a warning; none,
@@ -256,20 +304,18 @@ void write_record_found(ConvertRun& run, const char* input, const FileIdentity& 
     std::snprintf(reason, sizeof reason, kNoSuchRecord, wanted_record(run.options), records);
     report_problem(input_name(input), reason);
     run.outcome.failed();
-  } else if (read.ignored < 0) {
+  } else if (read.left.changed) {
     // The record read is whole, but the file is not what it was.
     report_problem(input_name(input), kInputChanged);
     run.outcome.failed();
-  } else if (convert_record(run, input, read.report, identity) && read.ignored > 0) {
-    std::snprintf(reason, sizeof reason, kMoreRecords, read.ignored, read.ignored == 1 ? "" : "s");
-    report_problem(input_name(input), reason);
-    run.outcome.warned();
+  } else if (convert_record(run, input, read.report, identity)) {
+    warn_of_records_left(input, read.left, kMoreRecords, run.outcome);
   }
 }
 
 void convert_file(ConvertRun& run, const char* input) {
   FileIdentity identity;
-  if (!open_input(run, input, identity)) {
+  if (!open_input(run, input, identity) || !count_records_first(run, input, identity)) {
     run.outcome.failed();
     return;
   }
@@ -278,7 +324,8 @@ void convert_file(ConvertRun& run, const char* input) {
   start_image(reader, run.input, options.from, options.family);
   reader.state.dialect = options.dialect;
   RecordsRead read;
-  while (next_record(reader, run.record, read.report) && take_record(run, input, identity, reader, read)) {}
+  while (!run.folder_failed && next_record(reader, run.record, read.report) &&
+         take_record(run, input, identity, reader, read)) {}
   const int records = reader.records;
   end_image(reader);
   // One record is written once its input is closed: the output may be that
@@ -315,13 +362,7 @@ int convert_all(ConvertRun& run, int argc, char* argv[]) {
     return 1;
   }
   hold_write_failures();
-  if (options.folder != nullptr && !make_folders(options.folder)) {
-    char reason[kReasonCapacity];
-    std::snprintf(reason, sizeof reason, kCannotMakeFolder, std::strerror(errno));
-    report_problem(options.folder, reason);
-    return 1;
-  }
-  for (int i = 0; i < options.file_count; ++i) convert_file(run, options.files[i]);
+  for (int i = 0; i < options.file_count && !run.folder_failed; ++i) convert_file(run, options.files[i]);
   forget_written(run.written);
   return run.outcome.status;
 }

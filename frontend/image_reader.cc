@@ -181,9 +181,13 @@ bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report)
   return true;
 }
 
-int count_remaining_records(ImageReader& reader, ImageRecord& scratch) {
-  int count = 0;
+RecordsLeft count_remaining_records(ImageReader& reader, ImageRecord& scratch) {
+  RecordsLeft left;
   RecordReport report;
-  while (next_record(reader, scratch, report)) count += report.refusal == Refusal::none;
-  return reader.change_told ? -1 : count;
+  while (next_record(reader, scratch, report)) {
+    left.whole += report.refusal == Refusal::none;
+    if (report.refusal == Refusal::cut_short) left.cut = report;
+  }
+  left.changed = reader.change_told;
+  return left;
 }

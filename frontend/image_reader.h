@@ -104,9 +104,16 @@ void end_image(ImageReader& reader);
 // change showed after the last).
 bool next_record(ImageReader& reader, ImageRecord& record, RecordReport& report);
 
-// Reads the records left, counting those --all-records would write, for a
-// warning such as "2 more records ignored". -1 when the input changed
-// while they were read: what came before is not the file's either.
-int count_remaining_records(ImageReader& reader, ImageRecord& scratch);
+// What the records after the one asked for came to.
+struct RecordsLeft {
+  int whole = 0;         // those --all-records would write
+  bool changed = false;  // the input changed while they were read: what came before is not the file's either
+  // A recording that ends inside its last program, or after its header
+  // before its data: that program's report. Its refusal is none otherwise.
+  RecordReport cut;
+};
+
+// Reads the records left, for a warning such as "2 more records ignored".
+RecordsLeft count_remaining_records(ImageReader& reader, ImageRecord& scratch);
 
 #endif  // FRONTEND_IMAGE_READER_H_

@@ -12,6 +12,7 @@
 #include "frontend/messages.h"
 #include "frontend/named_input.h"
 #include "frontend/options.h"
+#include "frontend/records_left.h"
 #include "frontend/refusal_text.h"
 #include "frontend/report.h"
 #include "frontend/signal_options.h"
@@ -99,14 +100,12 @@ void list_file(ListRun& run, const char* path) {
     show_record(run, path, report);
     if (options.all_records) continue;
     if (options.record == 0 && report.more) {
-      const int ignored = count_remaining_records(reader, run.scratch);
-      if (ignored < 0) {
+      const RecordsLeft left = count_remaining_records(reader, run.scratch);
+      if (left.changed) {
         report_problem(input_name(path), kInputChanged);
         outcome.failed();
-      } else if (ignored > 0) {
-        std::snprintf(reason, sizeof reason, kMoreRecordsListed, ignored, ignored == 1 ? "" : "s");
-        report_problem(input_name(path), reason);
-        outcome.warned();
+      } else {
+        warn_of_records_left(path, left, kMoreRecordsListed, outcome);
       }
     }
     break;

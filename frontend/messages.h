@@ -79,6 +79,9 @@ constexpr char kSalvaged[] = "warning: %s; its best bytes are in %s, doubtful: %
 constexpr char kBlockWritten[] = "warning: %s; its bytes are in %s";
 constexpr char kSalvageHint[] = "; --salvage writes what could be read";
 constexpr char kMoreRecords[] = "warning: %d more record%s ignored; --all-records converts each";
+// A recording that ends inside a program after the one asked for, or
+// after its header, before its data: "program 2 at 1:20: recording cut short".
+constexpr char kLaterProgramCut[] = "warning: %s";
 constexpr char kMoreRecordsListed[] = "warning: %d more record%s not listed; --all-records lists each";
 
 // Why a BASIC listing is not tokenised.
@@ -209,11 +212,12 @@ constexpr char kUsage[] =
     "Exit status: 0 when all went well, 1 on any error, 2 on warnings only.\n";
 
 constexpr char kListUsage[] =
-    "Usage: mcconv list [--hex] [--record N | --all-records] [--json] [--from FORMAT] FILE...\n"
+    "Usage: mcconv list [--hex] [--record N | --all-records] [--json] [--from FORMAT] [--machine NAME] FILE...\n"
     "Show what is inside a record of each FILE on standard output: a BASIC\n"
-    "program (attribute 02 or 05) as the machine lists it, in UTF-8, with\n"
-    "{XX} for a byte that has no character; any other record as Z80 assembly\n"
-    "from its load address. Nothing is written to disk.\n"
+    "program (attribute 02 loaded at 4806, the MZ-80K's, or at 505C, the\n"
+    "MZ-80A's; attribute 05 at 6BCF, the MZ-700's) as the machine lists it, in\n"
+    "UTF-8, with {XX} for a byte that has no character; any other record as\n"
+    "Z80 assembly from its load address. Nothing is written to disk.\n"
     "\n"
     "      --hex          a hex dump of any record, with the machine's characters\n"
     "      --record N     list record N of a tape image (default 1)\n"
@@ -267,6 +271,7 @@ constexpr char kConvertUsage[] =
     "      --name NAME    program name, cut to the target's field\n"
     "      --record N     convert record N of a tape image (default 1)\n"
     "      --all-records  convert every record, to NAME-1.EXT, NAME-2.EXT, ...\n"
+    "                     (NAME-01.EXT, ... of ten records or more)\n"
     "      --salvage      a program of a recording whose data block is damaged in\n"
     "                     every copy: write its best bytes to NAME.damaged.EXT,\n"
     "                     and say which are doubtful (exit status 2)\n"
@@ -308,7 +313,7 @@ constexpr char kJoinUsage[] =
     "      --machine NAME the machine the sound is for: mz80k, mz80a, mz700 (the\n"
     "                     default), mz800 or mz1500 (the standard signal);\n"
     "                     mz80b, mz2000 or mz2200 (the B series' signal). Reading\n"
-    "                     a recording: the family its signal is named after\n"
+    "                     a recording: the family its signal is named after.\n"
     "                     The B series' tapes leave 3 s between programs, for\n"
     "                     their deck's program search.\n"
     "      --fast         each block once and short gaps, about half the time:\n"

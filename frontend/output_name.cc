@@ -41,8 +41,10 @@ bool default_output_path(const char* input, const char* folder, const char* suff
   return length >= 0 && static_cast<std::size_t>(length) < capacity;
 }
 
-std::size_t write_number_suffix(int number, char* suffix, std::size_t capacity) {
-  const int length = std::snprintf(suffix, capacity, "-%d", number);
+std::size_t write_number_suffix(int number, int count, char* suffix, std::size_t capacity) {
+  int width = 1;
+  for (int rest = count; rest >= 10; rest /= 10) ++width;
+  const int length = std::snprintf(suffix, capacity, "-%0*d", width, number);
   if (length < 0 || capacity == 0) return 0;
   return static_cast<std::size_t>(length) < capacity ? static_cast<std::size_t>(length) : capacity - 1;
 }

@@ -18,9 +18,11 @@ bool default_output_path(const char* input, const char* folder, const char* suff
                          std::size_t capacity);
 
 // Writes into `suffix` the part of an output's name that tells record
-// `number` of an image from the others ("-2", as in "game-2.mzt"). Returns
-// its length, at most capacity - 1.
-std::size_t write_number_suffix(int number, char* suffix, std::size_t capacity);
+// `number` of an image of `count` records from the others ("-2", as in
+// "game-2.mzt"), padded with zeros to the width of `count` so that the names
+// sort in the records' order: of 12, "-02". Returns its length, at most
+// capacity - 1.
+std::size_t write_number_suffix(int number, int count, char* suffix, std::size_t capacity);
 
 // Writes into `name` the file name of `input` without its folder and last
 // extension: "out/GAME.bin" gives "GAME".

@@ -36,18 +36,22 @@ TEST(OutputName, ReplacesTheLastExtensionBesideTheInputOrInTheFolder) {
   for (const Case& c : cases) EXPECT_EQ(c.path, output_path(c.input, c.folder, c.suffix, c.extension)) << c.input;
 }
 
-TEST(OutputName, NumberSuffixTellsARecordFromTheOthersAndFitsItsRoom) {
+TEST(OutputName, NumberSuffixSortsInTheRecordsOrderAndFitsItsRoom) {
   struct Case {
-    int number;
+    int number, count;
     std::size_t capacity;
     const char* suffix;
   };
-  const Case cases[] = {{1, 16, "-1"}, {65536, 16, "-65536"}, {123, 3, "-1"}, {7, 1, ""}};
+  const Case cases[] = {
+      {1, 2, 16, "-1"},         {9, 9, 16, "-9"},     {1, 10, 16, "-01"},    {10, 10, 16, "-10"},
+      {2, 14, 16, "-02"},       {7, 100, 16, "-007"}, {99, 100, 16, "-099"}, {65536, 65536, 16, "-65536"},
+      {1, 65537, 16, "-00001"}, {1, 0, 16, "-1"},     {123, 200, 3, "-1"},   {7, 9, 1, ""},
+  };
   for (const Case& c : cases) {
     char suffix[16] = "unchanged";
-    const std::size_t length = write_number_suffix(c.number, suffix, c.capacity);
-    EXPECT_STREQ(c.suffix, suffix) << c.number;
-    EXPECT_EQ(std::strlen(c.suffix), length) << c.number;
+    const std::size_t length = write_number_suffix(c.number, c.count, suffix, c.capacity);
+    EXPECT_STREQ(c.suffix, suffix) << c.number << " of " << c.count;
+    EXPECT_EQ(std::strlen(c.suffix), length) << c.number << " of " << c.count;
   }
 }
 

@@ -294,11 +294,15 @@ TEST_F(Faults, ARecordingCutWhileReadKeepsTheProgramsBeforeAndSaysSo) {
   // third program's gap, the file is cut in the middle of that program, or
   // a tenth of a second before its end, in the silence after the program.
   const int stop_at = 2 + static_cast<int>((third + 3) * 44100 / 65536);
+  // --all-records reads the file through once first, counting its records
+  // for the width of the names' numbers: 256 bytes, then 64 KiB at a time.
+  const int counting_reads = 1 + static_cast<int>((size - 256 + 65535) / 65536);
   const long in_third = 44 + static_cast<long>((third + seconds) / 2 * 44100);
   const long in_silence = size - 4410;
   struct Case {
     std::vector<std::string> args;
     long cut_to;
+    int reads_before;               // the reads of a first pass before the one cut
     const char* message;            // the one line on standard error
     std::set<std::string> outputs;  // what is in out/ afterwards
     const char *shown, *not_shown;  // on standard output
@@ -306,22 +310,33 @@ TEST_F(Faults, ARecordingCutWhileReadKeepsTheProgramsBeforeAndSaysSo) {
   const Case cases[] = {
       {{"convert", "--to", "mzt", "--all-records", "-d", "out", "cut.wav"},
        in_third,
+       counting_reads,
        "program 3 at 0:",
        {"cut-1.mzt", "cut-2.mzt"},
        "",
        "-"},
-      {{"info", "cut.wav"}, in_third, "program 3 at 0:", {}, "record 2: wav", "record 3: wav"},
-      {{"info", "cut.wav"}, in_silence, "cut.wav: the input", {}, "record 3: wav", "record 4"},
-      {{"convert", "--to", "mzt", "-o", "out/one.mzt", "cut.wav"}, in_silence, "cut.wav: the input", {}, "", "-"},
-      {{"list", "cut.wav"}, in_silence, "cut.wav: the input", {}, "", "record 2"},
+      // Cut while its records are counted: nothing is written yet.
+      {{"convert", "--to", "mzt", "--all-records", "-d", "out", "cut.wav"},
+       in_third,
+       0,
+       "program 3 at 0:",
+       {},
+       "",
+       "-"},
+      {{"info", "cut.wav"}, in_third, 0, "program 3 at 0:", {}, "record 2: wav", "record 3: wav"},
+      {{"info", "cut.wav"}, in_silence, 0, "cut.wav: the input", {}, "record 3: wav", "record 4"},
+      {{"convert", "--to", "mzt", "-o", "out/one.mzt", "cut.wav"}, in_silence, 0, "cut.wav: the input", {}, "", "-"},
+      {{"list", "cut.wav"}, in_silence, 0, "cut.wav: the input", {}, "", "record 2"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + c.args[1] + ", cut at " + std::to_string(c.cut_to) + " of " + std::to_string(size));
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + ", cut at " + std::to_string(c.cut_to) + " of " + std::to_string(size) +
+                 " after " + std::to_string(c.reads_before) + " reads");
     write("cut.wav", read("tape.wav"));
     fs::remove_all(dir_ / "out");
     fs::create_directory(dir_ / "out");
-    const CommandResult result = run_program(dir_.string(), command_path("mcconv"), c.args,
-                                             cut_while_read(stop_at, 65536L * (stop_at - 3), c.cut_to, "cut.wav"));
+    const CommandResult result =
+        run_program(dir_.string(), command_path("mcconv"), c.args,
+                    cut_while_read(c.reads_before + stop_at, 65536L * (stop_at - 3), c.cut_to, "cut.wav"));
     EXPECT_EQ(c.cut_to, static_cast<long>(read("cut.wav").size())) << "the file was cut while it was read";
     EXPECT_EQ(1, result.status) << result.err;
     EXPECT_NE(std::string::npos, result.err.find(c.message)) << result.err;

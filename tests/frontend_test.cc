@@ -209,6 +209,49 @@ TEST_F(Frontend, OutputNames) {
   }
 }
 
+// -d DIR is made for the first output: an input that gives none leaves no
+// empty folder behind.
+TEST_F(Frontend, TheFolderIsMadeForTheFirstOutputOnly) {
+  struct Case {
+    const char* what;
+    Bytes input;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"an input refused", random_bytes(300), {}},
+      {"a program with an empty block", mzt_declaring(0, "EMPTY" + Bytes(12, '\r'), ""), {}},
+      {"every record refused", mzt_declaring(0, "EMPTY" + Bytes(12, '\r'), ""), {"--all-records"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_afresh();
+    write("in.mzt", c.input);
+    std::vector<std::string> args = {"convert", "--to", "obj", "-d", "out/deeper"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("in.mzt");
+    const CommandResult result = mcconv(args);
+    EXPECT_EQ(1, result.status);
+    EXPECT_NE("", result.err);
+    EXPECT_EQ((std::set<std::string>{"in.mzt"}), files()) << "no folder made";
+  }
+
+  // A refused input, then one converted: the folder is made for the second.
+  start_afresh();
+  write("bad.mzt", random_bytes(300));
+  write("good.obj", kObj);
+  CommandResult result = mcconv({"convert", "--to", "mzt", "-d", "out", "bad.mzt", "good.obj"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(error_line("bad.mzt", kNotMachineCodeReason), result.err);
+  EXPECT_EQ(mzt_file(0x01, "good" + Bytes(13, ' '), 0x1200, 0x1234, kCode), read("out/good.mzt"));
+
+  // A folder that cannot be made is said once, and nothing else is tried.
+  write("blocker", "a file");
+  result = mcconv({"convert", "--to", "mzt", "-d", "blocker/out", "good.obj", "bad.mzt"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(0u, result.err.rfind("mcconv: blocker/out: cannot make the folder: ", 0)) << result.err;
+  EXPECT_EQ(1, std::count(result.err.begin(), result.err.end(), '\n')) << result.err;
+}
+
 TEST_F(Frontend, StandardInputAndOutput) {
   // "-" in: written to standard output; with -o, to the file.
   CommandResult result = mcconv({"convert", "--to", "p6", "-"}, with_binary_output(with_standard_input(kObj)));

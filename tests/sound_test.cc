@@ -536,6 +536,42 @@ TEST_F(Sound, WhatCannotBeReadIsSaid) {
   EXPECT_FALSE(exists("cut.mzt"));
 }
 
+// A recording that ends after a program's header, before its data: the
+// programs before it are whole, and convert and list say that one is lost.
+TEST_F(Sound, ARecordingThatEndsAfterAHeaderWarns) {
+  write("p.mzt", small_program());
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "--rate", "11025", "-o", "p.wav", "p.mzt"}).status);
+  const Bytes samples = read("p.wav").substr(44);
+  // The second program's sound up to 2 s before its data block: in the
+  // short gap, after the header and its pause.
+  const auto data_at = static_cast<std::size_t>(data_copies(small_program()).first_us * 11025 / 1000000);
+  const Bytes cut = samples + samples.substr(0, data_at - 2 * 11025);
+  write("cut.wav",
+        riff(chunk("fmt ", fmt_body(1, 1, 11025, 8, 1)) + chunk("data", cut), static_cast<unsigned>(cut.size() + 36)));
+  char second_at[48];
+  std::snprintf(second_at, sizeof second_at, "%zu:%02zu", samples.size() / 11025 / 60, samples.size() / 11025 % 60);
+  const std::string lost = std::string("program 2 at ") + second_at + ": recording cut short";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"convert", "--to", "mzt", "cut.wav"}, 2, error_line("cut.wav", "warning: " + lost)},
+      {{"list", "cut.wav"}, 2, error_line("cut.wav", "warning: " + lost)},
+      {{"convert", "--to", "mzt", "--all-records", "cut.wav"}, 2, error_line("cut.wav", lost)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    fs::remove(dir_ / "cut.mzt");
+    fs::remove(dir_ / "cut-1.mzt");
+    const CommandResult result = mcconv(c.args);
+    EXPECT_EQ(c.status, result.status);
+    EXPECT_EQ(c.err, result.err);
+  }
+  EXPECT_TRUE(same_bytes(small_program(), read("cut-1.mzt"))) << "the program before is whole";
+}
+
 TEST_F(Sound, SampleRatesOutsideTheRangeAreRefused) {
   write("p.mzt", small_program());
   expect_refused({

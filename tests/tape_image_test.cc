@@ -1,6 +1,7 @@
 // Tape images of several records: info lists them, convert takes one or
 // each, join makes one image of many, and splitting then joining gives the
 // same bytes back.
+#include <algorithm>
 #include <cstdlib>
 
 #include "frontend_fixture.h"
@@ -191,6 +192,54 @@ TEST_F(TapeImage, SplitThenJoinGivesTheSameBytes) {
   ASSERT_EQ(0,
             mcconv({"join", "--to", "mzt", "-o", "again.mzt", "baryon-1.mzt", "baryon-2.mzt", "baryon-3.mzt"}).status);
   EXPECT_TRUE(same_bytes(real, read("again.mzt"))) << "names padded with carriage returns are kept";
+}
+
+// The numbers of a split are as wide as its count's: in the order of their
+// names (as a shell's * gives them) the parts join back into the image. A
+// split of 9 or fewer keeps -1 to -9.
+TEST_F(TapeImage, ASplitIsNumberedSoThatItsNamesSortInOrder) {
+  struct Case {
+    int count;
+    const char* from;  // the image, or a recording of it
+    const char *first, *last;
+  };
+  const Case cases[] = {
+      {9, "mzt", "tape-1.mzt", "tape-9.mzt"},
+      {10, "mzt", "tape-01.mzt", "tape-10.mzt"},
+      {12, "p6", "tape-01.mzt", "tape-12.mzt"},
+      {12, "wav", "tape-01.mzt", "tape-12.mzt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " records of " + c.from);
+    start_afresh();
+    Bytes image;
+    for (int i = 1; i <= c.count; ++i) {
+      const std::string name = "PART" + std::to_string(i);
+      image += mzt_file(0x01, name + Bytes(17 - name.size(), '\r'), 0x1200, 0x1200, Bytes(10 + i, 'x'));
+    }
+    write("all.mzt", image);
+    const std::string tape = std::string("tape.") + c.from;
+    if (std::string(c.from) == "mzt") {
+      write(tape, image);
+    } else if (std::string(c.from) == "p6") {
+      ASSERT_EQ(0, mcconv({"join", "--to", "p6", "-o", tape, "all.mzt"}).status);
+    } else {
+      ASSERT_EQ(0, mcconv({"join", "--to", "wav", "--rate", "11025", "-o", tape, "all.mzt"}).status);
+    }
+    const CommandResult split = mcconv({"convert", "--to", "mzt", "--all-records", "-d", "s", tape});
+    ASSERT_EQ(0, split.status) << split.err;
+    std::vector<std::string> join = {"join", "--to", "mzt", "-o", "again.mzt"};
+    for (const auto& entry : fs::directory_iterator(dir_ / "s"))
+      join.push_back(native("s/" + entry.path().filename().string()));
+    std::sort(join.begin() + 5, join.end());
+    ASSERT_EQ(static_cast<std::size_t>(5 + c.count), join.size());
+    EXPECT_EQ(native(std::string("s/") + c.first), join[5]);
+    EXPECT_EQ(native(std::string("s/") + c.last), join.back());
+    ASSERT_EQ(0, mcconv(join).status);
+    // The records in the image's order, each as the split converted it.
+    ASSERT_EQ(0, mcconv({"join", "--to", "mzt", "-o", "whole.mzt", tape}).status);
+    EXPECT_TRUE(same_bytes(read("whole.mzt"), read("again.mzt")));
+  }
 }
 
 TEST_F(TapeImage, TheRealThreeRecordImage) {

@@ -59,13 +59,13 @@
     return withBytes(source, (pointer) => {
       const e = row.edits;
       const length = call(_mcconv_convert, [pointer, source.length, file.name, file.raw ? 'bin' : '',
-        row.mzt ? 1 : row.record, to || target.value, e.load, e.exec, e.attr, e.name, file.records > 1 ? 1 : 0,
+        row.mzt ? 1 : row.record, to || target.value, e.load, e.exec, e.attr, e.name, file.records,
         rate || wavRate()]);
       if (length < 0) return {error: UTF8ToString(_mcconv_error())};
       const start = _mcconv_output();
       const bytes = HEAPU8.slice(start, start + length);
       const name = row.mzt
-        ? UTF8ToString(call(_mcconv_name_output, [file.name, row.record, file.records > 1 ? 1 : 0, to || target.value]))
+        ? UTF8ToString(call(_mcconv_name_output, [file.name, row.record, file.records, to || target.value]))
         : UTF8ToString(_mcconv_output_name());
       return {bytes, name};
     });
@@ -572,7 +572,7 @@
           salvage.setAttribute('aria-label', 'Save the bytes of the block without a header, record ' + row.record +
                                ' of ' + file.name);
           salvage.addEventListener('click', () => {
-            const named = UTF8ToString(call(_mcconv_name_output, [file.name, row.record, file.records > 1 ? 1 : 0,
+            const named = UTF8ToString(call(_mcconv_name_output, [file.name, row.record, file.records,
                                                                    'bin']));
             const name = row.object.block.checksum === 'right' ? named : named.replace(/(\.bin)$/, '.damaged$1');
             save(row.mzt, name);

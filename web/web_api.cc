@@ -310,12 +310,12 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_inspect(const unsigned char* bytes, int 
 
 // Converts record `number` (from 1) of these bytes to `to`, as mcconv
 // convert would (the sound at `rate` samples a second; 0 for 44,100), into
-// mcconv_output(); its name, as mcconv convert gives it (with -N when the
-// image holds `several` records), is mcconv_output_name(). Returns the
+// mcconv_output(); its name, as mcconv convert gives it (with -N, as wide
+// as `record_count`, when the image holds more than one), is mcconv_output_name(). Returns the
 // output's length, or -1 with mcconv_error() set.
 EMSCRIPTEN_KEEPALIVE int mcconv_convert(const unsigned char* bytes, int length, const char* path, const char* from,
                                         int number, const char* to, const char* load, const char* exec,
-                                        const char* attr, const char* name, int several, int rate) {
+                                        const char* attr, const char* name, int record_count, int rate) {
   Reply& reply = g_page.reply;
   const FormatEntry* target = format_named(to, reply);
   unsigned sound_rate = 0;
@@ -327,7 +327,7 @@ EMSCRIPTEN_KEEPALIVE int mcconv_convert(const unsigned char* bytes, int length, 
   if (!added) finish_output(records, false);
   if (!added || !finish_records(records, reply)) return -1;
   char suffix[16] = "";
-  if (several != 0) write_number_suffix(number, suffix, sizeof suffix);
+  if (record_count > 1) write_number_suffix(number, record_count, suffix, sizeof suffix);
   default_output_path(path, nullptr, suffix, target->extension, reply.output_name, sizeof reply.output_name);
   return static_cast<int>(reply.output_length);
 }
@@ -458,13 +458,13 @@ EMSCRIPTEN_KEEPALIVE int mcconv_recording_progress() {
   return recording.length == 0 ? 1000 : static_cast<int>(recording.source.taken * 1000 / recording.length);
 }
 
-// The name mcconv convert gives record `number` of `path` in `to` (with -N
-// when the image holds `several`).
-EMSCRIPTEN_KEEPALIVE const char* mcconv_name_output(const char* path, int number, int several, const char* to) {
+// The name mcconv convert gives record `number` of `path` in `to` (with -N,
+// as wide as `record_count`, when the image holds more than one).
+EMSCRIPTEN_KEEPALIVE const char* mcconv_name_output(const char* path, int number, int record_count, const char* to) {
   Reply& reply = g_page.reply;
   const FormatEntry* target = format_named(to, reply);
   char suffix[16] = "";
-  if (several != 0) write_number_suffix(number, suffix, sizeof suffix);
+  if (record_count > 1) write_number_suffix(number, record_count, suffix, sizeof suffix);
   reply.output_name[0] = '\0';
   if (target != nullptr)
     default_output_path(path, nullptr, suffix, target->extension, reply.output_name, sizeof reply.output_name);

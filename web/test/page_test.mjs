@@ -46,6 +46,9 @@ const short = fixture('short.p6', p6(1, 0x1200, 0x1200, 'SHORT ', 'abc', 16));
 const broken = fixture('broken.obj', '_SOS 01 1200\nX');
 const notes = fixture('notes.txt', 'hello world\n');
 const raw = fixture('GAME.bin', code);
+// Twelve records: a split's names are numbered -01 to -12, as mcconv names them.
+const twelve = fixture('twelve.mzt', bytes(...Array.from({ length: 12 }, (_, i) =>
+  mzt(1, ('PART' + (i + 1)).padEnd(17, '\r'), 0x1200, 0x1200, Buffer.alloc(i + 1, 0x41 + i)))));
 const real = realDir && fs.existsSync(realDir)
   ? [...fs.readdirSync(path.join(realDir, 'mzt')).filter((f) => f.endsWith('.mzt')).map((f) => path.join(realDir, 'mzt', f)),
      ...fs.readdirSync(path.join(realDir, 'obj')).filter((f) => f.endsWith('.obj')).map((f) => path.join(realDir, 'obj', f))]
@@ -114,6 +117,16 @@ function textName(name) {
   return out + '"';
 }
 
+// The names mcconv convert gives the records it writes of `file` in
+// `format`, in their order, from its --verbose lines ("... -> DIR/NAME: ...").
+function cliNames(file, format, several) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'mcconv-names-'));
+  const args = ['convert', '--to', format, '-v', '-d', folder, ...(several ? ['--all-records'] : []), path.basename(file)];
+  const told = run(args, path.dirname(file)).err;
+  fs.rmSync(folder, { recursive: true });
+  return [...told.matchAll(/ -> (.*?): /g)].map((m) => path.basename(m[1]));
+}
+
 async function rowElement(file, record) {
   return page.$(`#records tbody tr[data-file="${file}"][data-record="${record}"]`);
 }
@@ -144,7 +157,7 @@ if (real.length > 0) {  // measured, not asserted: from opening the page to the 
   await open(real);
   filled = Date.now() - started;
 }
-const everything = [...real, tape, game, hello, short, broken, notes];
+const everything = [...real, tape, game, hello, short, broken, notes, twelve];
 await open(everything);
 const shown = await rows();
 let records = 0;
@@ -194,15 +207,16 @@ if (real.length > 0) {
 for (const format of ['obj', 'p6', 'mzt', 'bin']) {
   await open(everything);
   await page.selectOption('#target', format);
+  const named = new Map();  // each file's names as mcconv gives them, those not yet met first
   for (const row of shown.filter((r) => r.downloadable)) {
     const file = everything.find((f) => path.basename(f) === row.file);
     const several = shown.filter((r) => r.file === row.file).length > 1;
+    if (!named.has(row.file)) named.set(row.file, cliNames(file, format, several));
     if (process.env.VERBOSE) console.log('download', format, row.file, row.record);
     const got = await download(row.file, row.record);
     const expected = run(['convert', '--to', format, '--record', String(row.record), '-o', '-', row.file], path.dirname(file));
     check(got.bytes.equals(expected.out), `${row.file} ${row.record} as ${format}: the same bytes as mcconv convert`);
-    const stem = row.file.includes('.') && !row.file.startsWith('.') ? row.file.slice(0, row.file.lastIndexOf('.')) : row.file;
-    const expectedName = stem + (several ? '-' + row.record : '') + '.' + format;
+    const expectedName = named.get(row.file).shift();
     check(got.name === expectedName, `${row.file} ${row.record}: saved as ${got.name}, mcconv names it ${expectedName}`);
   }
 }
@@ -327,7 +341,7 @@ expected = run(['convert', '--from', 'bin', '--load', '1200', '--to', 'mzt', '-o
 check(built.bytes.equals(expected.out) && built.name === 'GAME.mzt', 'the raw binary as mzt: the same bytes and name');
 
 // 5. One tape image of every row, against mcconv join.
-const good = [hello, tape, game, short];
+const good = [hello, tape, game, short, twelve];
 for (const format of ['mzt', 'p6']) {
   await open(good);
   await page.selectOption('#target', format);
@@ -592,10 +606,11 @@ check(zips[0].equals(zips[1]), 'the same zip twice');
     at += 30 + nameLength + size;
   }
   let expectedCount = 0;
+  const named = new Map();
   for (const row of (await rows()).filter((r) => r.downloadable)) {
     const several = (await rows()).filter((r) => r.file === row.file).length > 1;
-    const stem = row.file.slice(0, row.file.lastIndexOf('.'));
-    const name = stem + (several ? '-' + row.record : '') + '.mzt';
+    if (!named.has(row.file)) named.set(row.file, cliNames(path.join(fixtures, row.file), 'mzt', several));
+    const name = named.get(row.file).shift();
     const expected = run(['convert', '--to', 'mzt', '--record', String(row.record), '-o', '-', row.file], fixtures).out;
     check(entries.has(name) && entries.get(name).equals(expected), `the zip's ${name}: the bytes of mcconv convert`);
     expectedCount++;
