@@ -56,12 +56,12 @@ _mcconv() {
   esac
   local options
   case $command in
-    info) options="--json --report --plot --from --machine --help" ;;
+    info) options="--json --report --plot --from --machine --channel --help" ;;
     convert) options="--to --from --output --directory --force --load --exec --attr --name --record
-                      --all-records --salvage --rate --machine --fast --pulses --verbose --help" ;;
-    join) options="--to --output --from --force --load --exec --attr --name --rate --machine --fast --pulses
+                      --all-records --salvage --rate --machine --channel --fast --pulses --verbose --help" ;;
+    join) options="--to --output --from --force --load --exec --attr --name --rate --machine --channel --fast --pulses
                    --verbose --help" ;;
-    list) options="--hex --record --all-records --json --from --machine --help" ;;
+    list) options="--hex --record --all-records --json --from --machine --channel --help" ;;
     help) COMPREPLY=($(compgen -W "info convert join list" -- "$cur")); return ;;
     *) return ;;
   esac

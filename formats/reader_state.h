@@ -18,6 +18,8 @@ struct ReaderState {
   const TapeSignal* family = nullptr;
   // Where given, the recording's level and pulse widths are traced into it.
   LevelTrace* trace = nullptr;
+  // The channel of a recording read, from 1; 0: the one that carries the tape.
+  unsigned channel = 0;
   // A BASIC listing is tokenised in this dialect.
   const BasicDialect* dialect = nullptr;
 };

@@ -80,8 +80,12 @@ ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
     const std::size_t coding = problem == WavProblem::unsupported_coding ? format.coding : 0;
     return {ReadStatus::bad_recording, static_cast<std::size_t>(problem) | coding << 8};
   }
+  if (state.channel > format.channels) {
+    r.finished = r.ended = true;
+    return {ReadStatus::bad_recording, static_cast<std::size_t>(WavProblem::no_such_channel)};
+  }
   const SampleKernels& kernels = decoder_kernels();
-  start_samples(r.samples, input, format, kernels);
+  start_samples(r.samples, input, format, kernels, state.channel);
   start_decoding(r.decoder, decoder_rate(r.samples), kernels);
   r.decoder.trace = state.trace;
   if (state.trace != nullptr) start_trace(*state.trace, 1e6 * kSampleBlock / decoder_rate(r.samples));

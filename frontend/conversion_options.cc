@@ -87,6 +87,7 @@ bool take(OptionId id, const char* value, void* context) {
     case OptionId::all_records: options.all_records = true; return true;
     case OptionId::rate: return take_rate(value, options.rate);
     case OptionId::machine: return take_machine(value, options.signal_choice);
+    case OptionId::channel: return take_channel(value, options.signal_choice);
     case OptionId::fast: options.signal_choice.fast = true; return true;
     case OptionId::pulses: return take_pulses(value, options.signal_choice);
     case OptionId::salvage: options.salvage = true; return true;

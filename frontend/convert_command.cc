@@ -24,9 +24,10 @@
 namespace {
 
 const OptionId kConvertOptions[] = {
-    OptionId::to,      OptionId::from, OptionId::output, OptionId::directory, OptionId::force,       OptionId::load,
-    OptionId::exec,    OptionId::attr, OptionId::name,   OptionId::record,    OptionId::all_records, OptionId::rate,
-    OptionId::machine, OptionId::fast, OptionId::pulses, OptionId::salvage,   OptionId::verbose,     OptionId::help,
+    OptionId::to,          OptionId::from,    OptionId::output,  OptionId::directory, OptionId::force,
+    OptionId::load,        OptionId::exec,    OptionId::attr,    OptionId::name,      OptionId::record,
+    OptionId::all_records, OptionId::rate,    OptionId::machine, OptionId::channel,   OptionId::fast,
+    OptionId::pulses,      OptionId::salvage, OptionId::verbose, OptionId::help,
 };
 
 // What convert keeps while it runs, from plain_new: 64 KiB records and 8 KiB
@@ -266,7 +267,7 @@ bool count_records_first(ConvertRun& run, const char* input, FileIdentity& ident
   // Standard input has no name to give its outputs.
   if (!run.options.all_records || !run.input.regular || is_standard_stream(input)) return true;
   ImageReader counter;
-  start_image(counter, run.input, run.options.from, run.options.family);
+  start_image(counter, run.input, run.options.from, run.options.family, run.options.signal_choice.channel);
   counter.state.dialect = run.options.dialect;
   RecordReport report;
   bool changed = false;
@@ -321,7 +322,7 @@ void convert_file(ConvertRun& run, const char* input) {
   }
   const ConversionOptions& options = run.options;
   ImageReader reader;
-  start_image(reader, run.input, options.from, options.family);
+  start_image(reader, run.input, options.from, options.family, options.signal_choice.channel);
   reader.state.dialect = options.dialect;
   RecordsRead read;
   while (!run.folder_failed && next_record(reader, run.record, read.report) &&

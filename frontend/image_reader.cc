@@ -122,9 +122,11 @@ void look_past(ImageReader& reader, const ImageRecord& record, RecordReport& rep
 
 }  // namespace
 
-void start_image(ImageReader& reader, ByteSource& input, const FormatEntry* format, const TapeSignal* family) {
+void start_image(ImageReader& reader, ByteSource& input, const FormatEntry* format, const TapeSignal* family,
+                 unsigned channel) {
   end_image(reader);
   reader.state.family = family;
+  reader.state.channel = channel;
   reader.input = &input;
   reader.format = format;
   reader.records = 0;

@@ -91,7 +91,9 @@ struct ImageReader {
 // Starts reading `input` as `format`, or as what it looks like when `format`
 // is null; a recording's signal named after `family`, or after what its
 // pulses say when that is null.
-void start_image(ImageReader& reader, ByteSource& input, const FormatEntry* format, const TapeSignal* family = nullptr);
+// `channel`: a recording's channel read (from 1), 0 for the one with the tape.
+void start_image(ImageReader& reader, ByteSource& input, const FormatEntry* format, const TapeSignal* family = nullptr,
+                 unsigned channel = 0);
 
 // Lets go of what reading the image made (a recording's decoder). Call it
 // once done with the image; start_image does too, for the last one.

@@ -21,8 +21,8 @@
 
 namespace {
 
-const OptionId kInfoOptions[] = {OptionId::json, OptionId::report,  OptionId::plot,
-                                 OptionId::from, OptionId::machine, OptionId::help};
+const OptionId kInfoOptions[] = {OptionId::json,    OptionId::report,  OptionId::plot, OptionId::from,
+                                 OptionId::machine, OptionId::channel, OptionId::help};
 
 struct InfoOptions {
   bool json = false;
@@ -38,6 +38,7 @@ bool take(OptionId id, const char* value, void* context) {
   if (id == OptionId::report) options.report = true;
   if (id == OptionId::plot) options.plot = value;
   if (id == OptionId::machine) return take_machine(value, options.signal);
+  if (id == OptionId::channel) return take_channel(value, options.signal);
   if (id == OptionId::from) return take_record_format("info", value, kInfoNoBin, options.from);
   return true;
 }
@@ -104,7 +105,7 @@ void show_file(InfoRun& run, const char* path) {
     return;
   }
   ImageShow& show = run.show;
-  start_showing(show, path, run.input, options.from, chosen_family(options.signal));
+  start_showing(show, path, run.input, options.from, chosen_family(options.signal), options.signal.channel);
   show.reader.state.trace = traced ? &picture->trace : nullptr;
   if (traced) start_trace(picture->trace, 0);
   show.report_lines = options.report;

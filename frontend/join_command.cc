@@ -19,9 +19,9 @@
 namespace {
 
 const OptionId kJoinOptions[] = {
-    OptionId::to,   OptionId::output, OptionId::from,    OptionId::force, OptionId::load,
-    OptionId::exec, OptionId::attr,   OptionId::name,    OptionId::rate,  OptionId::machine,
-    OptionId::fast, OptionId::pulses, OptionId::verbose, OptionId::help,
+    OptionId::to,      OptionId::output, OptionId::from,   OptionId::force,   OptionId::load,
+    OptionId::exec,    OptionId::attr,   OptionId::name,   OptionId::rate,    OptionId::machine,
+    OptionId::channel, OptionId::fast,   OptionId::pulses, OptionId::verbose, OptionId::help,
 };
 
 // What join keeps while it runs, from plain_new: the 64 KiB record read
@@ -45,7 +45,7 @@ bool append_file(JoinRun& run, const char* input) {
   char reason[kReasonCapacity];
   if (!open_named_input(input, run.input, identity, reason, sizeof reason)) return false;
   ImageReader reader;
-  start_image(reader, run.input, options.from, options.family);
+  start_image(reader, run.input, options.from, options.family, options.signal_choice.channel);
   reader.state.dialect = options.dialect;
   RecordReport report;
   bool good = true;

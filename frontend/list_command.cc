@@ -20,7 +20,7 @@
 namespace {
 
 const OptionId kListOptions[] = {OptionId::hex,  OptionId::record,  OptionId::all_records, OptionId::json,
-                                 OptionId::from, OptionId::machine, OptionId::help};
+                                 OptionId::from, OptionId::machine, OptionId::channel,     OptionId::help};
 
 struct ListOptions {
   bool hex = false;
@@ -39,6 +39,7 @@ bool take(OptionId id, const char* value, void* context) {
     case OptionId::all_records: options.all_records = true; return true;
     case OptionId::record: return take_record_number(value, options.record);
     case OptionId::machine: return take_machine(value, options.signal);
+    case OptionId::channel: return take_channel(value, options.signal);
     case OptionId::from: return take_record_format("list", value, kListNoBin, options.from);
     default: return true;
   }
@@ -78,7 +79,7 @@ void list_file(ListRun& run, const char* path) {
     return;
   }
   ImageReader reader;
-  start_image(reader, run.input, options.from, chosen_family(options.signal));
+  start_image(reader, run.input, options.from, chosen_family(options.signal), options.signal.channel);
   const int wanted = options.record != 0 ? options.record : 1;
   RecordReport report;
   bool found = false;

@@ -55,6 +55,7 @@ constexpr const char* kWavProblems[] = {
     "a sample rate outside 4000 to 192000",
     "a sample size other than 8, 16, 24 or 32 bits (or float of 32 or 64)",
     "a frame size that does not match the channels and the sample size",
+    "fewer channels than --channel asks for",
 };
 
 // Problems with one file, after "mcconv: FILE: ".
@@ -70,6 +71,8 @@ constexpr char kCannotWrite[] = "cannot write: %s";
 constexpr char kCannotMakeFolder[] = "cannot make the folder: %s";
 constexpr char kNoSuchRecord[] = "no record %d (the image holds %d)";
 constexpr char kPlotForOne[] = "mcconv: --plot draws one recording: give one FILE\n";
+constexpr char kNoSuchChannel[] = "the recording has %s";  // kWavProblems' words
+constexpr char kBadChannel[] = "mcconv: --channel %s: give a channel of the recording, 1 to 8\n";
 constexpr char kPulsesNotRead[] =
     "mcconv: warning: --pulses %u,%u,%u,%u: %s will not read these pulses: it looks at the level %.1f to %.1f us "
     "after each rising edge, where a long pulse must still be high, and a short one low and not yet over\n";
@@ -212,7 +215,8 @@ constexpr char kUsage[] =
     "Exit status: 0 when all went well, 1 on any error, 2 on warnings only.\n";
 
 constexpr char kListUsage[] =
-    "Usage: mcconv list [--hex] [--record N | --all-records] [--json] [--from FORMAT] [--machine NAME] FILE...\n"
+    "Usage: mcconv list [--hex] [--record N | --all-records] [--json] [--from FORMAT] [--machine NAME] [--channel N] "
+    "FILE...\n"
     "Show what is inside a record of each FILE on standard output: a BASIC\n"
     "program (attribute 02 loaded at 4806, the MZ-80K's, or at 505C, the\n"
     "MZ-80A's; attribute 05 at 6BCF, the MZ-700's) as the machine lists it, in\n"
@@ -225,13 +229,15 @@ constexpr char kListUsage[] =
     "      --json         one JSON object per line of the listing\n"
     "      --from FORMAT  read every FILE as FORMAT (obj, p6, mzt, hex or wav)\n"
     "      --machine NAME a recording's signal is of this machine's family\n"
+    "      --channel N    read channel N of a recording (1 to 8), not the one\n"
+    "                     that carries the tape's rhythm\n"
     "  -h, --help         show this help and exit\n"
     "\n"
     "A BASIC listing goes back into a program with\n"
     "'mcconv convert --from basic --machine mz700 FILE.bas --to mzt'.\n";
 
 constexpr char kInfoUsage[] =
-    "Usage: mcconv info [--json] [--report] [--plot SVG] [--from FORMAT] [--machine NAME] FILE...\n"
+    "Usage: mcconv info [--json] [--report] [--plot SVG] [--from FORMAT] [--machine NAME] [--channel N] FILE...\n"
     "Show the format, header values (ATTR, DTADR, EXADR, SIZE), name and\n"
     "problems of each record of each FILE. Nothing is written to disk.\n"
     "\n"
@@ -247,6 +253,8 @@ constexpr char kInfoUsage[] =
     "                     mz80a, mz700, mz800, mz1500; mz80b, mz2000, mz2200),\n"
     "                     its speed counted from it: for a standard tape played\n"
     "                     so fast that it passes for a B-series one\n"
+    "      --channel N    read channel N of a recording (1 to 8), not the one\n"
+    "                     that carries the tape's rhythm\n"
     "  -h, --help         show this help and exit\n"
     "\n"
     "Exit status: 1 if a file cannot be read or is not a machine-code file,\n"
@@ -283,6 +291,8 @@ constexpr char kConvertUsage[] =
     "                     a recording: the family its signal is named after;\n"
     "                     a BASIC listing: the machine whose BASIC it is\n"
     "                     (mz80k, mz80a or mz700)\n"
+    "      --channel N    read channel N of a recording (1 to 8), not the one\n"
+    "                     that carries the tape's rhythm\n"
     "      --fast         each block once and short gaps, about half the time:\n"
     "                     the standard machines' own loaders take it\n"
     "      --pulses LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW\n"
@@ -316,6 +326,8 @@ constexpr char kJoinUsage[] =
     "                     a recording: the family its signal is named after.\n"
     "                     The B series' tapes leave 3 s between programs, for\n"
     "                     their deck's program search.\n"
+    "      --channel N    read channel N of a recording (1 to 8), not the one\n"
+    "                     that carries the tape's rhythm\n"
     "      --fast         each block once and short gaps, about half the time:\n"
     "                     the standard machines' own loaders take it\n"
     "      --pulses LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW\n"

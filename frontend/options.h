@@ -23,6 +23,7 @@ enum class OptionId : unsigned char {
   json,
   rate,
   machine,
+  channel,
   fast,
   pulses,
   salvage,

@@ -70,7 +70,9 @@ void describe_bad_recording(unsigned long long length, char* at, std::size_t roo
   const std::size_t problem = (length & 0xFF) < sizeof kWavProblems / sizeof kWavProblems[0] ? length & 0xFF : 0;
   const auto coding = static_cast<unsigned>(length >> 8);
   const char* name = wav_coding_name(coding);
-  if (static_cast<WavProblem>(problem) != WavProblem::unsupported_coding) {
+  if (static_cast<WavProblem>(problem) == WavProblem::no_such_channel) {
+    std::snprintf(at, room, kNoSuchChannel, kWavProblems[problem]);
+  } else if (static_cast<WavProblem>(problem) != WavProblem::unsupported_coding) {
     std::snprintf(at, room, kBadRecording, kWavProblems[problem]);
   } else if (name != nullptr) {
     std::snprintf(at, room, kUnsupportedEncoding, name, coding);

@@ -116,10 +116,10 @@ void write_page_json(const char* path, const ImageShow& show, const Problems& pr
 }  // namespace
 
 void start_showing(ImageShow& show, const char* file, ByteSource& input, const FormatEntry* from,
-                   const TapeSignal* family) {
+                   const TapeSignal* family, unsigned channel) {
   show.file = file;
   show.several = false;
-  start_image(show.reader, input, from, family);
+  start_image(show.reader, input, from, family, channel);
 }
 
 bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs form, std::FILE* out,

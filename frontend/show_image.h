@@ -35,7 +35,7 @@ struct ImageShow {
 // Starts showing `input`, called `file`, read as `from` or as what it looks
 // like; a recording's signal named after `family` (null: after its pulses).
 void start_showing(ImageShow& show, const char* file, ByteSource& input, const FormatEntry* from,
-                   const TapeSignal* family);
+                   const TapeSignal* family, unsigned channel = 0);
 
 // Shows the next record, as show_image would. Returns false when there is
 // none left. The record itself stays in show.record until the next call.

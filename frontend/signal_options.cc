@@ -8,6 +8,7 @@
 #include "frontend/messages.h"
 #include "frontend/name_list.h"
 #include "frontend/report.h"
+#include "tape/riff.h"
 
 namespace {
 
@@ -31,6 +32,17 @@ bool take_machine(const char* name, SignalChoice& choice) {
   machine_list(list, sizeof list);
   usage_error(kUnknownMachine, name, list);
   return false;
+}
+
+bool take_channel(const char* text, SignalChoice& choice) {
+  char* stop = nullptr;
+  const unsigned long value = text[0] >= '1' && text[0] <= '9' ? std::strtoul(text, &stop, 10) : 0;
+  if (stop == nullptr || *stop != '\0' || value < 1 || value > kMostWavChannels) {
+    usage_error(kBadChannel, text);
+    return false;
+  }
+  choice.channel = static_cast<unsigned>(value);
+  return true;
 }
 
 bool take_pulses(const char* text, SignalChoice& choice) {

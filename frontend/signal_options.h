@@ -10,7 +10,11 @@ struct SignalChoice {
   bool fast = false;
   bool custom = false;  // --pulses given
   PulseWidths pulses = {};
+  unsigned channel = 0;  // --channel: the recording's channel read (from 1); 0: the one with the tape
 };
+
+// Takes --channel N. False after reporting a number outside 1 to 8.
+bool take_channel(const char* text, SignalChoice& choice);
 
 // Takes --machine NAME. False after reporting a name not in the table.
 bool take_machine(const char* name, SignalChoice& choice);

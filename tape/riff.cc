@@ -69,7 +69,7 @@ WavProblem take_format(const unsigned char* chunk, std::uint32_t size, WavFormat
   format.is_float = coding == kFloat;
   format.is_companded = coding == kALaw || coding == kMuLaw;
   if (coding != kPcm && coding != kFloat && !format.is_companded) return WavProblem::unsupported_coding;
-  if (format.channels == 0 || format.channels > 8) return WavProblem::bad_channels;
+  if (format.channels == 0 || format.channels > kMostWavChannels) return WavProblem::bad_channels;
   if (format.rate < kLowestReadRate || format.rate > 192000) return WavProblem::bad_rate;
   const bool pcm_bits = format.is_companded
                             ? format.bits == 8

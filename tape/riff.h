@@ -14,6 +14,9 @@
 constexpr unsigned kLowestReadRate = 4000;
 
 // Why a WAV header makes no sense.
+// The most channels a recording read may have.
+constexpr unsigned kMostWavChannels = 8;
+
 enum class WavProblem : unsigned char {
   none,
   not_riff,            // no "RIFF....WAVE" at the start
@@ -25,6 +28,7 @@ enum class WavProblem : unsigned char {
   bad_rate,            // outside 4,000 to 192,000
   bad_bits,            // a sample size other than those above
   bad_block_align,     // a frame size that does not match channels and bits
+  no_such_channel,     // fewer channels than the one asked for
 };
 
 struct WavFormat {

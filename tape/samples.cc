@@ -140,13 +140,14 @@ int mean_shift(unsigned factor) {
   return shift;
 }
 
-void start_samples(SampleReader& reader, ByteSource& input, const WavFormat& format, const SampleKernels& kernels) {
+void start_samples(SampleReader& reader, ByteSource& input, const WavFormat& format, const SampleKernels& kernels,
+                   unsigned channel) {
   reader.format = format;
   reader.kernels = &kernels;
   reader.factor = decimation_for(format.rate);
-  reader.channel = 0;
+  reader.channel = channel > 0 ? static_cast<int>(channel) - 1 : 0;
   reader.at = reader.length = place_in_page(reader, input);
-  if (format.channels == 1) return;
+  if (format.channels == 1 || channel > 0) return;
   const std::size_t group = format.frame_bytes * reader.factor;
   const auto seconds = static_cast<std::size_t>(kChoiceSeconds * format.rate) / reader.factor;
   // As many as `raw` holds, wherever they are read: the choice is the same.

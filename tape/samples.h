@@ -48,7 +48,9 @@ int mean_shift(unsigned factor);
 // Starts reading the samples of a data chunk whose format read_wav_format
 // gave, and chooses the channel: the one that varies most in the first
 // seconds carries the signal.
-void start_samples(SampleReader& reader, ByteSource& input, const WavFormat& format, const SampleKernels& kernels);
+// `channel` (from 1) forces one; 0 chooses.
+void start_samples(SampleReader& reader, ByteSource& input, const WavFormat& format, const SampleKernels& kernels,
+                   unsigned channel = 0);
 
 // The decoder's rate: the recording's, over the decimation.
 double decoder_rate(const SampleReader& reader);

@@ -228,6 +228,33 @@ TEST_F(Sound, EverySampleFormatAndChannelIsRead) {
   }
 }
 
+// --channel reads the channel asked for, whatever the others hold; one the
+// recording does not have is refused, and a number outside 1 to 8 too.
+TEST_F(Sound, TheChannelAskedForIsRead) {
+  SKIP_WITHOUT("sox");
+  write("p.mzt", small_program());
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "p.mzt"}).status);
+  ASSERT_EQ(0, host("sox p.wav -b 16 right.wav vol 0.3 && sox -n -r 44100 -b 16 -c 1 left.wav synth $(soxi -D p.wav) "
+                    "sine 50 vol 0.9 && sox -M left.wav right.wav -b 16 t.wav"));
+  const CommandResult right = mcconv({"info", "--channel", "2", "t.wav"});
+  EXPECT_EQ(0, right.status) << right.err;
+  EXPECT_NE(std::string::npos, right.out.find("channel 2 of 2")) << right.out;
+  const CommandResult left = mcconv({"info", "--channel", "1", "t.wav"});
+  EXPECT_EQ(1, left.status);
+  EXPECT_EQ(error_line("t.wav", "no tape signal found"), left.err);
+  const CommandResult third = mcconv({"convert", "--to", "mzt", "--channel", "3", "t.wav"});
+  EXPECT_EQ(1, third.status);
+  EXPECT_EQ(error_line("t.wav", "the recording has fewer channels than --channel asks for"), third.err);
+  EXPECT_FALSE(exists("t.mzt"));
+  for (const char* bad : {"0", "9", "x", "1x"}) {
+    const CommandResult refused = mcconv({"list", "--channel", bad, "t.wav"});
+    EXPECT_EQ(1, refused.status) << bad;
+    EXPECT_EQ(std::string("mcconv: --channel ") + bad + ": give a channel of the recording, 1 to 8\n" +
+                  "Try 'mcconv list --help' for more information.\n",
+              refused.err);
+  }
+}
+
 TEST_F(Sound, RecordingsMadeByCastoolAreRead) {
   SKIP_WITHOUT("castool");
   SKIP_WITHOUT_REAL_FILES();
