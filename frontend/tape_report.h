@@ -9,13 +9,14 @@
 
 #include <cstdio>
 
+#include "content/sharp_characters.h"
 #include "frontend/image_reader.h"
 #include "tape/level_trace.h"
 
 // A program as the picture marks it.
 struct PlottedProgram {
   int number;
-  char name[18];
+  char name[kLongestSharpText * 17 + 1];  // as text: a tape name's 17 bytes, each up to an escape's 4
   TapeNotes tape;
   std::size_t size;
   bool read;  // given whole

@@ -11,6 +11,8 @@
 namespace {
 
 const Bytes kObj = obj_file("_SOS 01 1200 1234\n", kCode);
+// "game", the name an mzt takes from game.obj, in the machine's lower-case letters.
+const Bytes kGameName = "\x97\xA1\xB3\x92";
 const Bytes kP6 = p6_file(0x02, 0xC000, 0xC003, "AB    ", kCode);
 const Bytes kMzt = mzt_file(0x01, "BARYON" + Bytes(11, '\r'), 0x1900, 0x1202, kCode);
 
@@ -124,7 +126,7 @@ TEST_F(Frontend, InfoShowsEachFormatAndItsProblems) {
       "  8 bytes after the data block\n"
       "short.p6: p6 ATTR:01h DTADR:1200h EXADR:1200h SIZE:0100h name \"SHORT\"\n"
       "  short data block: 3 of 256 bytes present\n"
-      "odd.mzt: mzt ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h name \"A\\\"B\\\\C\\x80\\x7F\"\n",
+      "odd.mzt: mzt ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h name \"A\\\"B\\\\C{80}{7F}\"\n",
       result.out);
   EXPECT_EQ("", result.err);
   EXPECT_EQ(2, result.status) << "a short data block is a warning";
@@ -132,19 +134,24 @@ TEST_F(Frontend, InfoShowsEachFormatAndItsProblems) {
   result = mcconv({"info", "--json", "game.obj", "game.p6", "tape.mzt", "short.p6", "odd.mzt"});
   EXPECT_EQ(
       "{\"file\":\"game.obj\",\"record\":1,\"format\":\"obj\",\"attr\":1,\"dtadr\":4608,\"exadr\":4660,"
-      "\"size\":8,\"present\":8,\"name\":null,\"trailing\":0,\"attr_hex\":\"01\",\"dtadr_hex\":\"1200\",\"exadr_hex\":"
+      "\"size\":8,\"present\":8,\"name\":null,\"name_hex\":null,\"trailing\":0,\"attr_hex\":\"01\",\"dtadr_hex\":"
+      "\"1200\",\"exadr_hex\":"
       "\"1234\",\"size_hex\":\"0008\",\"content\":\"machine code\"}\n"
       "{\"file\":\"game.p6\",\"record\":1,\"format\":\"p6\",\"attr\":2,\"dtadr\":49152,\"exadr\":49155,"
-      "\"size\":8,\"present\":8,\"name\":\"AB\",\"trailing\":0,\"attr_hex\":\"02\",\"dtadr_hex\":\"C000\",\"exadr_"
+      "\"size\":8,\"present\":8,\"name\":\"AB\",\"name_hex\":\"4142\",\"trailing\":0,\"attr_hex\":\"02\",\"dtadr_hex\":"
+      "\"C000\",\"exadr_"
       "hex\":\"C003\",\"size_hex\":\"0008\",\"content\":\"basic\",\"dialect\":null}\n"
       "{\"file\":\"tape.mzt\",\"record\":1,\"format\":\"mzt\",\"attr\":1,\"dtadr\":6400,\"exadr\":4610,"
-      "\"size\":8,\"present\":8,\"name\":\"BARYON\",\"trailing\":8,\"attr_hex\":\"01\",\"dtadr_hex\":\"1900\",\"exadr_"
+      "\"size\":8,\"present\":8,\"name\":\"BARYON\",\"name_hex\":\"424152594F4E\",\"trailing\":8,\"attr_hex\":\"01\","
+      "\"dtadr_hex\":\"1900\",\"exadr_"
       "hex\":\"1202\",\"size_hex\":\"0008\",\"content\":\"machine code\"}\n"
       "{\"file\":\"short.p6\",\"record\":1,\"format\":\"p6\",\"attr\":1,\"dtadr\":4608,\"exadr\":4608,"
-      "\"size\":256,\"present\":3,\"name\":\"SHORT\",\"trailing\":0,\"attr_hex\":\"01\",\"dtadr_hex\":\"1200\",\"exadr_"
+      "\"size\":256,\"present\":3,\"name\":\"SHORT\",\"name_hex\":\"53484F5254\",\"trailing\":0,\"attr_hex\":\"01\","
+      "\"dtadr_hex\":\"1200\",\"exadr_"
       "hex\":\"1200\",\"size_hex\":\"0100\",\"content\":\"machine code\"}\n"
       "{\"file\":\"odd.mzt\",\"record\":1,\"format\":\"mzt\",\"attr\":1,\"dtadr\":4608,\"exadr\":4608,"
-      "\"size\":1,\"present\":1,\"name\":\"A\\\"B\\\\C\\u0080\\u007F\",\"trailing\":0,\"attr_hex\":\"01\",\"dtadr_"
+      "\"size\":1,\"present\":1,\"name\":\"A\\\"B\\\\C{80}{7F}\",\"name_hex\":\"4122425C43807F\",\"trailing\":0,\"attr_"
+      "hex\":\"01\",\"dtadr_"
       "hex\":\"1200\",\"exadr_hex\":\"1200\",\"size_hex\":\"0001\",\"content\":\"machine code\"}\n",
       result.out);
   EXPECT_EQ(2, result.status);
@@ -181,18 +188,24 @@ TEST_F(Frontend, OutputNames) {
     Bytes expected;
   };
   const Case cases[] = {
-      {"dir.old/game.obj", {}, "dir.old/game.mzt", mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
-      {"game.tar.obj", {}, "game.tar.mzt", mzt_file(0x01, "game.tar" + Bytes(9, ' '), 0x1200, 0x1234, kCode)},
-      {"game", {}, "game.mzt", mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
-      {".hidden", {}, ".hidden.mzt", mzt_file(0x01, ".hidden" + Bytes(10, ' '), 0x1200, 0x1234, kCode)},
+      {"dir.old/game.obj", {}, "dir.old/game.mzt", mzt_file(0x01, kGameName + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
+      {"game.tar.obj",
+       {},
+       "game.tar.mzt",
+       mzt_file(0x01, kGameName + ".\x96\xA1\x9D" + Bytes(9, ' '), 0x1200, 0x1234, kCode)},
+      {"game", {}, "game.mzt", mzt_file(0x01, kGameName + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
+      {".hidden",
+       {},
+       ".hidden.mzt",
+       mzt_file(0x01, ".\x98\xA6\x9C\x9C\x92\xB0" + Bytes(10, ' '), 0x1200, 0x1234, kCode)},
       {"src/game.obj",
        {"-d", "out/a/b"},
        "out/a/b/game.mzt",
-       mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
+       mzt_file(0x01, kGameName + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
       {"src/game.obj",
        {"-o", "elsewhere.bin"},
        "elsewhere.bin",
-       mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
+       mzt_file(0x01, kGameName + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -248,7 +261,7 @@ TEST_F(Frontend, NothingIsOverwrittenWithoutForce) {
 
   result = mcconv({"convert", "--to", "mzt", "--force", "game.obj"});
   EXPECT_EQ(0, result.status);
-  EXPECT_EQ(mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode), read("game.mzt"));
+  EXPECT_EQ(mzt_file(0x01, kGameName + Bytes(13, ' '), 0x1200, 0x1234, kCode), read("game.mzt"));
 
   // Onto itself: needs --force, then done in place.
   result = mcconv({"convert", "--to", "obj", "--exec", "1200", "game.obj"});

@@ -550,7 +550,7 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_list(const unsigned char* bytes, int len
     std::snprintf(reply.error, sizeof reply.error, kUnknownBasic, static_cast<unsigned>(record.DTADR));
   if (hex != 0) view = ContentView::hex_dump;
   std::FILE* out = start_text(reply);
-  ContentTarget target = {out, false, path, number, reply.error, sizeof reply.error};
+  ContentTarget target = {out, false, path, number, reply.error, sizeof reply.error, report.format->name_code};
   Outcome outcome;
   show_content(record, view, target, outcome);
   std::fclose(out);
