@@ -672,3 +672,99 @@ TEST_F(Frontend, BytesAfterTheDataBlockAreNotLeftOutSilently) {
 }
 
 }  // namespace
+
+// "TestHalt" as an MZ stores it: the lower-case letters at their codes in
+// the machine's character set, the field ended by carriage returns.
+const Bytes kSharpTestHalt = "T\x92\xA4\x96H\xA1\xB8\x96";
+const Bytes kHaltCode("\xC3\x00\x12\x76", 4);  // JP 1200h; HALT
+
+TEST_F(Frontend, ANameInTheMachinesLettersIsShownAsTheMachineShowsIt) {
+  write("halt.mzt", mzt_file(0x01, kSharpTestHalt + Bytes(9, '\r'), 0x1200, 0x1200, kHaltCode));
+  CommandResult result = mcconv({"info", "halt.mzt"});
+  EXPECT_EQ("halt.mzt: mzt ATTR:01h DTADR:1200h EXADR:1200h SIZE:0004h name \"TestHalt\"\n", result.out);
+  result = mcconv({"info", "--json", "halt.mzt"});
+  EXPECT_NE(std::string::npos, result.out.find(",\"name\":\"TestHalt\",\"name_hex\":\"5492A49648A1B896\","))
+      << result.out;
+  result = mcconv({"list", "halt.mzt"});
+  EXPECT_EQ(0u, result.out.find("; TestHalt: 4 bytes loaded at 1200h, execution at 1200h\n")) << result.out;
+  // Into p6, a PC-6001 format: its name is ASCII, cut to 6.
+  result = mcconv({"convert", "--to", "p6", "halt.mzt"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ(p6_file(0x01, 0x1200, 0x1200, "TestHa", kHaltCode), read("halt.p6"));
+  EXPECT_EQ("halt.p6: p6 ATTR:01h DTADR:1200h EXADR:1200h SIZE:0004h name \"TestHa\"\n",
+            mcconv({"info", "halt.p6"}).out);
+  // And back: the letters are the machine's again.
+  result = mcconv({"convert", "--to", "mzt", "-o", "back.mzt", "halt.p6"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ(mzt_file(0x01, kSharpTestHalt.substr(0, 6) + Bytes(11, ' '), 0x1200, 0x1200, kHaltCode), read("back.mzt"));
+  // A typed name is stored in the machine's letters; in a recording too.
+  result = mcconv({"convert", "--to", "mzt", "--name", "TestHalt", "-o", "typed.mzt", "halt.p6"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ(mzt_file(0x01, kSharpTestHalt + Bytes(9, ' '), 0x1200, 0x1200, kHaltCode), read("typed.mzt"));
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "halt.mzt"}).status);
+  result = mcconv({"info", "--plot", "halt.svg", "halt.wav"});
+  EXPECT_NE(std::string::npos, result.out.find("wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:0004h name \"TestHalt\""))
+      << result.out;
+  EXPECT_NE(std::string::npos, read("halt.svg").find("<title>program 1 TestHalt</title>"));
+}
+
+TEST_F(Frontend, ANameByteWithoutACharacterComesBackThroughItsEscape) {
+  struct Case {
+    const char* format;
+    Bytes stored;  // the name field's characters
+    const char* text;
+  };
+  const Case cases[] = {
+      {"mzt",
+       "A\x7B"
+       "B\xC5\x92",
+       "A{7B}B{C5}e"},                                          // braces are graphic characters there
+      {"mzt", "\x5E\x5F\xFB", "\xE2\x86\x91\xE2\x86\x90{FB}"},  // the 1963 arrows; the pound sign only in a listing
+      {"p6", "x{\x80}", "x{7B}{80}{7D}"},                       // in ASCII the braces are escaped too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    start_afresh();
+    const bool mzt = std::string(c.format) == "mzt";
+    const std::size_t width = mzt ? 17 : 6;
+    const Bytes field = c.stored + Bytes(width - c.stored.size(), ' ');
+    write("halt.obj", obj_file("_SOS 01 1200 1200\n", kHaltCode));
+    write("in",
+          mzt ? mzt_file(0x01, field, 0x1200, 0x1200, kHaltCode) : p6_file(0x01, 0x1200, 0x1200, field, kHaltCode));
+    const std::string shown = std::string(" name \"") + c.text + "\"\n";
+    CommandResult result = mcconv({"info", "in"});
+    ASSERT_GE(result.out.size(), shown.size());
+    EXPECT_EQ(shown, result.out.substr(result.out.size() - shown.size()));
+    EXPECT_NE(std::string::npos,
+              mcconv({"info", "--json", "in"}).out.find(",\"name\":\"" + std::string(c.text) + "\","));
+    // The text typed back as --name gives the bytes again.
+    result = mcconv({"convert", "--to", c.format, "--name", c.text, "-o", "out", "halt.obj"});
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ(read("in"), read("out"));
+  }
+}
+
+TEST_F(Frontend, ANameWithACharacterTheTargetLacksIsRefused) {
+  struct Case {
+    const char* format;
+    const char* name;
+    const char* lacking;
+  };
+  const Case cases[] = {
+      {"mzt", "Caf\xC3\xA9", "\xC3\xA9"},  // no accents on the machine
+      {"mzt", "A~B", "~"},                 // 7E is a graphic character there
+      {"p6", "Caf\xC3\xA9", "\xC3\xA9"},   // ASCII
+      {"mzt", "A{5}", "{"},                // an escape is two hex digits
+  };
+  write("halt.obj", obj_file("_SOS 01 1200 1200\n", kHaltCode));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandResult result = mcconv({"convert", "--to", c.format, "--name", c.name, "-o", "out", "halt.obj"});
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(std::string("mcconv: --name: '") + c.lacking + "' is no character of a" +
+                  (c.format[0] == 'm' ? "n " : " ") + c.format +
+                  " name: write a byte as {XX}, its two hex digits in braces\n" + try_help("convert"),
+              result.err);
+    EXPECT_FALSE(exists("out"));
+  }
+}
