@@ -189,6 +189,11 @@ bool append_record(const RecordAsked& asked, const BasicDialect* dialect, ImageR
   const FormatEntry* format = nullptr;
   HeaderOverrides overrides;
   if (!read_options(reply, asked.from, asked.load, asked.exec, asked.attr, asked.name, format, overrides)) return false;
+  // A name the target's characters cannot hold, refused as the command line refuses it.
+  if (!name_fits_code(overrides.name, written_as(*records.target), reply.error, sizeof reply.error)) {
+    reply.error[std::strcspn(reply.error, "\n")] = '\0';
+    return false;
+  }
   ByteSource source;
   source_from_memory(source, asked.bytes, static_cast<std::size_t>(asked.length));
   ImageReader reader;
