@@ -140,8 +140,7 @@ constexpr char kNeedsTarget[] = "mcconv: %s needs --to FORMAT\n";
 constexpr char kBadValue[] = "mcconv: %s %s: %s\n";  // option, value, why
 constexpr char kNotAnAddress[] = "not a hexadecimal address from 0 to FFFF";
 // The character, the target format in a sentence ("an mzt").
-constexpr char kNameNotInCode[] =
-    "mcconv: --name: '%.*s' is no character of %s name: write a byte as {XX}, its two hex digits in braces\n";
+constexpr char kNameNotInCode[] = "mcconv: --name: '%.*s' is not a character of %s name: write the byte as {XX}\n";
 constexpr char kNotAByte[] = "not a hexadecimal byte from 0 to FF";
 constexpr char kBadRecord[] = "mcconv: --record %s: not a record number from 1 to 65536\n";
 constexpr char kBadRate[] = "mcconv: --rate %s: not a sample rate from 8000 to 192000\n";

@@ -761,9 +761,9 @@ TEST_F(Frontend, ANameWithACharacterTheTargetLacksIsRefused) {
     SCOPED_TRACE(c.name);
     const CommandResult result = mcconv({"convert", "--to", c.format, "--name", c.name, "-o", "out", "halt.obj"});
     EXPECT_EQ(1, result.status);
-    EXPECT_EQ(std::string("mcconv: --name: '") + c.lacking + "' is no character of a" +
-                  (c.format[0] == 'm' ? "n " : " ") + c.format +
-                  " name: write a byte as {XX}, its two hex digits in braces\n" + try_help("convert"),
+    EXPECT_EQ(std::string("mcconv: --name: '") + c.lacking + "' is not a character of a" +
+                  (c.format[0] == 'm' ? "n " : " ") + c.format + " name: write the byte as {XX}\n" +
+                  try_help("convert"),
               result.err);
     EXPECT_FALSE(exists("out"));
   }
