@@ -21,26 +21,30 @@ bool mzt_follows(ByteSource& input, ReaderState&) { return mzt_recognise(input).
 // (obj, p6, mzt). Recognised in table order too: the sound before mzt, which
 // takes any 128 bytes. A raw binary has no header and no command name: it has
 // no markers, so the six commands never select it; nor the sound.
+// Laid out by hand, a row a format: of 20 values a row, clang-format would
+// make a column of each.
+// clang-format off
 const FormatEntry kFormats[] = {
     {"obj", "an obj", ".obj", "objze", "zeobj", 0, 0, 0, true, false, obj_read, obj_write_header, obj_recognise,
-     nullptr, nullptr, nullptr, "obj", false, nullptr},
+     nullptr, nullptr, nullptr, "obj", false, nullptr, NameCode::ascii},
     {"p6", "a p6", ".p6", "p6ze", "zep6", kP6HeaderSize, kP6NameWidth, kP6NameAt, true, true, p6_read, p6_write_header,
-     p6_recognise, nullptr, p6_follows, nullptr, "p6", false, nullptr},
+     p6_recognise, nullptr, p6_follows, nullptr, "p6", false, nullptr, NameCode::ascii},
     {"wav", "a wav", ".wav", nullptr, nullptr, 0, kMztNameWidth, kMztNameAt, true, true, nullptr, nullptr,
      wav_recognise, wav_read_next, wav_program_follows, "mzt", "tape sound (wav)", false,
-     nullptr},  // its programs are mzt records
+     nullptr, NameCode::sharp},  // its programs are mzt records
     // Recognised by its first line: before mzt, which takes any 128 bytes.
     {"hex", "an Intel HEX", ".hex", nullptr, nullptr, 0, 0, 0, true, false, hex_read, nullptr, hex_recognise, nullptr,
-     nullptr, nullptr, "Intel HEX", false, hex_encode},
+     nullptr, nullptr, "Intel HEX", false, hex_encode, NameCode::ascii},
     {"mzt", "an mzt", ".mzt", "mztze", "zemzt", kMztHeaderSize, kMztNameWidth, kMztNameAt, true, true, mzt_read,
-     mzt_write_header, mzt_recognise, nullptr, mzt_follows, nullptr, "mzt", false, nullptr},
+     mzt_write_header, mzt_recognise, nullptr, mzt_follows, nullptr, "mzt", false, nullptr, NameCode::sharp},
     {"bin", "a bin", ".bin", nullptr, nullptr, 0, 0, 0, false, false, bin_read, bin_write_header, nullptr, nullptr,
-     nullptr, nullptr, "raw binary", false, nullptr},
+     nullptr, nullptr, "raw binary", false, nullptr, NameCode::ascii},
     // A listing to tokenise: read only when asked for, in a dialect the
     // caller names; never written (list shows one).
     {"basic", "a BASIC listing", ".bas", nullptr, nullptr, 0, 0, 0, true, false, nullptr, nullptr, nullptr,
-     basic_read_next, nullptr, nullptr, "BASIC listing (text)", true, nullptr},
+     basic_read_next, nullptr, nullptr, "BASIC listing (text)", true, nullptr, NameCode::ascii},
 };
+// clang-format on
 
 const FormatEntry* find_marker(const char* program, const char* FormatEntry::*marker) {
   for (const FormatEntry& entry : kFormats) {

@@ -36,6 +36,13 @@ using ReadNextFunction = ReadResult (*)(ByteSource& input, ImageRecord& record, 
 // True when another record starts where the input now is.
 using FollowsFunction = bool (*)(ByteSource& input, ReaderState& state);
 
+// How the characters of a format's name are coded.
+enum class NameCode : unsigned char {
+  ascii,  // ASCII (p6, a PC-6001 format); also the name a format without a
+          // field takes from its file name
+  sharp,  // the Sharp MZ code, its lower-case letters at 92-BD (mzt)
+};
+
 struct FormatEntry {
   const char* name;                  // "obj", as people write it on the command line
   const char* article;               // "an obj": the name in a sentence
@@ -60,6 +67,7 @@ struct FormatEntry {
   // A listing, read in the BASIC dialect of the machine the caller names.
   bool needs_dialect;
   EncodeFunction encode;  // null: written as header and data
+  NameCode name_code;     // how the name's characters are coded
 };
 
 // The format a record of `format` is carried in, when not its own (the

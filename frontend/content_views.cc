@@ -9,6 +9,7 @@
 #include "content/sharp_characters.h"
 #include "frontend/json_text.h"
 #include "frontend/messages.h"
+#include "frontend/name_text.h"
 
 namespace {
 
@@ -109,7 +110,9 @@ void show_disassembly(const ImageRecord& record, const ContentTarget& target) {
   const unsigned execution = static_cast<unsigned>(record.EXADR);
   if (!target.json) {
     const bool inside = ((execution - load) & 0xFFFF) < size;
-    std::fprintf(target.out, kDisassemblyHeading, record.name, size, load, execution, inside ? "" : kExecutionOutside);
+    char name[kNameTextCapacity];
+    name_text(record.name, target.name_code, name);
+    std::fprintf(target.out, kDisassemblyHeading, name, size, load, execution, inside ? "" : kExecutionOutside);
   }
   DisassemblyTarget d = {&target, execution};
   disassemble(record.data, size, load, disassembly_line, &d);

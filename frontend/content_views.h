@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "formats/format_table.h"
 #include "formats/image_record.h"
 #include "frontend/report.h"
 
@@ -20,6 +21,7 @@ struct ContentTarget {
   // "mcconv: FILE: reason".
   char* warning = nullptr;
   std::size_t warning_room = 0;
+  NameCode name_code = NameCode::ascii;  // the record's format's: its name's characters
 };
 
 // The view a record gets unless a hex dump is asked for: its attribute and

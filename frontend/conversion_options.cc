@@ -125,6 +125,10 @@ int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[
   if (options.to == nullptr) return usage_error(kNeedsTarget, command.name);
   if (!can_write(*options.to)) return usage_error(kNotWritten, options.to->name);
   if (options.file_count == 0) return usage_error(kNoFiles);
+  char message[256];
+  if (!name_fits_code(options.overrides.name, written_as(*options.to), message, sizeof message)) {
+    return usage_error("%s", message);
+  }
   if (options.from != nullptr && !options.from->carries_values && !options.overrides.has_load) {
     return usage_error(kBinNeedsLoad);
   }

@@ -6,6 +6,7 @@
 
 #include "formats/hex_digits.h"
 #include "frontend/messages.h"
+#include "frontend/name_text.h"
 #include "frontend/named_input.h"
 #include "frontend/output_name.h"
 
@@ -79,17 +80,32 @@ void complete_record(const FormatEntry& format, const char* input_path, const He
   }
 }
 
-void apply_overrides(const HeaderOverrides& overrides, ImageRecord& record) {
+void apply_overrides(const HeaderOverrides& overrides, NameCode code, ImageRecord& record) {
   if (overrides.has_load) record.DTADR = overrides.load;
   if (overrides.has_exec) record.EXADR = overrides.exec;
   if (overrides.has_attr) record.ATTR = overrides.attr;
-  if (overrides.name != nullptr) std::snprintf(record.name, sizeof record.name, "%s", overrides.name);
+  if (overrides.name != nullptr) name_from_text(overrides.name, code, record.name);
+}
+
+bool name_fits_code(const char* name, const FormatEntry& target, char* message, std::size_t capacity) {
+  if (name == nullptr || target.name_width == 0) return true;
+  char bytes[kNameCapacity];
+  const std::size_t unknown = name_from_text(name, target.name_code, bytes);
+  if (name[unknown] == '\0') return true;
+  // The whole character the code lacks, however many bytes of UTF-8.
+  std::size_t length = 1;
+  while ((static_cast<unsigned char>(name[unknown + length]) & 0xC0) == 0x80) ++length;
+  std::snprintf(message, capacity, kNameNotInCode, static_cast<int>(length), name + unknown, target.article);
+  return false;
 }
 
 void edited_record_bytes(const FormatEntry& source, const FormatEntry& target, const char* input_path,
                          const KeptHeader& kept, const HeaderOverrides& overrides, ImageRecord& record,
                          RecordBytes& out) {
   complete_record(source, input_path, overrides, record);
-  apply_overrides(overrides, record);
+  // The name as read is in the source's code; the target's may differ
+  // (Sharp's lower-case letters in mzt, ASCII's in p6).
+  recode_name(record.name, source.name_code, target.name_code);
+  apply_overrides(overrides, target.name_code, record);
   record_to_bytes(target, record, overrides.name == nullptr ? &kept : nullptr, out);
 }

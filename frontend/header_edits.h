@@ -42,14 +42,19 @@ bool parse_hex(const char* text, std::int32_t maximum, std::int32_t& value);
 void complete_record(const FormatEntry& format, const char* input_path, const HeaderOverrides& overrides,
                      ImageRecord& record);
 
-// Puts the values given on the command line into `record`.
-void apply_overrides(const HeaderOverrides& overrides, ImageRecord& record);
+// Puts the values given on the command line into `record`, a name in the
+// characters of `code` (the format the record is shown or written in).
+void apply_overrides(const HeaderOverrides& overrides, NameCode code, ImageRecord& record);
+
+// True when the typed `name` (null: none given) has only characters and
+// escapes that `target`'s name code has; otherwise false, with the usage
+// message (ending in a line feed) in `message`.
+bool name_fits_code(const char* name, const FormatEntry& target, char* message, std::size_t capacity);
 
 // A record as read from `input_path` in `source`, with `kept` its header as
-// the input held it: completes it, applies the overrides and makes its bytes
-// in `target`. A new name rewrites the header whole; other edits keep the bytes
-// of a header written back to its own format wherever the values did not
-// change.
+// the input held it: completes it, carries its name into the target's code,
+// applies the overrides and makes its bytes in `target`. A new name rewrites the header whole; other edits keep the
+// bytes of a header written back to its own format wherever the values did not change.
 void edited_record_bytes(const FormatEntry& source, const FormatEntry& target, const char* input_path,
                          const KeptHeader& kept, const HeaderOverrides& overrides, ImageRecord& record,
                          RecordBytes& out);

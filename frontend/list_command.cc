@@ -66,6 +66,7 @@ void show_record(ListRun& run, const char* path, const RecordReport& report) {
   }
   if (options.hex) view = ContentView::hex_dump;
   ContentTarget target = {stdout, options.json, input_name(path), report.number};
+  target.name_code = report.format->name_code;
   show_content(run.record, view, target, run.outcome);
 }
 

@@ -161,6 +161,8 @@ constexpr char kUnknownFormat[] = "mcconv: unknown format '%s': use %s\n";  // t
 constexpr char kNeedsTarget[] = "mcconv: %s needs --to FORMAT\n";
 constexpr char kBadValue[] = "mcconv: %s %s: %s\n";  // option, value, why
 constexpr char kNotAnAddress[] = "not a hexadecimal address from 0 to FFFF";
+// The character, the target format in a sentence ("an mzt").
+constexpr char kNameNotInCode[] = "mcconv: --name: '%.*s' is not a character of %s name: write the byte as {XX}\n";
 constexpr char kNotAByte[] = "not a hexadecimal byte from 0 to FF";
 constexpr char kBadRecord[] = "mcconv: --record %s: not a record number from 1 to 65536\n";
 constexpr char kBadRate[] = "mcconv: --rate %s: not a sample rate from 8000 to 192000\n";
@@ -276,7 +278,8 @@ constexpr char kConvertUsage[] =
     "      --load ADDR    data (load) address, hexadecimal, 0 to FFFF\n"
     "      --exec ADDR    execution address (for bin: the load address)\n"
     "      --attr BYTE    attribute, hexadecimal, 0 to FF (for bin: 01)\n"
-    "      --name NAME    program name, cut to the target's field\n"
+    "      --name NAME    program name, cut to the target's field; a byte with no\n"
+    "                     character as {XX}, its two hex digits in braces\n"
     "      --record N     convert record N of a tape image (default 1)\n"
     "      --all-records  convert every record, to NAME-1.EXT, NAME-2.EXT, ...\n"
     "                     (NAME-01.EXT, ... of ten records or more)\n"
@@ -318,7 +321,8 @@ constexpr char kJoinUsage[] =
     "      --load ADDR    data (load) address of every record, hexadecimal\n"
     "      --exec ADDR    execution address of every record\n"
     "      --attr BYTE    attribute of every record, hexadecimal, 0 to FF\n"
-    "      --name NAME    program name of every record, cut to the field\n"
+    "      --name NAME    program name of every record, cut to the field; a byte\n"
+    "                     with no character as {XX}, its two hex digits in braces\n"
     "      --rate HZ      samples a second of the sound (--to wav); 44100 if not given\n"
     "      --machine NAME the machine the sound is for: mz80k, mz80a, mz700 (the\n"
     "                     default), mz800 or mz1500 (the standard signal);\n"

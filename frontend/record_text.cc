@@ -7,6 +7,7 @@
 #include "frontend/content_views.h"
 #include "frontend/json_text.h"
 #include "frontend/messages.h"
+#include "frontend/name_text.h"
 #include "frontend/tape_report.h"
 #include "tape/signal_table.h"
 
@@ -26,26 +27,18 @@ void write_values_text(std::FILE* out, const ImageRecord& record, const RecordRe
                static_cast<unsigned>(record.DTADR), static_cast<unsigned>(record.EXADR),
                static_cast<unsigned>(record.SIZE));
   if (!carries_name(report)) return;
-  char name[4 * kNameCapacity + 3];
-  name_as_text(record.name, name);
+  char name[kQuotedNameCapacity];
+  quoted_name(record, report, name);
   std::fprintf(out, " name %s", name);
 }
 
-void name_as_text(const char* name, char* out) {
-  static const char kDigits[] = "0123456789ABCDEF";
+void quoted_name(const ImageRecord& record, const RecordReport& report, char* out) {
+  char text[kNameTextCapacity];
+  name_text(record.name, report.format->name_code, text);
   *out++ = '"';
-  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c != '\0'; ++c) {
-    if (*c == '"' || *c == '\\') {
-      *out++ = '\\';
-      *out++ = static_cast<char>(*c);
-    } else if (*c >= 0x20 && *c <= 0x7E) {
-      *out++ = static_cast<char>(*c);
-    } else {
-      *out++ = '\\';
-      *out++ = 'x';
-      *out++ = kDigits[*c >> 4];
-      *out++ = kDigits[*c & 0xF];
-    }
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c == '"' || *c == '\\') *out++ = '\\';
+    *out++ = *c;
   }
   *out++ = '"';
   *out = '\0';
@@ -95,9 +88,15 @@ void open_record_json(std::FILE* out, const char* file, const ImageRecord& recor
                static_cast<unsigned>(record.SIZE), report.present);
   std::fputs(",\"name\":", out);
   if (carries_name(report)) {
-    write_json_string(out, record.name, std::strlen(record.name), JsonText::single_bytes);
+    // The name as the machine shows it, and the bytes it is stored as.
+    char text[kNameTextCapacity];
+    const std::size_t length = name_text(record.name, report.format->name_code, text);
+    write_json_string(out, text, length, JsonText::utf8);
+    std::fputs(",\"name_hex\":\"", out);
+    for (const char* c = record.name; *c != '\0'; ++c) std::fprintf(out, "%02X", static_cast<unsigned char>(*c));
+    std::fputc('"', out);
   } else {
-    std::fputs("null", out);
+    std::fputs("null,\"name_hex\":null", out);
   }
   std::fprintf(out, ",\"trailing\":%llu", static_cast<unsigned long long>(report.trailing));
   // The values again as the text shows them, and what the data block is.

@@ -7,15 +7,18 @@
 
 #include "formats/image_record.h"
 #include "frontend/image_reader.h"
+#include "frontend/name_text.h"
 
 // "mzt ATTR:01h DTADR:1200h EXADR:1200h SIZE:00F5h", and ` name "..."` for
-// formats that carry a name, with bytes outside 0x20-0x7E as \xNN.
+// formats that carry a name.
 void write_values_text(std::FILE* out, const ImageRecord& record, const RecordReport& report);
 
-// Writes `name` in double quotes as the text line shows it: bytes outside
-// 0x20-0x7E as \xNN, '"' and '\' after a backslash. `out` needs room for
-// 4 times the name and 3 bytes more.
-void name_as_text(const char* name, char* out);
+// Room for a quoted name: each character may take a backslash, and the quotes.
+constexpr std::size_t kQuotedNameCapacity = 2 * kNameTextCapacity + 2;
+
+// Writes the record's name in double quotes as the text line shows it: its
+// text in the format's code (name_text), '"' and '\' after a backslash.
+void quoted_name(const ImageRecord& record, const RecordReport& report, char* out);
 
 // {"file":...,"record":N,"format":...,"attr":...,...,"trailing":N} for an
 // accepted record, {"file":...,"error":...} (with "record" past the first)

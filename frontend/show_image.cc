@@ -81,8 +81,8 @@ void write_page_json(const char* path, const ImageShow& show, const Problems& pr
       out, ",\"shown\":{\"format\":\"%s\",\"attr\":\"%02X\",\"dtadr\":\"%04X\",\"exadr\":\"%04X\",\"size\":\"%04X\"",
       format_name(*report.format), static_cast<unsigned>(record.ATTR), static_cast<unsigned>(record.DTADR),
       static_cast<unsigned>(record.EXADR), static_cast<unsigned>(record.SIZE));
-  char name[4 * kNameCapacity + 3] = "";
-  if (carries_name(report)) name_as_text(record.name, name);
+  char name[kQuotedNameCapacity] = "";
+  if (carries_name(report)) quoted_name(record, report, name);
   std::fputs(",\"name\":", out);
   write_json_text(out, name);
   // Problems, and apart from them the notes of how a program was read.
@@ -154,7 +154,7 @@ bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs 
     return true;
   }
   complete_record(*report.format, show.file, overrides, record);
-  apply_overrides(overrides, record);
+  apply_overrides(overrides, report.format->name_code, record);
   if (report.present < static_cast<std::size_t>(record.SIZE)) outcome.warned();
   Problems problems;
   find_problems(report, record, problems);

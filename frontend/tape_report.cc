@@ -63,9 +63,10 @@ void add_to_picture(RecordingPicture& picture, const RecordReport& report, const
   PlottedProgram& p = picture.program[picture.programs++];
   p.number = report.number;
   const char* name = report.refusal == Refusal::none || report.tape.salvaged ? record.name : "";
-  std::size_t length = 0;
-  while (length + 1 < sizeof p.name && name[length] != '\0') ++length;
-  std::memcpy(p.name, name, length);
+  char text[kNameTextCapacity];
+  std::size_t length = name_text(name, report.format->name_code, text);
+  if (length >= sizeof p.name) length = sizeof p.name - 1;
+  std::memcpy(p.name, text, length);
   p.name[length] = '\0';
   p.tape = report.tape;
   p.size = static_cast<std::size_t>(record.SIZE);

@@ -9,13 +9,15 @@
 
 #include <cstdio>
 
+#include "content/sharp_characters.h"
+#include "formats/mzt.h"
 #include "frontend/image_reader.h"
 #include "tape/level_trace.h"
 
 // A program as the picture marks it.
 struct PlottedProgram {
   int number;
-  char name[18];
+  char name[kLongestSharpText * kMztNameWidth + 1];  // as text: a tape name's bytes, each up to an escape
   TapeNotes tape;
   std::size_t size;
   bool read;  // given whole

@@ -115,7 +115,8 @@ TEST_F(Frontend, ABasicListingTokenisesIntoAProgramThatListsTheSame) {
   CommandResult result = mcconv({"convert", "--from", "basic", "--machine", "mz700", "game.bas", "--to", "mzt"});
   ASSERT_EQ(0, result.status) << result.err;
   const Bytes program = read("game.mzt");
-  EXPECT_EQ(Bytes("\x05game ", 6), program.substr(0, 6));
+  // The name from the file's, in the machine's lower-case letters.
+  EXPECT_EQ(Bytes("\x05\x97\xA1\xB3\x92 ", 6), program.substr(0, 6));
   EXPECT_EQ(le16(static_cast<unsigned>(program.size() - 128)) + le16(0x6BCF) + le16(0x0000), program.substr(18, 6));
   result = mcconv({"list", "game.mzt"});
   EXPECT_EQ(0, result.status) << result.err;

@@ -69,6 +69,17 @@ inline Bytes mzt_file(unsigned attr, const Bytes& name17, unsigned dtadr, unsign
          le16(exadr) + Bytes(104, '\0') + data;
 }
 
+// The bytes in hexadecimal, two digits each, as info --json's name_hex.
+inline std::string hex_digits(const Bytes& bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(c));
+    text += digits;
+  }
+  return text;
+}
+
 // Z80 code that starts with whitespace bytes: must pass unchanged.
 // The keys info --json adds after the numbers: the values in hexadecimal and
 // what the data block is (machine code, unless the attribute is BASIC's).

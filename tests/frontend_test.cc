@@ -11,6 +11,8 @@
 namespace {
 
 const Bytes kObj = obj_file("_SOS 01 1200 1234\n", kCode);
+// "game", the name an mzt takes from game.obj, in the machine's lower-case letters.
+const Bytes kGameName = "\x97\xA1\xB3\x92";
 const Bytes kP6 = p6_file(0x02, 0xC000, 0xC003, "AB    ", kCode);
 const Bytes kMzt = mzt_file(0x01, "BARYON" + Bytes(11, '\r'), 0x1900, 0x1202, kCode);
 
@@ -124,7 +126,7 @@ TEST_F(Frontend, InfoShowsEachFormatAndItsProblems) {
       "  8 bytes after the data block\n"
       "short.p6: p6 ATTR:01h DTADR:1200h EXADR:1200h SIZE:0100h name \"SHORT\"\n"
       "  short data block: 3 of 256 bytes present\n"
-      "odd.mzt: mzt ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h name \"A\\\"B\\\\C\\x80\\x7F\"\n",
+      "odd.mzt: mzt ATTR:01h DTADR:1200h EXADR:1200h SIZE:0001h name \"A\\\"B\\\\C{80}{7F}\"\n",
       result.out);
   EXPECT_EQ("", result.err);
   EXPECT_EQ(2, result.status) << "a short data block is a warning";
@@ -132,19 +134,24 @@ TEST_F(Frontend, InfoShowsEachFormatAndItsProblems) {
   result = mcconv({"info", "--json", "game.obj", "game.p6", "tape.mzt", "short.p6", "odd.mzt"});
   EXPECT_EQ(
       "{\"file\":\"game.obj\",\"record\":1,\"format\":\"obj\",\"attr\":1,\"dtadr\":4608,\"exadr\":4660,"
-      "\"size\":8,\"present\":8,\"name\":null,\"trailing\":0,\"attr_hex\":\"01\",\"dtadr_hex\":\"1200\",\"exadr_hex\":"
+      "\"size\":8,\"present\":8,\"name\":null,\"name_hex\":null,\"trailing\":0,\"attr_hex\":\"01\",\"dtadr_hex\":"
+      "\"1200\",\"exadr_hex\":"
       "\"1234\",\"size_hex\":\"0008\",\"content\":\"machine code\"}\n"
       "{\"file\":\"game.p6\",\"record\":1,\"format\":\"p6\",\"attr\":2,\"dtadr\":49152,\"exadr\":49155,"
-      "\"size\":8,\"present\":8,\"name\":\"AB\",\"trailing\":0,\"attr_hex\":\"02\",\"dtadr_hex\":\"C000\",\"exadr_"
+      "\"size\":8,\"present\":8,\"name\":\"AB\",\"name_hex\":\"4142\",\"trailing\":0,\"attr_hex\":\"02\",\"dtadr_hex\":"
+      "\"C000\",\"exadr_"
       "hex\":\"C003\",\"size_hex\":\"0008\",\"content\":\"basic\",\"dialect\":null}\n"
       "{\"file\":\"tape.mzt\",\"record\":1,\"format\":\"mzt\",\"attr\":1,\"dtadr\":6400,\"exadr\":4610,"
-      "\"size\":8,\"present\":8,\"name\":\"BARYON\",\"trailing\":8,\"attr_hex\":\"01\",\"dtadr_hex\":\"1900\",\"exadr_"
+      "\"size\":8,\"present\":8,\"name\":\"BARYON\",\"name_hex\":\"424152594F4E\",\"trailing\":8,\"attr_hex\":\"01\","
+      "\"dtadr_hex\":\"1900\",\"exadr_"
       "hex\":\"1202\",\"size_hex\":\"0008\",\"content\":\"machine code\"}\n"
       "{\"file\":\"short.p6\",\"record\":1,\"format\":\"p6\",\"attr\":1,\"dtadr\":4608,\"exadr\":4608,"
-      "\"size\":256,\"present\":3,\"name\":\"SHORT\",\"trailing\":0,\"attr_hex\":\"01\",\"dtadr_hex\":\"1200\",\"exadr_"
+      "\"size\":256,\"present\":3,\"name\":\"SHORT\",\"name_hex\":\"53484F5254\",\"trailing\":0,\"attr_hex\":\"01\","
+      "\"dtadr_hex\":\"1200\",\"exadr_"
       "hex\":\"1200\",\"size_hex\":\"0100\",\"content\":\"machine code\"}\n"
       "{\"file\":\"odd.mzt\",\"record\":1,\"format\":\"mzt\",\"attr\":1,\"dtadr\":4608,\"exadr\":4608,"
-      "\"size\":1,\"present\":1,\"name\":\"A\\\"B\\\\C\\u0080\\u007F\",\"trailing\":0,\"attr_hex\":\"01\",\"dtadr_"
+      "\"size\":1,\"present\":1,\"name\":\"A\\\"B\\\\C{80}{7F}\",\"name_hex\":\"4122425C43807F\",\"trailing\":0,\"attr_"
+      "hex\":\"01\",\"dtadr_"
       "hex\":\"1200\",\"exadr_hex\":\"1200\",\"size_hex\":\"0001\",\"content\":\"machine code\"}\n",
       result.out);
   EXPECT_EQ(2, result.status);
@@ -181,18 +188,24 @@ TEST_F(Frontend, OutputNames) {
     Bytes expected;
   };
   const Case cases[] = {
-      {"dir.old/game.obj", {}, "dir.old/game.mzt", mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
-      {"game.tar.obj", {}, "game.tar.mzt", mzt_file(0x01, "game.tar" + Bytes(9, ' '), 0x1200, 0x1234, kCode)},
-      {"game", {}, "game.mzt", mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
-      {".hidden", {}, ".hidden.mzt", mzt_file(0x01, ".hidden" + Bytes(10, ' '), 0x1200, 0x1234, kCode)},
+      {"dir.old/game.obj", {}, "dir.old/game.mzt", mzt_file(0x01, kGameName + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
+      {"game.tar.obj",
+       {},
+       "game.tar.mzt",
+       mzt_file(0x01, kGameName + ".\x96\xA1\x9D" + Bytes(9, ' '), 0x1200, 0x1234, kCode)},
+      {"game", {}, "game.mzt", mzt_file(0x01, kGameName + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
+      {".hidden",
+       {},
+       ".hidden.mzt",
+       mzt_file(0x01, ".\x98\xA6\x9C\x9C\x92\xB0" + Bytes(10, ' '), 0x1200, 0x1234, kCode)},
       {"src/game.obj",
        {"-d", "out/a/b"},
        "out/a/b/game.mzt",
-       mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
+       mzt_file(0x01, kGameName + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
       {"src/game.obj",
        {"-o", "elsewhere.bin"},
        "elsewhere.bin",
-       mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
+       mzt_file(0x01, kGameName + Bytes(13, ' '), 0x1200, 0x1234, kCode)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -291,7 +304,7 @@ TEST_F(Frontend, NothingIsOverwrittenWithoutForce) {
 
   result = mcconv({"convert", "--to", "mzt", "--force", "game.obj"});
   EXPECT_EQ(0, result.status);
-  EXPECT_EQ(mzt_file(0x01, "game" + Bytes(13, ' '), 0x1200, 0x1234, kCode), read("game.mzt"));
+  EXPECT_EQ(mzt_file(0x01, kGameName + Bytes(13, ' '), 0x1200, 0x1234, kCode), read("game.mzt"));
 
   // Onto itself: needs --force, then done in place.
   result = mcconv({"convert", "--to", "obj", "--exec", "1200", "game.obj"});
@@ -702,3 +715,99 @@ TEST_F(Frontend, BytesAfterTheDataBlockAreNotLeftOutSilently) {
 }
 
 }  // namespace
+
+// "TestHalt" as an MZ stores it: the lower-case letters at their codes in
+// the machine's character set, the field ended by carriage returns.
+const Bytes kSharpTestHalt = "T\x92\xA4\x96H\xA1\xB8\x96";
+const Bytes kHaltCode("\xC3\x00\x12\x76", 4);  // JP 1200h; HALT
+
+TEST_F(Frontend, ANameInTheMachinesLettersIsShownAsTheMachineShowsIt) {
+  write("halt.mzt", mzt_file(0x01, kSharpTestHalt + Bytes(9, '\r'), 0x1200, 0x1200, kHaltCode));
+  CommandResult result = mcconv({"info", "halt.mzt"});
+  EXPECT_EQ("halt.mzt: mzt ATTR:01h DTADR:1200h EXADR:1200h SIZE:0004h name \"TestHalt\"\n", result.out);
+  result = mcconv({"info", "--json", "halt.mzt"});
+  EXPECT_NE(std::string::npos, result.out.find(",\"name\":\"TestHalt\",\"name_hex\":\"5492A49648A1B896\","))
+      << result.out;
+  result = mcconv({"list", "halt.mzt"});
+  EXPECT_EQ(0u, result.out.find("; TestHalt: 4 bytes loaded at 1200h, execution at 1200h\n")) << result.out;
+  // Into p6, a PC-6001 format: its name is ASCII, cut to 6.
+  result = mcconv({"convert", "--to", "p6", "halt.mzt"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ(p6_file(0x01, 0x1200, 0x1200, "TestHa", kHaltCode), read("halt.p6"));
+  EXPECT_EQ("halt.p6: p6 ATTR:01h DTADR:1200h EXADR:1200h SIZE:0004h name \"TestHa\"\n",
+            mcconv({"info", "halt.p6"}).out);
+  // And back: the letters are the machine's again.
+  result = mcconv({"convert", "--to", "mzt", "-o", "back.mzt", "halt.p6"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ(mzt_file(0x01, kSharpTestHalt.substr(0, 6) + Bytes(11, ' '), 0x1200, 0x1200, kHaltCode), read("back.mzt"));
+  // A typed name is stored in the machine's letters; in a recording too.
+  result = mcconv({"convert", "--to", "mzt", "--name", "TestHalt", "-o", "typed.mzt", "halt.p6"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ(mzt_file(0x01, kSharpTestHalt + Bytes(9, ' '), 0x1200, 0x1200, kHaltCode), read("typed.mzt"));
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "halt.mzt"}).status);
+  result = mcconv({"info", "--plot", "halt.svg", "halt.wav"});
+  EXPECT_NE(std::string::npos, result.out.find("wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:0004h name \"TestHalt\""))
+      << result.out;
+  EXPECT_NE(std::string::npos, read("halt.svg").find("<title>program 1 TestHalt</title>"));
+}
+
+TEST_F(Frontend, ANameByteWithoutACharacterComesBackThroughItsEscape) {
+  struct Case {
+    const char* format;
+    Bytes stored;  // the name field's characters
+    const char* text;
+  };
+  const Case cases[] = {
+      {"mzt",
+       "A\x7B"
+       "B\xC5\x92",
+       "A{7B}B{C5}e"},                                          // braces are graphic characters there
+      {"mzt", "\x5E\x5F\xFB", "\xE2\x86\x91\xE2\x86\x90{FB}"},  // the 1963 arrows; the pound sign only in a listing
+      {"p6", "x{\x80}", "x{7B}{80}{7D}"},                       // in ASCII the braces are escaped too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    start_afresh();
+    const bool mzt = std::string(c.format) == "mzt";
+    const std::size_t width = mzt ? 17 : 6;
+    const Bytes field = c.stored + Bytes(width - c.stored.size(), ' ');
+    write("halt.obj", obj_file("_SOS 01 1200 1200\n", kHaltCode));
+    write("in",
+          mzt ? mzt_file(0x01, field, 0x1200, 0x1200, kHaltCode) : p6_file(0x01, 0x1200, 0x1200, field, kHaltCode));
+    const std::string shown = std::string(" name \"") + c.text + "\"\n";
+    CommandResult result = mcconv({"info", "in"});
+    ASSERT_GE(result.out.size(), shown.size());
+    EXPECT_EQ(shown, result.out.substr(result.out.size() - shown.size()));
+    EXPECT_NE(std::string::npos,
+              mcconv({"info", "--json", "in"}).out.find(",\"name\":\"" + std::string(c.text) + "\","));
+    // The text typed back as --name gives the bytes again.
+    result = mcconv({"convert", "--to", c.format, "--name", c.text, "-o", "out", "halt.obj"});
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ(read("in"), read("out"));
+  }
+}
+
+TEST_F(Frontend, ANameWithACharacterTheTargetLacksIsRefused) {
+  struct Case {
+    const char* format;
+    const char* name;
+    const char* lacking;
+  };
+  const Case cases[] = {
+      {"mzt", "Caf\xC3\xA9", "\xC3\xA9"},  // no accents on the machine
+      {"mzt", "A~B", "~"},                 // 7E is a graphic character there
+      {"p6", "Caf\xC3\xA9", "\xC3\xA9"},   // ASCII
+      {"mzt", "A{5}", "{"},                // an escape is two hex digits
+  };
+  write("halt.obj", obj_file("_SOS 01 1200 1200\n", kHaltCode));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandResult result = mcconv({"convert", "--to", c.format, "--name", c.name, "-o", "out", "halt.obj"});
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(std::string("mcconv: --name: '") + c.lacking + "' is not a character of a" +
+                  (c.format[0] == 'm' ? "n " : " ") + c.format + " name: write the byte as {XX}\n" +
+                  try_help("convert"),
+              result.err);
+    EXPECT_FALSE(exists("out"));
+  }
+}

@@ -44,8 +44,11 @@ void expect_same_values_and_data(const Bytes& original, const Bytes& back, unsig
 struct RealMzt {
   const char* file;
   const char* name;   // the name as the six commands take it: the field's first word
-  const char* shown;  // as mcconv shows it, as the machine does: up to the first CR or NUL
+  const char* shown;  // the name's bytes as the machine shows them: up to the first CR or NUL
   unsigned attr, size, dtadr, exadr;
+  // As mcconv writes it, where that differs: a byte with no character of
+  // the Sharp code as its escape.
+  const char* text = nullptr;
 };
 const RealMzt kRealMzt[] = {
     {"snail_8253-test.mzt", "8253", "8253 TEST", 0x01, 0x00F5, 0x1200, 0x1200},
@@ -59,7 +62,7 @@ const RealMzt kRealMzt[] = {
     {"snail_sound-test4.mzt", "SOUND", "SOUND TEST 4", 0x01, 0x131F, 0x1200, 0x1200},
     {"snail_test-sccz.mzt", "TEST-SCCZ", "TEST-SCCZ", 0x01, 0x0113, 0x1200, 0x1200},
     {"snail_test-sdcc.mzt", "TEST-SDCC", "TEST-SDCC", 0x01, 0x014B, 0x1200, 0x1200},
-    {"takamin_CPIR.mzt", "CPIR.mzt", "CPIR.mzt", 0x01, 0x0210, 0x1200, 0x1200},
+    {"takamin_CPIR.mzt", "CPIR.mzt", "CPIR.mzt", 0x01, 0x0210, 0x1200, 0x1200, "CPIR.{6D}{7A}{74}"},
 };
 
 class RealFiles : public EndToEnd {
@@ -153,11 +156,13 @@ TEST_F(RealFiles, InfoJsonGivesTheValuesTheReadmeLists) {
     EXPECT_EQ(0, result.status) << result.err;
     // The first record; snail_Baryon.mzt holds two more, whose bytes follow.
     const bool image = std::string(file.file) == "snail_Baryon.mzt";
+    const std::string name_hex = hex_digits(file.shown);
     char expected[512];
     std::snprintf(expected, sizeof expected,
                   "{\"file\":\"%s\",\"record\":1,\"format\":\"mzt\",\"attr\":%u,\"dtadr\":%u,\"exadr\":%u,"
-                  "\"size\":%u,\"present\":%u,\"name\":\"%s\",\"trailing\":%zu%s}\n",
-                  file.file, file.attr, file.dtadr, file.exadr, file.size, file.size, file.shown,
+                  "\"size\":%u,\"present\":%u,\"name\":\"%s\",\"name_hex\":\"%s\",\"trailing\":%zu%s}\n",
+                  file.file, file.attr, file.dtadr, file.exadr, file.size, file.size,
+                  file.text != nullptr ? file.text : file.shown, name_hex.c_str(),
                   image ? 0 : original.size() - 128 - file.size,
                   hex_values(file.attr, file.dtadr, file.exadr, file.size).c_str());
     EXPECT_EQ(expected, result.out.substr(0, result.out.find('\n') + 1));
@@ -179,7 +184,8 @@ TEST_F(RealFiles, InfoJsonGivesTheValuesTheReadmeLists) {
         run_program(dir_.string(), command_path(CONVERTER_EXECUTABLE), {"info", "--json", input});
     EXPECT_EQ("{\"file\":\"" + input +
                   "\",\"record\":1,\"format\":\"obj\",\"attr\":1,\"dtadr\":12288,\"exadr\":12288,\"size\":" +
-                  std::to_string(size) + ",\"present\":" + std::to_string(size) + ",\"name\":null,\"trailing\":0" +
+                  std::to_string(size) + ",\"present\":" + std::to_string(size) +
+                  ",\"name\":null,\"name_hex\":null,\"trailing\":0" +
                   hex_values(1, 0x3000, 0x3000, static_cast<unsigned>(size)) + "}\n",
               result.out);
   }

@@ -464,7 +464,8 @@ TEST_F(Sound, ARecordingOfSeveralProgramsListsEachWithWhereItIs) {
   const std::string a =
       "{\"file\":\"tape.wav\",\"record\":1,\"format\":\"wav\",\"attr\":1,\"dtadr\":4608,\"exadr\":4660,"
       "\"size\":85,\"present\":85,\"name\":\"SOUND "
-      "TEST\",\"trailing\":0,\"attr_hex\":\"01\",\"dtadr_hex\":\"1200\",\"exadr_hex\":\"1234\",\"size_hex\":\"0055\","
+      "TEST\",\"name_hex\":\"534F554E442054455354\",\"trailing\":0,\"attr_hex\":\"01\",\"dtadr_hex\":\"1200\",\"exadr_"
+      "hex\":\"1234\",\"size_hex\":\"0055\","
       "\"content\":\"machine code\",\"at\":0.00,"
       "\"header\":\"first copy\",\"data\":\"first copy\",\"signal\":\"standard\",\"speed\":1.00}\n";
   ASSERT_GT(info.out.size(), a.size());

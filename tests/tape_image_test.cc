@@ -37,13 +37,16 @@ TEST_F(TapeImage, InfoListsEveryRecordAndTheBytesAfterTheLast) {
   result = mcconv({"info", "--json", "tape.mzt"});
   EXPECT_EQ(
       "{\"file\":\"tape.mzt\",\"record\":1,\"format\":\"mzt\",\"attr\":1,\"dtadr\":4608,\"exadr\":4608,"
-      "\"size\":6,\"present\":6,\"name\":\"LOADER\",\"trailing\":0,\"attr_hex\":\"01\",\"dtadr_hex\":\"1200\",\"exadr_"
+      "\"size\":6,\"present\":6,\"name\":\"LOADER\",\"name_hex\":\"4C4F41444552\",\"trailing\":0,\"attr_hex\":\"01\","
+      "\"dtadr_hex\":\"1200\",\"exadr_"
       "hex\":\"1200\",\"size_hex\":\"0006\",\"content\":\"machine code\"}\n"
       "{\"file\":\"tape.mzt\",\"record\":2,\"format\":\"mzt\",\"attr\":1,\"dtadr\":6400,\"exadr\":4610,"
-      "\"size\":300,\"present\":300,\"name\":\"PART-B\",\"trailing\":0,\"attr_hex\":\"01\",\"dtadr_hex\":\"1900\","
+      "\"size\":300,\"present\":300,\"name\":\"PART-B\",\"name_hex\":\"504152542D42\",\"trailing\":0,\"attr_hex\":"
+      "\"01\",\"dtadr_hex\":\"1900\","
       "\"exadr_hex\":\"1202\",\"size_hex\":\"012C\",\"content\":\"machine code\"}\n"
       "{\"file\":\"tape.mzt\",\"record\":3,\"format\":\"mzt\",\"attr\":2,\"dtadr\":30976,\"exadr\":4612,"
-      "\"size\":1,\"present\":1,\"name\":\"PART-C\",\"trailing\":4,\"attr_hex\":\"02\",\"dtadr_hex\":\"7900\",\"exadr_"
+      "\"size\":1,\"present\":1,\"name\":\"PART-C\",\"name_hex\":\"504152542D43\",\"trailing\":4,\"attr_hex\":\"02\","
+      "\"dtadr_hex\":\"7900\",\"exadr_"
       "hex\":\"1204\",\"size_hex\":\"0001\",\"content\":\"basic\",\"dialect\":null}\n",
       result.out);
 }
@@ -152,7 +155,7 @@ TEST_F(TapeImage, JoinMixedInputsIntoMztAndP6) {
   write("c.mzt", kC);
   CommandResult result = mcconv({"join", "--to", "mzt", "-o", "tape.mzt", "a.obj", "b.p6", "c.mzt"});
   EXPECT_EQ(0, result.status) << result.err;
-  EXPECT_TRUE(same_bytes(mzt_file(0x01, "a" + Bytes(16, ' '), 0x1200, 0x1200, "loader") +
+  EXPECT_TRUE(same_bytes(mzt_file(0x01, "\xA1" + Bytes(16, ' '), 0x1200, 0x1200, "loader") +
                              mzt_file(0x01, "PART-B" + Bytes(11, ' '), 0x1900, 0x1202, Bytes(300, '\x5A')) + kC,
                          read("tape.mzt")));
   result = mcconv({"join", "--to", "p6", "-o", "tape.p6", "a.obj", "b.p6", "c.mzt"});
@@ -255,11 +258,13 @@ TEST_F(TapeImage, TheRealThreeRecordImage) {
     const unsigned size = le16_at(real, at + 18);
     const std::string field = real.substr(at + 1, 17);
     const std::string name = field.substr(0, field.find('\r'));
+    const std::string name_hex = hex_digits(name);
     expected += "{\"file\":\"baryon.mzt\",\"record\":" + std::to_string(record) +
                 ",\"format\":\"mzt\",\"attr\":" + std::to_string(static_cast<unsigned char>(real[at])) +
                 ",\"dtadr\":" + std::to_string(le16_at(real, at + 20)) +
                 ",\"exadr\":" + std::to_string(le16_at(real, at + 22)) + ",\"size\":" + std::to_string(size) +
-                ",\"present\":" + std::to_string(size) + ",\"name\":\"" + name + "\",\"trailing\":0" +
+                ",\"present\":" + std::to_string(size) + ",\"name\":\"" + name + "\",\"name_hex\":\"" + name_hex +
+                "\",\"trailing\":0" +
                 hex_values(static_cast<unsigned char>(real[at]), le16_at(real, at + 20), le16_at(real, at + 22), size) +
                 "}\n";
     at += 128 + size;

@@ -251,9 +251,12 @@
     note.className = 'cut';
     const format = formats.find((f) => f.name === target.value);
     const name = row.edits.name || (row.object && typeof row.object.name === 'string' ? row.object.name : '');
-    if (format && format.name_width > 0 && name.length > format.name_width) {
+    // A character of the name, or the escape {XX} of a byte that has none:
+    // each is one byte of the field.
+    const characters = name.match(/\{[0-9A-Fa-f]{2}\}|[^]/gu) || [];
+    if (format && format.name_width > 0 && characters.length > format.name_width) {
       note.textContent = ' cut to ' + format.name_width + ' characters in ' + format.name + ': "' +
-                         name.slice(0, format.name_width) + '"';
+                         characters.slice(0, format.name_width).join('') + '"';
     }
     return note;
   }

@@ -189,6 +189,11 @@ bool append_record(const RecordAsked& asked, const BasicDialect* dialect, ImageR
   const FormatEntry* format = nullptr;
   HeaderOverrides overrides;
   if (!read_options(reply, asked.from, asked.load, asked.exec, asked.attr, asked.name, format, overrides)) return false;
+  // A name the target's characters cannot hold, refused as the command line refuses it.
+  if (!name_fits_code(overrides.name, written_as(*records.target), reply.error, sizeof reply.error)) {
+    reply.error[std::strcspn(reply.error, "\n")] = '\0';
+    return false;
+  }
   ByteSource source;
   source_from_memory(source, asked.bytes, static_cast<std::size_t>(asked.length));
   ImageReader reader;
@@ -550,7 +555,7 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_list(const unsigned char* bytes, int len
     std::snprintf(reply.error, sizeof reply.error, kUnknownBasic, static_cast<unsigned>(record.DTADR));
   if (hex != 0) view = ContentView::hex_dump;
   std::FILE* out = start_text(reply);
-  ContentTarget target = {out, false, path, number, reply.error, sizeof reply.error};
+  ContentTarget target = {out, false, path, number, reply.error, sizeof reply.error, report.format->name_code};
   Outcome outcome;
   show_content(record, view, target, outcome);
   std::fclose(out);

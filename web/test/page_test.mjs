@@ -49,6 +49,10 @@ const raw = fixture('GAME.bin', code);
 // Twelve records: a split's names are numbered -01 to -12, as mcconv names them.
 const twelve = fixture('twelve.mzt', bytes(...Array.from({ length: 12 }, (_, i) =>
   mzt(1, ('PART' + (i + 1)).padEnd(17, '\r'), 0x1200, 0x1200, Buffer.alloc(i + 1, 0x41 + i)))));
+// "TestHalt" as an MZ stores it: its lower-case letters in the machine's codes, the
+// field ended by carriage returns; the page shows it as the command line does.
+const halt = fixture('halt.mzt', mzt(1, Buffer.from([0x54, 0x92, 0xa4, 0x96, 0x48, 0xa1, 0xb8, 0x96, ...Array(9).fill(0x0d)]),
+  0x1200, 0x1200, Buffer.from([0xc3, 0x00, 0x12, 0x76])));
 const real = realDir && fs.existsSync(realDir)
   ? [...fs.readdirSync(path.join(realDir, 'mzt')).filter((f) => f.endsWith('.mzt')).map((f) => path.join(realDir, 'mzt', f)),
      ...fs.readdirSync(path.join(realDir, 'obj')).filter((f) => f.endsWith('.obj')).map((f) => path.join(realDir, 'obj', f))]
@@ -104,17 +108,11 @@ async function rows() {
 }
 
 const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, '0');
-// A JSON name as info's text output writes it.
+// A JSON name as info's text output writes it: its text (a byte with no
+// character already {XX}) in double quotes, '"' and '\\' after a backslash.
 function textName(name) {
   if (name === null) return '';
-  let out = '"';
-  for (const c of name) {
-    const code = c.charCodeAt(0);
-    if (c === '"' || c === '\\') out += '\\' + c;
-    else if (code >= 0x20 && code <= 0x7e) out += c;
-    else out += '\\x' + hex(code, 2);
-  }
-  return out + '"';
+  return '"' + name.replace(/["\\]/g, (c) => '\\' + c) + '"';
 }
 
 // The names mcconv convert gives the records it writes of `file` in
@@ -157,7 +155,7 @@ if (real.length > 0) {  // measured, not asserted: from opening the page to the 
   await open(real);
   filled = Date.now() - started;
 }
-const everything = [...real, tape, game, hello, short, broken, notes, twelve];
+const everything = [...real, tape, game, hello, short, broken, notes, twelve, halt];
 await open(everything);
 const shown = await rows();
 let records = 0;
@@ -201,6 +199,14 @@ if (real.length > 0) {
   await page.setViewportSize({ width: 375, height: 800 });
   await page.screenshot({ path: screenshot.replace(/\.png$/, '-375.png'), fullPage: false });
   await page.setViewportSize({ width: 1400, height: 900 });
+}
+
+{
+  const haltRow = shown.find((r) => r.file === 'halt.mzt');
+  check(haltRow && haltRow.name === '"TestHalt"', 'a name in the machine\'s letters shows as the machine shows it: ' +
+        (haltRow && haltRow.name));
+  const tapeName = shown.find((r) => r.file === 'tape.mzt' && r.record === 3);
+  check(tapeName && tapeName.name === '"C{80}{FF}\\"\\\\"', 'bytes with no character show as {XX}: ' + (tapeName && tapeName.name));
 }
 
 // 2. Each downloadable row in each format, against mcconv convert.
@@ -252,6 +258,15 @@ check(await fieldError('hello.obj', 1, 'attr') === 'not a hexadecimal byte from 
 check(!row.downloadable, 'no download while a value is out of range');
 await edit('hello.obj', 1, 'attr', '2');
 check(await fieldError('hello.obj', 1, 'attr') === '', 'the error goes once the value is right');
+// A typed name goes into the target's characters, an escape as its byte, as --name does.
+await open([halt]);
+await page.selectOption('#target', 'mzt');
+check(await fieldValue('halt.mzt', 1, 'name') === 'TestHalt', 'the name field holds the name as text');
+await edit('halt.mzt', 1, 'name', 'Ab{C5}');
+edited = await download('halt.mzt', 1);
+expected = run(['convert', '--to', 'mzt', '--name', 'Ab{C5}', '-o', '-', 'halt.mzt'], fixtures);
+check(edited.bytes.equals(expected.out) && edited.bytes.subarray(1, 4).equals(Buffer.from([0x41, 0x9a, 0xc5])),
+      'an edited name is stored as mcconv convert --name stores it');
 // An error stays on its record: the other records of a tape image are as they were.
 await open([tape]);
 check(await fieldValue('tape.mzt', 2, 'load') === '1900' && await fieldValue('tape.mzt', 2, 'name') === 'PART-B',
