@@ -255,7 +255,8 @@ TEST_F(Frontend, TheFolderIsMadeForTheFirstOutputOnly) {
   CommandResult result = mcconv({"convert", "--to", "mzt", "-d", "out", "bad.mzt", "good.obj"});
   EXPECT_EQ(1, result.status);
   EXPECT_EQ(error_line("bad.mzt", kNotMachineCodeReason), result.err);
-  EXPECT_EQ(mzt_file(0x01, "good" + Bytes(13, ' '), 0x1200, 0x1234, kCode), read("out/good.mzt"));
+  // "good" as the machine stores it: its lower-case letters in the Sharp code.
+  EXPECT_EQ(mzt_file(0x01, "\x97\xB7\xB7\x9C" + Bytes(13, ' '), 0x1200, 0x1234, kCode), read("out/good.mzt"));
 
   // A folder that cannot be made is said once, and nothing else is tried.
   write("blocker", "a file");
