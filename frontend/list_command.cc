@@ -65,6 +65,15 @@ void show_record(ListRun& run, const char* path, const RecordReport& report) {
     run.outcome.warned();
   }
   if (options.hex) view = ContentView::hex_dump;
+  // A block cut short is listed with its zeros, and said so.
+  const auto size = static_cast<unsigned>(run.record.SIZE);
+  if (report.present < size) {
+    char reason[256];
+    std::snprintf(reason, sizeof reason, kListShortBlock, report.present, size,
+                  size - static_cast<unsigned>(report.present));
+    report_problem(input_name(path), reason);
+    run.outcome.warned();
+  }
   ContentTarget target = {stdout, options.json, input_name(path), report.number};
   target.name_code = report.format->name_code;
   show_content(run.record, view, target, run.outcome);

@@ -140,6 +140,7 @@ constexpr char kVerboseLine[] = "mcconv: %s -> %s: %s ATTR:%02Xh DTADR:%04Xh EXA
 // info's text output.
 constexpr char kInfoValues[] = "%s ATTR:%02Xh DTADR:%04Xh EXADR:%04Xh SIZE:%04Xh";
 constexpr char kInfoProblem[] = "  %s\n";  // below the record's line
+constexpr char kListShortBlock[] = "warning: short data block: %zu of %u bytes present, the missing %u listed as zeros";
 constexpr char kInfoShortBlock[] = "short data block: %zu of %u bytes present";
 constexpr char kInfoTrailing[] = "%llu bytes after the data block";
 constexpr char kInfoFromTape[] = "at %s, header: %s, data: %s";  // a recording's program

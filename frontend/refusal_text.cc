@@ -111,7 +111,8 @@ std::size_t write_which_record(const RecordReport& report, char* text, std::size
 // A damaged block's reason: both copies wrong, the only one wrong, or two
 // copies that differ though both checksums are right.
 const char* damaged_text(const TapeNotes& tape, const char* both, const char* once, const char* differ) {
-  return tape.copies_differ ? differ : tape.block_once ? once : both;
+  const bool once_only = tape.block_once || (tape.signal != nullptr && !tape.signal->copies);
+  return tape.copies_differ ? differ : once_only ? once : both;
 }
 
 }  // namespace

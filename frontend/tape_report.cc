@@ -64,7 +64,10 @@ void add_to_picture(RecordingPicture& picture, const RecordReport& report, const
   p.number = report.number;
   const char* name = report.refusal == Refusal::none || report.tape.salvaged ? record.name : "";
   char text[kNameTextCapacity];
-  std::size_t length = name_text(name, report.format->name_code, text);
+  // A recording's programs are mzt records: their names are in the Sharp
+  // code (a report made without its format, as a fuzzer's, too).
+  const NameCode code = report.format != nullptr ? report.format->name_code : NameCode::sharp;
+  std::size_t length = name_text(name, code, text);
   if (length >= sizeof p.name) length = sizeof p.name - 1;
   std::memcpy(p.name, text, length);
   p.name[length] = '\0';

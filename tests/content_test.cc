@@ -59,6 +59,21 @@ TEST_F(Frontend, ListOfABrokenBasicProgramGivesWhatItCanAndSaysWhere) {
   result = mcconv({"list", "cut.mzt"});
   EXPECT_EQ(2, result.status);
   EXPECT_NE(std::string::npos, result.err.find("without its end mark (00 00)")) << result.err;
+  // A file that ends before its block does: listed with the zeros it lacks,
+  // and said so, as info and convert say it.
+  for (const char* how : {"", "--hex"}) {
+    SCOPED_TRACE(how);
+    const Bytes whole = mzt_of(0x01, 0x1200, Bytes(40, '\x00'));
+    write("short.mzt", whole.substr(0, 128 + 12));
+    std::vector<std::string> args = {"list"};
+    if (*how != '\0') args.push_back(how);
+    args.push_back("short.mzt");
+    result = mcconv(args);
+    EXPECT_EQ(2, result.status);
+    EXPECT_EQ(
+        error_line("short.mzt", "warning: short data block: 12 of 40 bytes present, the missing 28 listed as zeros"),
+        result.err);
+  }
 }
 
 TEST_F(Frontend, ListShowsAHexDumpWithTheMachinesCharacters) {

@@ -154,6 +154,18 @@ TEST_F(Sound, ADamagedBlockSentOnceIsNotSaidToHaveTwoCopies) {
     EXPECT_EQ(1, result.status);
     EXPECT_EQ(error_line("s.wav", std::string("program 1 at 0:00: ") + c.reason + kHint), result.err);
   }
+  // Hiss as loud as the B series' signal: whatever the hiss makes after a
+  // block, the signal has no copy to speak of.
+  if (!have_tool("sox")) return;
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-f", "--machine", "mz80b", "-o", "b.wav", "p.mzt"}).status);
+  for (const char* level : {"0.7", "0.9"}) {  // the data block lost, then the header
+    SCOPED_TRACE(level);
+    ASSERT_EQ(0, host(std::string("sox -R -n -r 44100 -c 1 -b 16 n.wav synth $(soxi -D b.wav) whitenoise vol ") +
+                      level + " 2>/dev/null && sox -R -m b.wav n.wav -b 16 loud.wav 2>/dev/null"));
+    const CommandResult loud = mcconv({"info", "loud.wav"});
+    EXPECT_NE(std::string::npos, loud.err.find("checksum wrong")) << loud.err;
+    EXPECT_EQ(std::string::npos, loud.err.find("both copies")) << loud.err;
+  }
 }
 
 // Two bits flipped the opposite ways in a block's first copy leave its
