@@ -752,6 +752,13 @@ TEST_F(Frontend, ANameInTheMachinesLettersIsShownAsTheMachineShowsIt) {
   EXPECT_NE(std::string::npos, read("halt.svg").find("<title>program 1 TestHalt</title>"));
 }
 
+bool is_ascii(const std::string& text) {
+  for (const unsigned char c : text) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
 TEST_F(Frontend, ANameByteWithoutACharacterComesBackThroughItsEscape) {
   struct Case {
     const char* format;
@@ -781,7 +788,10 @@ TEST_F(Frontend, ANameByteWithoutACharacterComesBackThroughItsEscape) {
     EXPECT_EQ(shown, result.out.substr(result.out.size() - shown.size()));
     EXPECT_NE(std::string::npos,
               mcconv({"info", "--json", "in"}).out.find(",\"name\":\"" + std::string(c.text) + "\","));
-    // The text typed back as --name gives the bytes again.
+    // The text typed back as --name gives the bytes again. (A Windows
+    // program gets its arguments in the system's ANSI code page, where
+    // the arrows are not.)
+    if (windows_build() && !is_ascii(c.text)) continue;
     result = mcconv({"convert", "--to", c.format, "--name", c.text, "-o", "out", "halt.obj"});
     EXPECT_EQ(0, result.status) << result.err;
     EXPECT_EQ(read("in"), read("out"));
@@ -803,6 +813,9 @@ TEST_F(Frontend, ANameWithACharacterTheTargetLacksIsRefused) {
   write("halt.obj", obj_file("_SOS 01 1200 1200\n", kHaltCode));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // A Windows program gets its arguments in the ANSI code page: an
+    // accent there is not the UTF-8 typed here.
+    if (windows_build() && !is_ascii(c.name)) continue;
     const CommandResult result = mcconv({"convert", "--to", c.format, "--name", c.name, "-o", "out", "halt.obj"});
     EXPECT_EQ(1, result.status);
     EXPECT_EQ(std::string("mcconv: --name: '") + c.lacking + "' is not a character of a" +
