@@ -91,11 +91,12 @@ bool finish_conversion_output(OutputFile& output, bool good, int write_error, co
   return finish_output(output, good, write_error, hooks);
 }
 
-void warn_of_short_block(const char* input, const RecordReport& report, const ImageRecord& record, Outcome& outcome) {
+void warn_of_short_block(const char* input, const RecordReport& report, const ImageRecord& record, Outcome& outcome,
+                         const char* how) {
   const auto size = static_cast<unsigned>(record.SIZE);
   if (report.present >= size) return;
   char reason[kReasonCapacity];
-  std::snprintf(reason, sizeof reason, kShortBlock, report.present, size, size - static_cast<unsigned>(report.present));
+  std::snprintf(reason, sizeof reason, how, report.present, size, size - static_cast<unsigned>(report.present));
   report_problem(input_name(input), reason);
   outcome.warned();
 }

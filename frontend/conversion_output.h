@@ -45,8 +45,11 @@ void start_conversion_records(RecordOutput& records, const ConversionOptions& op
 // against `path` (a failed write is reported as the output is finished).
 bool step_succeeded(OutputStep step, const char* path);
 
-// "warning: short data block ..." when the record's block was short.
-void warn_of_short_block(const char* input, const RecordReport& report, const ImageRecord& record, Outcome& outcome);
+// "warning: short data block ..." when the record's block was short;
+// `how` says what became of the missing bytes (kShortBlock: written as
+// zeros; kListShortBlock: listed as zeros).
+void warn_of_short_block(const char* input, const RecordReport& report, const ImageRecord& record, Outcome& outcome,
+                         const char* how);
 
 // "warning: its first 128 bytes read as an mzt header ..." when the record
 // was read as a raw binary from a file that starts with a header.

@@ -181,7 +181,7 @@ bool convert_record(ConvertRun& run, const char* input, const RecordReport& repo
     warn_of_salvaged(input, report, path, run.outcome);
   } else {
     warn_of_header_kept(input, report, run.outcome);
-    warn_of_short_block(input, report, run.record, run.outcome);
+    warn_of_short_block(input, report, run.record, run.outcome, kShortBlock);
   }
   return true;
 }

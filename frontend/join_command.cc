@@ -77,7 +77,7 @@ bool append_file(JoinRun& run, const char* input) {
       break;
     }
     warn_of_header_kept(input, report, run.outcome);
-    warn_of_short_block(input, report, run.record, run.outcome);
+    warn_of_short_block(input, report, run.record, run.outcome, kShortBlock);
     tell_written(input, options.output, options, run.record);
     ++run.joined;
   }

@@ -8,6 +8,7 @@
 #include "frontend/commands.h"
 #include "frontend/content_views.h"
 #include "frontend/conversion_options.h"
+#include "frontend/conversion_output.h"
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
 #include "frontend/named_input.h"
@@ -66,14 +67,7 @@ void show_record(ListRun& run, const char* path, const RecordReport& report) {
   }
   if (options.hex) view = ContentView::hex_dump;
   // A block cut short is listed with its zeros, and said so.
-  const auto size = static_cast<unsigned>(run.record.SIZE);
-  if (report.present < size) {
-    char reason[256];
-    std::snprintf(reason, sizeof reason, kListShortBlock, report.present, size,
-                  size - static_cast<unsigned>(report.present));
-    report_problem(input_name(path), reason);
-    run.outcome.warned();
-  }
+  warn_of_short_block(path, report, run.record, run.outcome, kListShortBlock);
   ContentTarget target = {stdout, options.json, input_name(path), report.number};
   target.name_code = report.format->name_code;
   show_content(run.record, view, target, run.outcome);
