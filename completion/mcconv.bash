@@ -56,7 +56,7 @@ _mcconv() {
   esac
   local options
   case $command in
-    info) options="--json --report --plot --from --machine --channel --help" ;;
+    info) options="--json --report --plot --force --from --machine --channel --help" ;;
     convert) options="--to --from --output --directory --force --load --exec --attr --name --record
                       --all-records --salvage --rate --machine --channel --fast --pulses --verbose --help" ;;
     join) options="--to --output --from --force --load --exec --attr --name --rate --machine --channel --fast --pulses

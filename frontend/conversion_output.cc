@@ -59,8 +59,12 @@ bool open_conversion_output(const char* path, const ConversionOptions& options, 
     open_standard_output(output);
     return true;
   }
+  return open_file_output(path, options.force, input, output);
+}
+
+bool open_file_output(const char* path, bool force, const FileIdentity* input, OutputFile& output) {
   hold_interrupts();
-  const ExistingOutput existing = options.force ? ExistingOutput::replace : ExistingOutput::refuse;
+  const ExistingOutput existing = force ? ExistingOutput::replace : ExistingOutput::refuse;
   switch (open_output(path, existing, input, output)) {
     case OutputOpen::opened: return true;
     case OutputOpen::exists:
@@ -71,7 +75,7 @@ bool open_conversion_output(const char* path, const ConversionOptions& options, 
       // that takes no new file refuses it, however writable the file is.
       const int error = errno;
       struct stat there;
-      if ((error == EACCES || error == EROFS || error == EPERM) && options.force && stat(path, &there) == 0) {
+      if ((error == EACCES || error == EROFS || error == EPERM) && force && stat(path, &there) == 0) {
         char reason[kReasonCapacity];
         std::snprintf(reason, sizeof reason, kFolderNotWritable, std::strerror(error));
         report_problem(path, reason);

@@ -24,6 +24,10 @@ constexpr std::size_t kReasonCapacity = kOutputPathCapacity + 128;
 bool open_conversion_output(const char* path, const ConversionOptions& options, const FileIdentity* input,
                             OutputFile& output);
 
+// Opens the file `path`: an existing one is replaced (atomically) only
+// with `force`. Returns false, reported, when it cannot be opened.
+bool open_file_output(const char* path, bool force, const FileIdentity* input, OutputFile& output);
+
 // Closes the output and puts it in place when everything went well (`good`);
 // otherwise removes what was made, reporting `write_error` (an errno) when it
 // is not 0. A held interrupt ends the run here, after the removal. Returns

@@ -1,7 +1,5 @@
 // mcconv info: each record's format, values, name and problems; nothing is
-// written to disk.
-#include <sys/stat.h>
-
+// written to disk but the picture of a recording that --plot asks for.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include "frontend/command_run.h"
 #include "frontend/commands.h"
 #include "frontend/conversion_options.h"
+#include "frontend/conversion_output.h"
 #include "frontend/image_reader.h"
 #include "frontend/messages.h"
 #include "frontend/named_input.h"
@@ -17,17 +16,19 @@
 #include "frontend/show_image.h"
 #include "frontend/signal_options.h"
 #include "frontend/tape_report.h"
+#include "platform/output_file.h"
 #include "platform/plain_new.h"
 
 namespace {
 
-const OptionId kInfoOptions[] = {OptionId::json,    OptionId::report,  OptionId::plot, OptionId::from,
-                                 OptionId::machine, OptionId::channel, OptionId::help};
+const OptionId kInfoOptions[] = {OptionId::json, OptionId::report,  OptionId::plot,    OptionId::force,
+                                 OptionId::from, OptionId::machine, OptionId::channel, OptionId::help};
 
 struct InfoOptions {
   bool json = false;
   bool report = false;
   const char* plot = nullptr;  // the SVG to draw the recording into
+  bool force = false;          // which may replace an existing file
   const FormatEntry* from = nullptr;
   SignalChoice signal;  // --machine: the family a recording is read as
 };
@@ -37,6 +38,7 @@ bool take(OptionId id, const char* value, void* context) {
   if (id == OptionId::json) options.json = true;
   if (id == OptionId::report) options.report = true;
   if (id == OptionId::plot) options.plot = value;
+  if (id == OptionId::force) options.force = true;
   if (id == OptionId::machine) return take_machine(value, options.signal);
   if (id == OptionId::channel) return take_channel(value, options.signal);
   if (id == OptionId::from) return take_record_format("info", value, kInfoNoBin, options.from);
@@ -52,30 +54,21 @@ struct InfoRun {
   ImageShow show;
 };
 
-// Writes the picture to `svg`: an existing file only where its name says
-// it is a picture, so that a slip of the keyboard replaces no program.
-void draw(const char* svg, const RecordingPicture& picture, const char* title, Outcome& outcome) {
-  const std::size_t length = std::strlen(svg);
-  struct stat existing;
-  if (stat(svg, &existing) == 0 && (length < 4 || std::strcmp(svg + length - 4, ".svg") != 0)) {
-    report_problem(svg, kPlotNotSvg);
+// Writes the picture to `svg`, as every output is written: an existing
+// file is replaced only with --force, and never left half written.
+void draw(const char* svg, bool force, const FileIdentity& input, const RecordingPicture& picture, const char* title,
+          Outcome& outcome) {
+  OutputFile output;
+  if (!open_file_output(svg, force, &input, output)) {
+    abandon_output(output);
     outcome.failed();
     return;
   }
-  std::FILE* out = std::fopen(svg, "wb");
-  char reason[256];
-  if (out == nullptr) {
-    std::snprintf(reason, sizeof reason, kCannotCreate, std::strerror(errno));
-    report_problem(svg, reason);
-    outcome.failed();
-    return;
-  }
-  const bool written = write_picture(picture, title, out);
-  if (std::fclose(out) != 0 || !written) {
-    std::snprintf(reason, sizeof reason, kCannotWrite, std::strerror(errno));
-    report_problem(svg, reason);
-    outcome.failed();
-  }
+  std::FILE* out = output_stream(output);
+  int error = out == nullptr ? errno : 0;
+  bool written = out != nullptr && write_picture(picture, title, out);
+  if (out != nullptr && (std::fclose(out) != 0 || !written)) error = errno, written = false;
+  if (!finish_conversion_output(output, written, error, svg)) outcome.failed();
 }
 
 // The picture, and the report, need the recording's level traced as it is
@@ -119,7 +112,7 @@ void show_file(InfoRun& run, const char* path) {
     report_problem(input_name(path), kPlotNotRecording);
     run.outcome.failed();
   } else if (options.plot != nullptr) {
-    draw(options.plot, *picture, input_name(path), run.outcome);
+    draw(options.plot, options.force, identity, *picture, input_name(path), run.outcome);
   }
   if (traced) plain_delete(picture);
 }
@@ -135,6 +128,7 @@ int show_all(InfoRun& run, int argc, char* argv[]) {
   take_standard_input_when_no_file(files, count);
   if (count == 0) return usage_error(kNoFiles);
   if (options.plot != nullptr && count > 1) return usage_error(kPlotForOne);
+  if (options.force && options.plot == nullptr) return usage_error(kForceForPlot);
   for (int i = 0; i < count; ++i) show_file(run, files[i]);
   return run.outcome.status;
 }

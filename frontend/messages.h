@@ -71,13 +71,13 @@ constexpr char kCannotWrite[] = "cannot write: %s";
 constexpr char kCannotMakeFolder[] = "cannot make the folder: %s";
 constexpr char kNoSuchRecord[] = "no record %d (the image holds %d)";
 constexpr char kPlotForOne[] = "mcconv: --plot draws one recording: give one FILE\n";
+constexpr char kForceForPlot[] = "mcconv: --force replaces the picture --plot draws: give --plot SVG\n";
 constexpr char kNoSuchChannel[] = "the recording has %s";  // kWavProblems' words
 constexpr char kBadChannel[] = "mcconv: --channel %s: give a channel of the recording, 1 to 8\n";
 constexpr char kPulsesNotRead[] =
     "mcconv: warning: --pulses %u,%u,%u,%u: %s will not read these pulses: it looks at the level %.1f to %.1f us "
     "after each rising edge, where a long pulse must still be high, and a short one low and not yet over\n";
 constexpr char kPlotNotRecording[] = "not a recording: --plot draws the sound of a WAV file; nothing drawn";
-constexpr char kPlotNotSvg[] = "not replaced: --plot replaces only a file whose name ends in .svg";
 constexpr char kSalvaged[] = "warning: %s; its best bytes are in %s, doubtful: %s";
 constexpr char kBlockWritten[] = "warning: %s; its bytes are in %s";
 constexpr char kSalvageHint[] = "; --salvage writes what could be read";
@@ -240,9 +240,11 @@ constexpr char kListUsage[] =
     "'mcconv convert --from basic --machine mz700 FILE.bas --to mzt'.\n";
 
 constexpr char kInfoUsage[] =
-    "Usage: mcconv info [--json] [--report] [--plot SVG] [--from FORMAT] [--machine NAME] [--channel N] FILE...\n"
+    "Usage: mcconv info [--json] [--report] [--plot SVG] [--force] [--from FORMAT] [--machine NAME] [--channel N] "
+    "FILE...\n"
     "Show the format, header values (ATTR, DTADR, EXADR, SIZE), name and\n"
-    "problems of each record of each FILE. Nothing is written to disk.\n"
+    "problems of each record of each FILE. Nothing is written to disk but the\n"
+    "picture --plot draws.\n"
     "\n"
     "      --json         one JSON object per record, one per line\n"
     "      --report       for each program of a recording: where it starts and\n"
@@ -251,6 +253,7 @@ constexpr char kInfoUsage[] =
     "      --plot SVG     draw the recording into SVG: its level over time with\n"
     "                     every program and data block marked (read, rebuilt,\n"
     "                     damaged), the pulse widths, and each damaged place\n"
+    "  -f, --force        replace an existing SVG, atomically\n"
     "      --from FORMAT  read as obj, p6, mzt, hex or wav instead of recognising it\n"
     "      --machine NAME a recording's signal is of this machine's family (mz80k,\n"
     "                     mz80a, mz700, mz800, mz1500; mz80b, mz2000, mz2200),\n"

@@ -14,6 +14,7 @@
 #define PLATFORM_OUTPUT_FILE_H_
 
 #include <cstddef>
+#include <cstdio>
 
 #include "platform/input_file.h"
 
@@ -59,6 +60,12 @@ bool make_folders(const char* path);
 // resuming after short writes. Returns false when a write failed.
 bool write_output(OutputFile& file, const unsigned char* header, std::size_t header_length, const unsigned char* data,
                   std::size_t size);
+
+// A stdio stream onto the open output, for a writer that prints (the
+// picture of a recording): over a copy of the file's descriptor, so that
+// fclose of it leaves the output open for close_output and the commit.
+// Null, with errno set, when one cannot be made.
+std::FILE* output_stream(OutputFile& file);
 
 // Closes the file. Returns false (errno set) when the close, and with it a
 // delayed write, failed. The output is complete but not yet committed.

@@ -174,6 +174,18 @@ bool write_output(OutputFile& file, const unsigned char* header, std::size_t hea
   return true;
 }
 
+std::FILE* output_stream(OutputFile& file) {
+  const int copy = dup(file.descriptor);
+  if (copy < 0) return nullptr;
+  std::FILE* stream = fdopen(copy, "wb");
+  if (stream == nullptr) {
+    const int error = errno;
+    close(copy);
+    errno = error;
+  }
+  return stream;
+}
+
 bool close_output(OutputFile& file) {
   if (file.standard_output) {  // standard output stays open
     file.descriptor = -1;

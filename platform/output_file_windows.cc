@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/output_file.h"
@@ -170,6 +172,24 @@ bool write_output(OutputFile& file, const unsigned char* header, std::size_t hea
     }
   }
   return true;
+}
+
+std::FILE* output_stream(OutputFile& file) {
+  HANDLE copy = nullptr;
+  const HANDLE process = GetCurrentProcess();
+  if (DuplicateHandle(process, static_cast<HANDLE>(file.handle), process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS) ==
+      0) {
+    set_errno_from_last_error();
+    return nullptr;
+  }
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(copy), _O_BINARY);
+  if (descriptor < 0) {
+    CloseHandle(copy);
+    return nullptr;
+  }
+  std::FILE* stream = _fdopen(descriptor, "wb");
+  if (stream == nullptr) _close(descriptor);
+  return stream;
 }
 
 bool close_output(OutputFile& file) {

@@ -279,11 +279,35 @@ TEST_F(CassetteDamage, TheReportAndThePictureSayWhatHappened) {
   EXPECT_GT(read("long.svg").size(), 1000u);
   EXPECT_LT(read("long.svg").size(), 300000u);
 
-  // A file that is no picture is not replaced.
-  const CommandResult kept = mcconv({"info", "--plot", "p.mzt", "case.wav"});
-  EXPECT_EQ(1, kept.status);
-  EXPECT_NE(std::string::npos,
-            kept.err.find("mcconv: p.mzt: not replaced: --plot replaces only a file whose name ends in .svg"));
+  // An existing file is replaced only with --force, a picture as any other,
+  // and then whole.
+  for (const char* existing : {"p.mzt", "case.svg"}) {
+    SCOPED_TRACE(existing);
+    const Bytes before = read(existing);
+    const CommandResult kept = mcconv({"info", "--plot", existing, "case.wav"});
+    EXPECT_EQ(1, kept.status);
+    EXPECT_NE(std::string::npos,
+              kept.err.find(std::string("mcconv: ") + existing + ": already exists; --force replaces it"))
+        << kept.err;
+    EXPECT_TRUE(same_bytes(before, read(existing)));
+  }
+  for (const char* force : {"--force", "-f"}) {
+    write("old.svg", "old");
+    EXPECT_EQ(1, mcconv({"info", force, "--plot", "old.svg", "case.wav"}).status);  // the program is damaged
+    EXPECT_EQ(svg, read("old.svg")) << force;
+  }
+  const CommandResult alone = mcconv({"info", "--force", "p.mzt"});
+  EXPECT_EQ(1, alone.status);
+  EXPECT_EQ(
+      "mcconv: --force replaces the picture --plot draws: give --plot SVG\n"
+      "Try 'mcconv info --help' for more information.\n",
+      alone.err);
+  // Where the picture cannot be written, what was there stays.
+  write("old.svg", "old");
+  const CommandResult full = mcconv({"info", "--force", "--plot", "old.svg", "case.wav"}, with_file_size_limit(1024));
+  EXPECT_EQ(1, full.status);
+  EXPECT_NE(std::string::npos, full.err.find("mcconv: old.svg: cannot write")) << full.err;
+  EXPECT_EQ("old", read("old.svg"));
   EXPECT_TRUE(same_bytes(small_program(), read("p.mzt")));
 
   // A file that is no recording has no sound to draw: refused, nothing made.
