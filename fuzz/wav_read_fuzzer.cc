@@ -9,7 +9,10 @@
 //   picture of what was read are written whatever it was.
 // The first input byte picks how the rest is used: as a WAV file as it is,
 // or as damage done to the recording of a small program (which must then be
-// read back exactly or refused, never read wrong).
+// read back exactly or refused, never read wrong where a reader could know:
+// two bits flipped opposite ways in a copy leave its count of ones right,
+// and only the other copy can tell; a block given as sure while its copies,
+// each read alone, differ is wrong).
 #include <cstring>
 
 #include "formats/format_table.h"
@@ -20,7 +23,11 @@
 
 namespace {
 
+constexpr unsigned kRate = 8000;  // of the clean recording
+constexpr std::size_t kWavHeader = 44;
+
 ImageRecord g_record;
+ImageRecord g_alone;  // a copy's program, read with the other copy silenced
 Bytes g_recording;
 RecordingPicture g_picture;
 
@@ -40,13 +47,109 @@ const Bytes& clean_recording(unsigned char header[128], unsigned char data[40]) 
   for (int i = 0; i < 40; ++i) data[i] = static_cast<unsigned char>(i * 37 + 11);
   static SignalWriter writer;
   const TapeProgram program = {header, data, 40};
-  require(write_recording(writer, kStandardSignal, &program, 1, 8000, append, &g_recording) == Recorded::whole,
+  require(write_recording(writer, kStandardSignal, &program, 1, kRate, append, &g_recording) == Recorded::whole,
           "the recording was not written");
   return g_recording;
 }
 
-// Reads every program of `bytes` as a recording; returns how many were read
-// whole, and checks each.
+// Where each copy of the header block (0) and the data block (1) lies in the
+// clean recording, in bytes of it: the writer's layout, timed as it times
+// it (each edge at the sample nearest its time).
+struct CopySpans {
+  std::size_t from[2][2], to[2][2];
+};
+
+std::uint64_t block_us(const unsigned char* bytes, std::size_t length) {
+  const PulseWidths& p = kStandardSignal.pulses;
+  const std::uint16_t sum = tape_checksum(bytes, length);
+  const unsigned char checksum[2] = {static_cast<unsigned char>(sum >> 8), static_cast<unsigned char>(sum & 0xFF)};
+  std::uint64_t us = 0;
+  for (std::size_t i = 0; i < length + 2; ++i) {
+    const unsigned value = i < length ? bytes[i] : checksum[i - length];
+    us += long_pulse_us(p);
+    for (int bit = 7; bit >= 0; --bit) us += (value >> bit & 1) != 0 ? long_pulse_us(p) : short_pulse_us(p);
+  }
+  return us;
+}
+
+std::size_t byte_at_us(std::uint64_t us) {
+  return kWavHeader + static_cast<std::size_t>((us * kRate + 500000) / 1000000);
+}
+
+CopySpans copy_spans(const unsigned char* header, const unsigned char* data, std::size_t size) {
+  const TapeSignal& s = kStandardSignal;
+  const std::uint64_t long_us = long_pulse_us(s.pulses), short_us = short_pulse_us(s.pulses);
+  CopySpans spans;
+  std::uint64_t us = 0;
+  for (int block = 0; block < 2; ++block) {
+    const BlockLeadIn& lead = block == 0 ? s.header : s.data;
+    const std::uint64_t length_us = block == 0 ? block_us(header, kTapeHeaderSize) : block_us(data, size);
+    us += lead.gap_shorts * short_us + lead.mark_longs * long_us + lead.mark_shorts * short_us;
+    for (int copy = 0; copy < 2; ++copy) {
+      // The long before the first copy, or the separator before the second,
+      // goes with the copy; the long after it too.
+      us += copy == 0 ? long_us : s.copy_separator_shorts * short_us;
+      spans.from[block][copy] = byte_at_us(copy == 0 ? us - long_us : us);
+      us += length_us + long_us;
+      spans.to[block][copy] = byte_at_us(us);
+    }
+    us += s.header_pause_us;
+  }
+  return spans;
+}
+
+// The first program of `recording`, its block (0: header, 1: data) as the
+// reader gives it for sure; empty where it gives none.
+Bytes sure_block(const Bytes& recording, int block) {
+  ByteSource source;
+  source_from_memory(source, recording.data(), recording.size());
+  ReaderState state;
+  const ReadResult result = wav_read_next(source, g_alone, state);
+  Bytes bytes;
+  if (block == 0 && result.own_header != nullptr) bytes.assign(reinterpret_cast<const char*>(result.own_header), 128);
+  if (block == 1 && result.status == ReadStatus::accepted) {
+    bytes.assign(reinterpret_cast<const char*>(g_alone.data), static_cast<std::size_t>(g_alone.SIZE & 0xFFFF));
+  }
+  end_reading(state);
+  return bytes;
+}
+
+// A block given as sure that is not the one written (`taken`): a fault
+// where each of its copies, read alone, reads, and one differs from the
+// other or from what was taken. Where only one copy reads, what it holds is
+// all any reader can know. The first copy alone: the second silenced. The
+// second alone: its sound in the first's place (a block whose first copy
+// is lost starts on a separator, which is another test), itself silenced.
+bool taken_wrong_knowingly(const Bytes& recording, const CopySpans& spans, int block, const Bytes& taken) {
+  const std::size_t first = spans.from[block][0] + byte_at_us(long_pulse_us(kStandardSignal.pulses)) - kWavHeader;
+  const std::size_t second = spans.from[block][1], end = spans.to[block][1];
+  if (end > recording.size() || first + (end - second) > second) return false;
+  Bytes alone[2] = {recording, recording};
+  std::memcpy(&alone[1][first], &recording[second], end - second);
+  for (Bytes& one : alone) std::memset(&one[second], 0x80, end - second);
+  for (Bytes& one : alone) {
+    one = sure_block(one, block);
+    if (one.empty()) return false;
+  }
+  return alone[0] != alone[1] || alone[0] != taken;
+}
+
+// The program read from the damaged recording `bytes` of header and data:
+// each block as written, or wrong where no reader could know.
+void check_taken(const Bytes& bytes, const unsigned char* own_header, const unsigned char* header,
+                 const unsigned char* data) {
+  const bool header_right = std::memcmp(own_header, header, 128) == 0;
+  const bool data_right = g_record.SIZE == 40 && std::memcmp(g_record.data, data, 40) == 0;
+  if (header_right && data_right) return;
+  const Bytes taken_header(reinterpret_cast<const char*>(own_header), 128);
+  const Bytes taken_data(reinterpret_cast<const char*>(g_record.data),
+                         static_cast<std::size_t>(g_record.SIZE & 0xFFFF));
+  const CopySpans spans = copy_spans(header, data, 40);
+  require(header_right || !taken_wrong_knowingly(bytes, spans, 0, taken_header), "a damaged header block was taken");
+  require(data_right || !header_right || !taken_wrong_knowingly(bytes, spans, 1, taken_data),
+          "a damaged data block was taken");
+}
+
 int read_all(const Bytes& bytes, const unsigned char* header, const unsigned char* data) {
   ByteSource source;
   source_from_memory(source, bytes.data(), bytes.size());
@@ -73,10 +176,7 @@ int read_all(const Bytes& bytes, const unsigned char* header, const unsigned cha
       require(result.own_header != nullptr, "a program without its header block");
       require(result.length == static_cast<std::size_t>(g_record.SIZE & 0xFFFF) || g_record.SIZE == 0,
               "a program read in part");
-      if (header != nullptr) {
-        require(std::memcmp(result.own_header, header, 128) == 0, "a damaged header block was taken");
-        require(g_record.SIZE == 40 && std::memcmp(g_record.data, data, 40) == 0, "a damaged data block was taken");
-      }
+      if (header != nullptr) check_taken(bytes, result.own_header, header, data);
     } else if (tape.salvaged) {
       require(result.status == ReadStatus::data_damaged || tape.block_only, "salvaged, yet not damaged");
       require(g_record.SIZE > 0 && result.length == static_cast<std::size_t>(g_record.SIZE), "salvaged in part");
