@@ -74,6 +74,9 @@ struct TapeNotes {
   BlockRead header = BlockRead::first_copy, data = BlockRead::first_copy;
   const TapeSignal* signal = nullptr;  // the signal it was in, when its tape mark was read
   double speed = 0;                    // against the signal's nominal: 1.02 is 2 % fast
+  // Where the signal was none of the family's: the widths measured (a long's
+  // high and low, a short's), the signal's layout its row's; all 0 otherwise.
+  PulseWidths custom = {0, 0, 0, 0};
   unsigned channel = 0, channels = 0;  // the channel read (from 1) of the recording's
   // only_end, headerless_block: the record holds the block's bytes alone
   // (no header: its values are 0), sure where its checksum is right.

@@ -136,7 +136,10 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
   result.tape.header = program->header_copy;
   result.tape.data = program->data_copy;
   if (program->short_pulse_us > 0) {
-    result.tape.signal = &signal_read(program->short_pulse_us, program->header_once, state.family, result.tape.speed);
+    bool custom = false;
+    result.tape.signal = &signal_read(program->short_pulse_us, program->header_once, state.family, program->widths,
+                                      custom, result.tape.speed);
+    if (custom) result.tape.custom = program->widths;
   }
   result.goes_on = program->problem == TapeProblem::header_damaged || program->problem == TapeProblem::data_damaged ||
                    program->problem == TapeProblem::no_data_block || program->problem == TapeProblem::only_end ||

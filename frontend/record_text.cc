@@ -20,6 +20,16 @@ const char* block_read_text(BlockRead read) {
   return kFirstCopy;
 }
 
+void signal_text(const TapeNotes& tape, char* out, std::size_t capacity, bool& speed_told) {
+  const PulseWidths& w = tape.custom;
+  speed_told = short_pulse_us(w) == 0;
+  if (speed_told) {
+    std::snprintf(out, capacity, "%s", tape.signal->name);
+  } else {
+    std::snprintf(out, capacity, kCustomSignal, w.long_high_us, w.long_low_us, w.short_high_us, w.short_low_us);
+  }
+}
+
 bool carries_name(const RecordReport& report) { return report.format->name_width > 0; }
 
 void write_values_text(std::FILE* out, const ImageRecord& record, const RecordReport& report) {
@@ -119,7 +129,10 @@ void open_record_json(std::FILE* out, const char* file, const ImageRecord& recor
     std::fprintf(out, ",\"at\":%.2f,\"header\":\"%s\",\"data\":\"%s\"", static_cast<double>(report.tape.at_us) / 1e6,
                  block_read_text(report.tape.header), block_read_text(report.tape.data));
     if (report.tape.signal != nullptr) {
-      std::fprintf(out, ",\"signal\":\"%s\",\"speed\":%.2f", report.tape.signal->name, report.tape.speed);
+      char name[64];
+      bool speed_told = false;
+      signal_text(report.tape, name, sizeof name, speed_told);
+      std::fprintf(out, ",\"signal\":\"%s\",\"speed\":%.2f", name, report.tape.speed);
     }
     if (report.tape.channels > 1) {
       std::fprintf(out, ",\"channel\":%u,\"channels\":%u", report.tape.channel, report.tape.channels);

@@ -36,6 +36,11 @@ void open_record_json(std::FILE* out, const char* file, const ImageRecord& recor
 // How a recording's block was read: "first copy", "second copy", "rebuilt".
 const char* block_read_text(BlockRead read);
 
+// The signal a recording's program was read in, as info names it:
+// "mz80b", or "custom 400/400/150/150 us" with the widths measured. Where
+// the signal was a row of the family's, its speed is worth saying.
+void signal_text(const TapeNotes& tape, char* out, std::size_t capacity, bool& speed_told);
+
 // A salvaged block's doubtful bytes, as offsets in the data block, each
 // range first and last included: "0010-001F, 0040" in text, and
 // "[[16,31],[64,64]]" in JSON.

@@ -39,8 +39,13 @@ void find_problems(const RecordReport& report, const ImageRecord& record, Proble
                                    block_read_text(report.tape.header), block_read_text(report.tape.data));
     std::size_t length = used > 0 ? static_cast<std::size_t>(used) : 0;
     if (report.tape.signal != nullptr && length < sizeof problems.lines[0]) {
-      const int more = std::snprintf(line + length, sizeof problems.lines[0] - length, kInfoSignal,
-                                     report.tape.signal->name, report.tape.speed);
+      char name[64];
+      bool speed_told = false;
+      signal_text(report.tape, name, sizeof name, speed_told);
+      const int more = speed_told ? std::snprintf(line + length, sizeof problems.lines[0] - length, kInfoSignal, name,
+                                                  report.tape.speed)
+                                  : std::snprintf(line + length, sizeof problems.lines[0] - length, kInfoCustomSignal,
+                                                  name);
       if (more > 0) length += static_cast<std::size_t>(more);
     }
     // Of a recording of several channels, the one the signal was found in.

@@ -33,6 +33,7 @@ struct DecodedProgram {
   bool inverted;  // its header's tape mark came low half first
   BlockRead header_copy, data_copy;
   double short_pulse_us;  // a short pulse's length in its long gap, as calibrated there
+  PulseWidths widths;     // the halves' widths measured in its header's lead-in; all 0 where not
   bool header_once;       // the header block came without a copy
   bool block_once;        // the last block read (the one refused, where one was) came without a copy
   bool copies_differ;     // and its two copies read whole with the right checksum, and differ

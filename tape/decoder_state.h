@@ -101,10 +101,41 @@ struct Edges {
   EdgeFinder finder;
 };
 
+// A half pulse's widths as measured in a lead-in, in samples: a long's
+// high and low halves, a short's.
+struct LeadInWidths {
+  double long_high = 0, long_low = 0, short_high = 0, short_low = 0;
+  bool known = false;
+};
+
+// The widths of a signal the reader does not assume are learnt from a lead-in:
+// after a gap, the tape mark's longs, then its shorts. The first halves of
+// the longs are held back until they show what a long is, then sorted by it.
+enum class Learning : unsigned char { idle, longs, shorts };
+constexpr std::size_t kLearntHalves = 33;  // a long's first half, then 16 longs
+
+struct LeadInLearner {
+  Learning phase = Learning::idle;
+  std::size_t held = 0;
+  double halves[kLearntHalves] = {}, starts[kLearntHalves] = {};
+  bool high[kLearntHalves] = {};
+  double last = 0;            // the half before, in the shorts
+  unsigned short_halves = 0;  // of the shorts, measured
+  double sums[2] = {0, 0};    // of their low and high halves
+};
+
 // Times here are in samples: a short pulse's length is calibrated from
 // the recording, and every threshold is a multiple of it.
 struct HalfSorter {
   double short_pulse = 0;
+  // A long pulse in short ones: 1.9 in the standard signal (2 in the B
+  // series', well within the margins around it), until a lead-in says
+  // otherwise.
+  double long_in_shorts =
+      static_cast<double>(long_pulse_us(kStandardSignal.pulses)) / short_pulse_us(kStandardSignal.pulses);
+  LeadInLearner learner;
+  LeadInWidths lead_in;  // the last lead-in's, once one was measured
+  bool one_by_one = false;  // the block's halves go one by one: a lead-in is being learnt
   bool pending = false;  // the first half of a pulse is at hand
   Pulse pending_class = kShort;
   double pending_length = 0, pending_start = 0;
@@ -173,6 +204,7 @@ struct Programs {
   bool found_any = false;
   double mark_short_pulse = 0;  // the calibration at the last long tape mark, in samples
   double header_short_pulse = 0;
+  LeadInWidths mark_widths, header_widths;  // measured in the last long lead-in, and the header's
   bool header_once = false;
   bool tried_whole = false;           // the block being read was tried as soon as its copy was whole
   std::uint64_t run_before_copy = 0;  // the shorts taken for a separator, and where they began

@@ -92,7 +92,9 @@ TEST(Decoder, EveryRowIsReadBackAndNamed) {
       ASSERT_TRUE(read_whole(read, programs));
       for (const ReadProgram& r : read) {
         double speed = 0;
-        const TapeSignal& named = signal_read(r.short_pulse_us, r.header_once, nullptr, speed);
+        bool custom = true;
+        const TapeSignal& named = signal_read(r.short_pulse_us, r.header_once, nullptr, r.widths, custom, speed);
+        EXPECT_FALSE(custom);
         EXPECT_STREQ(c.named, named.name);
         EXPECT_NEAR(static_cast<double>(short_pulse_us(named.pulses)) / short_pulse_us(c.signal.pulses), speed, 0.01);
       }
@@ -121,7 +123,10 @@ TEST(Decoder, TheBSeriesSignalIsReadAsOtherWritersLayItOut) {
     const std::vector<ReadProgram> read = decode(samples_of(recording_of(programs, *signal, 44100)), 44100);
     ASSERT_TRUE(read_whole(read, programs));
     double speed = 0;
-    EXPECT_STREQ("mz80b", signal_read(read[0].short_pulse_us, read[0].header_once, nullptr, speed).name);
+    bool custom = true;
+    EXPECT_STREQ("mz80b",
+                 signal_read(read[0].short_pulse_us, read[0].header_once, nullptr, read[0].widths, custom, speed).name);
+    EXPECT_FALSE(custom);
   }
 }
 
@@ -129,11 +134,13 @@ TEST(Decoder, TheBSeriesSignalIsReadAsOtherWritersLayItOut) {
 // own: named after the family the caller gives, the speed counted from it.
 TEST(Decoder, TheFamilyGivenNamesTheSignal) {
   double speed = 0;
-  EXPECT_STREQ("mz80b", signal_read(504 / 1.4, false, nullptr, speed).name);
-  EXPECT_STREQ("standard", signal_read(504 / 1.4, false, &kStandardSignal, speed).name);
+  bool custom = false;
+  const PulseWidths none = {0, 0, 0, 0};
+  EXPECT_STREQ("mz80b", signal_read(504 / 1.4, false, nullptr, none, custom, speed).name);
+  EXPECT_STREQ("standard", signal_read(504 / 1.4, false, &kStandardSignal, none, custom, speed).name);
   EXPECT_NEAR(1.4, speed, 1e-9);
-  EXPECT_STREQ("fast", signal_read(504 / 1.4, true, &kStandardSignal, speed).name);
-  EXPECT_STREQ("standard", signal_read(504 * 1.02, false, nullptr, speed).name) << "an MZ-800's tape";
+  EXPECT_STREQ("fast", signal_read(504 / 1.4, true, &kStandardSignal, none, custom, speed).name);
+  EXPECT_STREQ("standard", signal_read(504 * 1.02, false, nullptr, none, custom, speed).name) << "an MZ-800's tape";
   EXPECT_NEAR(1 / 1.02, speed, 1e-9);
 }
 

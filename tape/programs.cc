@@ -17,6 +17,13 @@ constexpr unsigned kGapFound = 100;
 // A header's tape mark has 40 longs, a data block's 20, in every signal.
 constexpr std::size_t kLongMarkMin = 30;
 
+// Widths measured in samples, in whole microseconds; all 0 where none were.
+PulseWidths measured_us(const LeadInWidths& w, double us_per_sample) {
+  if (!w.known) return {0, 0, 0, 0};
+  const auto us = [us_per_sample](double samples) { return static_cast<unsigned>(samples * us_per_sample + 0.5); };
+  return {us(w.long_high), us(w.long_low), us(w.short_high), us(w.short_low)};
+}
+
 DecodedProgram* new_program(TapeDecoder& d, TapeProblem problem, double at_us) {
   Programs& p = d.programs;
   if (p.queued - p.taken >= kProgramQueue) return nullptr;  // cannot happen: feeding stops when one is ready
@@ -33,6 +40,7 @@ DecodedProgram* new_program(TapeDecoder& d, TapeProblem problem, double at_us) {
   program.data_from_us = static_cast<std::uint64_t>(p.copy_from_us);
   program.data_to_us = static_cast<std::uint64_t>(p.copy_to_us > p.copy_from_us ? p.copy_to_us : now_us);
   program.short_pulse_us = d.programs.header_short_pulse * d.edges.finder.us_per_sample;
+  program.widths = measured_us(p.header_widths, d.edges.finder.us_per_sample);
   program.header_once = d.programs.header_once;
   program.block_once = d.blocks.lengths[1] == 0;
   program.copies_differ = d.blocks.differ;
@@ -105,6 +113,7 @@ void finish_block(TapeDecoder& d, bool at_end = false) {
   p.gap_shorts = 0;
   if (p.long_mark) {
     p.header_short_pulse = p.mark_short_pulse;
+    p.header_widths = p.mark_widths;
     p.header_once = copy_length == 0;
     BlockRead used;
     if (read_block(d, b.copies[0], d.blocks.lengths[0], copy, copy_length, kTapeHeaderSize, used)) {
@@ -212,8 +221,9 @@ void skip_second_copy(TapeDecoder& d) {
   const std::size_t pulses = d.programs.expected_pulses;
   d.hints.skip_edges = pulses > kSkipFrom ? 2 * (pulses - kSkipMargin) : 0;
   d.edges.finder.skip_quiet_words = 0;
-  // A long half is at least 0.725 short pulses from edge to edge.
-  d.hints.skip_long_spacing = static_cast<int>(std::ceil(0.725 * d.halves.short_pulse));
+  // A long half is at least halfway between a short's and a long's.
+  d.hints.skip_long_spacing =
+      static_cast<int>(std::ceil((1 + d.halves.long_in_shorts) / 4 * d.halves.short_pulse));
 }
 
 // Inside a copy, a run of shorts no copy holds (more than 8) but far fewer
@@ -244,6 +254,7 @@ bool header_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, st
   p.have_header = true;
   p.program_start_us = p.gap_start_us;
   p.header_short_pulse = d.halves.short_pulse;
+  p.header_widths = LeadInWidths();  // no lead-in was seen
   p.header_once = false;
   p.gap_shorts = 0;
   p.expect = Expect::hunt;
@@ -257,6 +268,8 @@ void runs_to_programs(TapeDecoder& d, std::uint64_t count, double start_us) {
     case Expect::hunt:
     case Expect::gap: count_gap(d, count, start_us); return;
     case Expect::mark_end:
+      // The shorts after the mark have shown a short's halves.
+      if (p.long_mark) p.mark_widths = d.halves.lead_in;
       p.gap_shorts = 0;
       p.expect = count >= kGapMin ? Expect::hunt : Expect::first_copy;
       if (p.expect == Expect::hunt) count_gap(d, count, start_us);

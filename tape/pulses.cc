@@ -8,19 +8,14 @@
 
 namespace {
 
-// A long pulse in short ones: 1.9 in the standard signal, 2 in the B
-// series'. The reader assumes the standard's; the other is well within the
-// margins around it.
-constexpr double kLongInShorts =
-    static_cast<double>(long_pulse_us(kStandardSignal.pulses)) / short_pulse_us(kStandardSignal.pulses);
+// A run of shorts this long is a gap: a tape mark ends in at most 41, no
+// block holds more than 8.
+constexpr std::uint64_t kLeadInShorts = 64;
 
 // A pulse of `sum` samples, short or long, as a short pulse's length: a
 // table, not a branch on the kind (as random as the bits, a branch would
 // be guessed wrong half the time).
-inline double as_short(Pulse pulse, double sum) {
-  static constexpr double kAsShort[2] = {1.0, 1 / kLongInShorts};
-  return sum * kAsShort[kind(pulse) & 1];
-}
+inline double as_short(const double (&in_shorts)[2], Pulse pulse, double sum) { return sum * in_shorts[kind(pulse) & 1]; }
 
 // The speed one pulse moves it to: unit += (estimate - unit) / 64, written
 // so that each pulse waits one step less for the last one's.
@@ -33,7 +28,8 @@ inline void follow_speed(TapeDecoder& d, Pulse pulse, double sum) {
   HalfSorter& h = d.halves;
   if (d.chunker.length >= d.hints.follow_speed_until) return;
   const double unit = h.short_pulse;
-  const double estimate = as_short(pulse, sum);
+  const double in_shorts[2] = {1.0, 1 / h.long_in_shorts};
+  const double estimate = as_short(in_shorts, pulse, sum);
   // Pulses more than 20 % off are noise, not speed; but where a short
   // pulse is only 2 or 3 samples (the B series' signal at 8 kHz) one
   // sample is more than that, and leaving out the pulses a sample short
@@ -43,7 +39,11 @@ inline void follow_speed(TapeDecoder& d, Pulse pulse, double sum) {
 }
 
 // Halfway between a short pulse and a long, in short pulses.
-constexpr double kMiddle = (1.0 + kLongInShorts) / 2;
+double middle_of(const HalfSorter& h) { return (1.0 + h.long_in_shorts) / 2; }
+
+// Where a half is no pulse's but a silence's, and a whole too long for a
+// long pulse, in long pulses (1.6 and 2.6 shorts, where a long is 1.9).
+constexpr double kGoneHalf = 1.6 / 1.9, kTooLong = 2.6 / 1.9;
 
 // Pulses far from the assumed speed are no shorts or longs to it: where
 // many halves in a row, outside a copy, pair into wholes of one length,
@@ -89,15 +89,19 @@ void find_speed_of_run(TapeDecoder& d, double length, double start) {
   ++d.hints.events;
 }
 
+// After pulses of the speed assumed: no run of others goes on across
+// them, but a steady tone does.
+void end_runs(HalfSorter& h) { h.last_half = h.run_first = h.run_pair = 0, h.run_pairs = 0, h.run_done = true; }
+
 // A half pulse of `length` samples, from `start`.
-void on_half(TapeDecoder& d, double length, double start) {
+void sort_half(TapeDecoder& d, double length, double start) {
   HalfSorter& h = d.halves;
   find_speed_of_run(d, length, start);
-  const double unit = h.short_pulse;
-  if (length < 0.2 * unit || length >= 1.6 * unit) {
+  const double unit = h.short_pulse, long_pulse = h.long_in_shorts * unit;
+  if (length < 0.2 * unit || length >= kGoneHalf * long_pulse) {
     // A glitch, or no edge for a long while (silence, a dropout). A pulse
     // whose second half ran into silence is a whole pulse.
-    const bool gone = length >= 1.6 * unit;
+    const bool gone = length >= kGoneHalf * long_pulse;
     if (gone) {
       h.tone_since = start + length;
       h.run_done = false;
@@ -108,7 +112,8 @@ void on_half(TapeDecoder& d, double length, double start) {
     on_pulse(d, gone ? kGone : kBad, start);
     return;
   }
-  const Pulse half_class = length < 0.725 * unit ? kShort : kLong;
+  const double middle = middle_of(h) * unit;
+  const Pulse half_class = length < middle / 2 ? kShort : kLong;
   if (!h.pending) {
     h.pending = true;
     h.pending_length = length;
@@ -117,7 +122,6 @@ void on_half(TapeDecoder& d, double length, double start) {
     return;
   }
   const double sum = h.pending_length + length;
-  const double middle = kMiddle * unit;
   // Paired the wrong way, a short's half and a long's make a whole near
   // the middle. Two halves of one kind near it are one pulse a sample
   // longer or shorter than its kind, where a pulse is only a few samples.
@@ -133,13 +137,112 @@ void on_half(TapeDecoder& d, double length, double start) {
   // The widths of the pulses inside a copy alone: a pause's hiss makes
   // pulses of every width.
   if (d.trace != nullptr && d.chunker.length < d.hints.follow_speed_until) add_pulse_width(*d.trace, sum / unit);
-  if (sum < 0.5 * unit || sum >= 2.6 * unit) {
+  if (sum < 0.5 * unit || sum >= kTooLong * long_pulse) {
     on_pulse(d, kBad, h.pending_start);
     return;
   }
 
   follow_speed(d, pulse, sum);
   on_pulse(d, pulse, h.pending_start);
+}
+
+// ---- the widths of a lead-in ----
+//
+// After a gap (its shorts say how long a short is), a tape mark's longs:
+// halves that pair into wholes well longer than a short, each near the
+// first. Held back until 12 longs came, they say how long a long is, and
+// are then sorted by it; the shorts after them give a short's halves.
+// Anything else was no mark: the halves are sorted as they came.
+constexpr double kLongerThanShort = 1.3;  // a long, in shorts, at the least
+constexpr double kSameLength = 1.15;      // the mark's wholes, each against the first
+constexpr unsigned kShortHalves = 32;     // of the shorts after the mark, measured
+
+void sort_held(TapeDecoder& d) {
+  LeadInLearner& l = d.halves.learner;
+  for (std::size_t i = 0; i < l.held; ++i) sort_half(d, l.halves[i], l.starts[i]);
+  l.held = 0;
+}
+
+// The mark's longs held: each half but the first (which may be a short's)
+// is one of a long's.
+void learn_long(TapeDecoder& d) {
+  HalfSorter& h = d.halves;
+  LeadInLearner& l = h.learner;
+  double sums[2] = {0, 0};
+  unsigned counts[2] = {0, 0};
+  for (std::size_t i = 1; i < l.held; ++i) sums[l.high[i]] += l.halves[i], ++counts[l.high[i]];
+  if (counts[0] == 0 || counts[1] == 0) {
+    // Which half is high was not seen: each the mean.
+    sums[0] = sums[1] = (sums[0] + sums[1]) / 2;
+    counts[0] = counts[1] = counts[0] + counts[1];
+  }
+  h.lead_in.long_low = sums[0] / counts[0];
+  h.lead_in.long_high = sums[1] / counts[1];
+  h.lead_in.known = false;
+  h.long_in_shorts = (h.lead_in.long_low + h.lead_in.long_high) / h.short_pulse;
+  l.phase = Learning::shorts;
+  l.last = l.halves[l.held - 1];
+  l.short_halves = 0;
+  l.sums[0] = l.sums[1] = 0;
+}
+
+// A half of the shorts after the mark's longs: the first that pairs short
+// (maybe a long's and a short's) is passed over.
+void learn_short(TapeDecoder& d, double length, bool high) {
+  HalfSorter& h = d.halves;
+  LeadInLearner& l = h.learner;
+  const bool short_pair = l.last + length < kLongerThanShort * h.short_pulse;
+  l.last = length;
+  if (!short_pair) {
+    if (l.short_halves > 0) l.phase = Learning::idle;  // the shorts broke off: no widths
+    return;
+  }
+  if (l.short_halves++ == 0) return;
+  l.sums[high] += length;
+  if (l.short_halves < kShortHalves + 1) return;
+  h.lead_in.short_low = l.sums[0] / (kShortHalves / 2);
+  h.lead_in.short_high = l.sums[1] / (kShortHalves / 2);
+  h.lead_in.known = true;
+  l.phase = Learning::idle;
+}
+
+// Returns true where the half was held back.
+bool learn_lead_in(TapeDecoder& d, double length, double start) {
+  HalfSorter& h = d.halves;
+  LeadInLearner& l = h.learner;
+  const bool high = level_at(d.edges, start + length / 2) > 0;
+  if (l.phase == Learning::shorts) {
+    learn_short(d, length, high);
+    return false;
+  }
+  if (l.phase == Learning::idle) {
+    // In a gap, a half as long as a long's at the least.
+    if (d.chunker.shorts < kLeadInShorts || length < kLongerThanShort / 2 * h.short_pulse) return false;
+    l.phase = Learning::longs;
+    h.one_by_one = true;
+  }
+  l.halves[l.held] = length, l.starts[l.held] = start, l.high[l.held] = high;
+  ++l.held;
+  if (l.held >= 3) {
+    const double first = l.halves[1] + l.halves[2], pair = l.halves[l.held - 2] + l.halves[l.held - 1];
+    if (first < kLongerThanShort * h.short_pulse || pair > kSameLength * first || pair * kSameLength < first) {
+      l.phase = Learning::idle;
+      h.one_by_one = false;
+      sort_held(d);
+      return true;
+    }
+  }
+  if (l.held < kLearntHalves) return true;
+  learn_long(d);
+  sort_held(d);
+  // The mark's pulses are of the speed and widths learnt: no run of others
+  // goes on across them.
+  end_runs(h);
+  return true;
+}
+
+void on_half(TapeDecoder& d, double length, double start) {
+  if (!learn_lead_in(d, length, start)) sort_half(d, length, start);
 }
 
 }  // namespace
@@ -171,17 +274,20 @@ namespace {
 // decisions of on_half for these pulses are then the same.
 constexpr double kSpread = 0.03, kTaken = 0.02;
 
-// Halves of 0.25 to 1.3 short pulses make a whole of 0.5 to 2.6, which is
-// then never a glitch; and wholes from 0.8 to 1.2 short pulses (or their
-// long counterparts) are not near the middle, and are what the speed
-// follows.
-PulseLimits plain_limits(double unit) {
+// Halves of 0.25 short pulses to 0.68 long ones (1.3 shorts) make a whole
+// of 0.5 to 1.37 longs (2.6 shorts), which is then never a glitch; and
+// wholes from 0.8 to 1.2 short pulses (or their long counterparts) are not
+// near the middle, and are what the speed follows. In a gap no long is
+// plain: the first of a tape mark's is where its widths are learnt.
+PulseLimits plain_limits(const HalfSorter& h, double unit, bool in_gap) {
+  const double middle = middle_of(h), longs = h.long_in_shorts;
+  const double short_max = 0.85 * middle < 1.2 ? 0.85 * middle : 1.2;
   return {static_cast<float>(0.25 * unit * (1 + kSpread)),
-          static_cast<float>(1.3 * unit * (1 - kSpread)),
+          static_cast<float>(1.3 / 1.9 * longs * unit * (1 - kSpread)),
           static_cast<float>(0.8 * unit * (1 + kSpread)),
-          static_cast<float>(1.2 * unit * (1 - kSpread)),
-          static_cast<float>(1.12 * kMiddle * unit * (1 + kSpread)),
-          static_cast<float>(1.2 * kLongInShorts * unit * (1 - kSpread))};
+          static_cast<float>(short_max * unit * (1 - kSpread)),
+          in_gap ? 0.0F : static_cast<float>(1.12 * middle * unit * (1 + kSpread)),
+          in_gap ? 0.0F : static_cast<float>(1.2 * longs * unit * (1 - kSpread))};
 }
 
 // The edges of a block, with the plain pulses among them flagged (flag f:
@@ -203,6 +309,7 @@ std::size_t plain_pulses(TapeDecoder& d, const BlockEdges& e, std::size_t k, dou
   const float* const at = e.at;
   const float* const before = at - 1;  // before[k] is at[k - 1]
   double unit = h.short_pulse;
+  const double in_shorts[2] = {1.0, 1 / h.long_in_shorts};
   std::uint64_t events = d.hints.events;
   std::size_t track_until = d.hints.follow_speed_until;
   while (k + 1 < e.count) {
@@ -213,7 +320,7 @@ std::size_t plain_pulses(TapeDecoder& d, const BlockEdges& e, std::size_t k, dou
     const auto pulse = static_cast<Pulse>(is_long);
     // As follow_speed: the flag says the estimate is in range.
     if (d.chunker.length < track_until) {
-      h.short_pulse = unit = followed(unit, as_short(pulse, static_cast<double>(at[k + 1] - before[k])));
+      h.short_pulse = unit = followed(unit, as_short(in_shorts, pulse, static_cast<double>(at[k + 1] - before[k])));
     }
     if (d.trace != nullptr && d.chunker.length < track_until) {
       add_pulse_width(*d.trace, static_cast<double>(at[k + 1] - before[k]) / unit);
@@ -241,14 +348,14 @@ void halves_from_edges(TapeDecoder& d, float* at, std::size_t count, double firs
   const double unit = h.short_pulse;
   const BlockEdges edges{at, count, k, first, unit * (1 - kTaken), unit * (1 + kTaken)};
   const std::size_t pulses = count - k >= 2 ? count - k - 1 : 0;
-  d.kernels->pulse_flags(at - 1 + k, pulses, plain_limits(unit), h.plain_short, h.plain_long);
+  const bool in_gap = d.chunker.shorts >= kLeadInShorts;
+  d.kernels->pulse_flags(at - 1 + k, pulses, plain_limits(h, unit, in_gap), h.plain_short, h.plain_long);
+  h.one_by_one = h.learner.phase != Learning::idle;
   while (k < count) {
-    if (!h.pending) {
+    if (!h.pending && !h.one_by_one) {
       const std::size_t plain_from = k;
       k = plain_pulses(d, edges, k, last);
-      // Plain pulses are of the speed assumed: no run of others goes on
-      // across them, but a steady tone does.
-      if (k != plain_from) h.last_half = h.run_first = h.run_pair = 0, h.run_pairs = 0, h.run_done = true;
+      if (k != plain_from) end_runs(h);
       if (k == count) break;
     }
     const double now = first + static_cast<double>(at[k++]);

@@ -47,7 +47,7 @@ bool plausible_short_pulse(double us) {
     const double nominal = short_pulse_us(signal->pulses);
     if (us > nominal / signal->fastest && us < nominal / signal->slowest) return true;
   }
-  return false;
+  return us >= kShortestReadUs && us < kLongestReadUs;
 }
 
 const TapeMachine* find_machine(const char* name) {
@@ -73,7 +73,21 @@ bool custom_signal(const TapeSignal& base, const PulseWidths& pulses, TapeSignal
   return true;
 }
 
-const TapeSignal& signal_read(double measured_us, bool header_once, const TapeSignal* family, double& speed) {
+namespace {
+
+// True when widths measured are those of `signal` at `speed`.
+bool widths_fit(const TapeSignal& signal, const PulseWidths& widths, double speed, bool speed_given) {
+  if (short_pulse_us(widths) == 0) return true;  // none measured: the short pulse decides
+  const double measured = static_cast<double>(long_pulse_us(widths)) / short_pulse_us(widths);
+  const double nominal = static_cast<double>(long_pulse_us(signal.pulses)) / short_pulse_us(signal.pulses);
+  if (std::fabs(std::log(measured / nominal)) > std::log(1.12)) return false;
+  return speed_given || (speed >= signal.slowest && speed <= signal.fastest);
+}
+
+}  // namespace
+
+const TapeSignal& signal_read(double measured_us, bool header_once, const TapeSignal* family, const PulseWidths& widths,
+                              bool& custom, double& speed) {
   const TapeSignal* best = family;
   if (best == nullptr) {
     double nearest = 0;
@@ -82,8 +96,10 @@ const TapeSignal& signal_read(double measured_us, bool header_once, const TapeSi
       if (best == nullptr || distance < nearest) best = signal, nearest = distance;
     }
   }
-  if (best->copies && header_once) best = &kFastSignal;
   speed = measured_us > 0 ? short_pulse_us(best->pulses) / measured_us : 0;
+  custom = !widths_fit(*best, widths, speed, family != nullptr);
+  if (custom) best = &kStandardSignal, speed = 1;
+  if (best->copies && header_once) best = &kFastSignal;
   return *best;
 }
 

@@ -105,8 +105,14 @@ inline constexpr TapeSignal kFastSignal = {
 const TapeSignal* const* reading_signals(std::size_t& count);
 
 // True when a short pulse of `us` microseconds is one of a signal the
-// reader knows, at a speed it allows for that signal.
+// reader knows, at a speed it allows for that signal, or of custom widths
+// it reads (kShortestReadUs to kLongestReadUs).
 bool plausible_short_pulse(double us);
+
+// The short pulses of custom widths that reading takes: the decoder's
+// samples are 11 to 12 kHz, and a pulse needs two of them; a tone of
+// slower pulses before a gap (a 700 Hz one) is no gap.
+constexpr double kShortestReadUs = 180, kLongestReadUs = 1000;
 
 // The machines, by the names the command line takes, and the signal their
 // loaders take; `fast` is the fast layout of that family, or null.
@@ -146,8 +152,14 @@ bool custom_signal(const TapeSignal& base, const PulseWidths& pulses, TapeSignal
 // The signal a program was read in, from a short pulse's length in its long
 // gap (`measured_us`): of the family whose short pulse is nearest, or of `family` where
 // given; the fast layout where a standard header came without a copy.
-// `speed` is against that signal's nominal: 1.02 is 2 % fast.
-const TapeSignal& signal_read(double measured_us, bool header_once, const TapeSignal* family, double& speed);
+// `speed` is against that signal's nominal: 1.02 is 2 % fast. Where the
+// widths measured in its lead-in (`widths`, all 0 where none were) are no
+// signal's of the family at a speed read for it (a long pulse more than
+// 12 % off that signal's in shorts, or a short beyond its speeds), it was
+// written with other widths: `custom` is set, the row is the standard
+// layout's (or the fast one's) and `speed` is 1.
+const TapeSignal& signal_read(double measured_us, bool header_once, const TapeSignal* family, const PulseWidths& widths,
+                              bool& custom, double& speed);
 
 // A block's checksum: its 1 bits, modulo 65536.
 std::uint16_t tape_checksum(const unsigned char* bytes, std::size_t length);
