@@ -141,6 +141,12 @@ int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[
   }
   options.family = chosen_family(choice);
   if (choice.custom) options.pulses_unread = warn_of_unread_pulses(choice);
+  if (choice.custom && !read_back(choice.pulses)) {
+    const PulseWidths& p = choice.pulses;
+    std::fprintf(stderr, kPulsesNotReadBack, p.long_high_us, p.long_low_us, p.short_high_us, p.short_low_us,
+                 kShortestReadHalfUs, static_cast<unsigned>(kLongestReadUs), kLeastReadRatio);
+    options.pulses_unread = true;
+  }
   if (options.from != nullptr && options.from->needs_dialect) {
     options.dialect = choice.machine != nullptr ? find_basic_dialect(choice.machine->name) : nullptr;
     if (options.dialect == nullptr) return usage_error(kBasicNeedsMachine);

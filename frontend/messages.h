@@ -77,6 +77,9 @@ constexpr char kBadChannel[] = "mcconv: --channel %s: give a channel of the reco
 constexpr char kPulsesNotRead[] =
     "mcconv: warning: --pulses %u,%u,%u,%u: %s will not read these pulses: it looks at the level %.1f to %.1f us "
     "after each rising edge, where a long pulse must still be high, and a short one low and not yet over\n";
+constexpr char kPulsesNotReadBack[] =
+    "mcconv: warning: --pulses %u,%u,%u,%u: mcconv will not read these pulses back: it reads halves of %u us and "
+    "more, a short pulse of up to %u us and a long of %.1f shorts or more\n";
 constexpr char kPlotNotRecording[] = "not a recording: --plot draws the sound of a WAV file; nothing drawn";
 constexpr char kSalvaged[] = "warning: %s; its best bytes are in %s, doubtful: %s";
 constexpr char kBlockWritten[] = "warning: %s; its bytes are in %s";
@@ -145,8 +148,8 @@ constexpr char kInfoShortBlock[] = "short data block: %zu of %u bytes present";
 constexpr char kInfoTrailing[] = "%llu bytes after the data block";
 constexpr char kInfoFromTape[] = "at %s, header: %s, data: %s";  // a recording's program
 constexpr char kInfoSignal[] = ", signal: %s, speed %.2f";       // after it, once its tape mark was read
-constexpr char kInfoCustomSignal[] = ", signal: %s";              // of other widths, measured: no speed
-constexpr char kCustomSignal[] = "custom %u/%u/%u/%u us";          // a long's high and low, a short's
+constexpr char kInfoCustomSignal[] = ", signal: %s";             // of other widths, measured: no speed
+constexpr char kCustomSignal[] = "custom %u/%u/%u/%u us";        // a long's high and low, a short's
 constexpr char kInfoChannel[] = ", channel %u of %u";            // and of a recording of several channels
 constexpr char kFirstCopy[] = "first copy";
 constexpr char kSecondCopy[] = "second copy";

@@ -42,10 +42,10 @@ void find_problems(const RecordReport& report, const ImageRecord& record, Proble
       char name[64];
       bool speed_told = false;
       signal_text(report.tape, name, sizeof name, speed_told);
-      const int more = speed_told ? std::snprintf(line + length, sizeof problems.lines[0] - length, kInfoSignal, name,
-                                                  report.tape.speed)
-                                  : std::snprintf(line + length, sizeof problems.lines[0] - length, kInfoCustomSignal,
-                                                  name);
+      const int more =
+          speed_told
+              ? std::snprintf(line + length, sizeof problems.lines[0] - length, kInfoSignal, name, report.tape.speed)
+              : std::snprintf(line + length, sizeof problems.lines[0] - length, kInfoCustomSignal, name);
       if (more > 0) length += static_cast<std::size_t>(more);
     }
     // Of a recording of several channels, the one the signal was found in.

@@ -134,9 +134,9 @@ struct HalfSorter {
   double long_in_shorts =
       static_cast<double>(long_pulse_us(kStandardSignal.pulses)) / short_pulse_us(kStandardSignal.pulses);
   LeadInLearner learner;
-  LeadInWidths lead_in;  // the last lead-in's, once one was measured
+  LeadInWidths lead_in;     // the last lead-in's, once one was measured
   bool one_by_one = false;  // the block's halves go one by one: a lead-in is being learnt
-  bool pending = false;  // the first half of a pulse is at hand
+  bool pending = false;     // the first half of a pulse is at hand
   Pulse pending_class = kShort;
   double pending_length = 0, pending_start = 0;
   // Halves paired into wholes of about one length, in a row, for a speed

@@ -144,6 +144,40 @@ TEST(Decoder, TheFamilyGivenNamesTheSignal) {
   EXPECT_NEAR(1 / 1.02, speed, 1e-9);
 }
 
+// Widths measured in the lead-in that are a signal of the family at a
+// speed read for it are named after it; others are custom, whatever the
+// family given, at speed 1 (they are their own nominal).
+TEST(Decoder, WidthsOfNoSignalOfTheFamilyAreCustom) {
+  struct Case {
+    PulseWidths widths;
+    const TapeSignal* family;
+    const char* named;  // null: custom
+  };
+  const Case cases[] = {
+      {{464, 494, 240, 264}, nullptr, "standard"},
+      {{420, 460, 200, 230}, nullptr, "standard"},  // 2.05 shorts a long: within 12 % of 1.9
+      {{317, 340, 159, 181}, nullptr, "mz80b"},
+      {{340, 340, 170, 170}, &kStandardSignal, "standard"},
+      {{400, 400, 150, 150}, nullptr, nullptr},
+      {{400, 400, 150, 150}, &kStandardSignal, nullptr},
+      {{1000, 1000, 200, 200}, nullptr, nullptr},
+      {{400, 400, 250, 250}, nullptr, nullptr},
+      {{200, 200, 100, 100}, nullptr, nullptr},  // the B series' ratio, 1.7 times faster than it reads
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.widths.long_high_us * 1000 + c.widths.short_high_us);
+    double speed = 0;
+    bool custom = false;
+    const TapeSignal& named = signal_read(short_pulse_us(c.widths), false, c.family, c.widths, custom, speed);
+    EXPECT_EQ(c.named == nullptr, custom);
+    if (c.named != nullptr) {
+      EXPECT_STREQ(c.named, named.name);
+    } else {
+      EXPECT_EQ(1.0, speed);
+    }
+  }
+}
+
 // The pulses of the blocks are what the pulse widths count: hiss in the
 // pauses (before the first gap, between the header and the data) adds
 // none, however many pulses of every width it makes there.

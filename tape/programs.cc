@@ -222,8 +222,7 @@ void skip_second_copy(TapeDecoder& d) {
   d.hints.skip_edges = pulses > kSkipFrom ? 2 * (pulses - kSkipMargin) : 0;
   d.edges.finder.skip_quiet_words = 0;
   // A long half is at least halfway between a short's and a long's.
-  d.hints.skip_long_spacing =
-      static_cast<int>(std::ceil((1 + d.halves.long_in_shorts) / 4 * d.halves.short_pulse));
+  d.hints.skip_long_spacing = static_cast<int>(std::ceil((1 + d.halves.long_in_shorts) / 4 * d.halves.short_pulse));
 }
 
 // Inside a copy, a run of shorts no copy holds (more than 8) but far fewer

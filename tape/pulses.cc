@@ -15,7 +15,9 @@ constexpr std::uint64_t kLeadInShorts = 64;
 // A pulse of `sum` samples, short or long, as a short pulse's length: a
 // table, not a branch on the kind (as random as the bits, a branch would
 // be guessed wrong half the time).
-inline double as_short(const double (&in_shorts)[2], Pulse pulse, double sum) { return sum * in_shorts[kind(pulse) & 1]; }
+inline double as_short(const double (&in_shorts)[2], Pulse pulse, double sum) {
+  return sum * in_shorts[kind(pulse) & 1];
+}
 
 // The speed one pulse moves it to: unit += (estimate - unit) / 64, written
 // so that each pulse waits one step less for the last one's.

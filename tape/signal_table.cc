@@ -37,6 +37,13 @@ const ReadWindow* loader_not_reading(const char* machine, const PulseWidths& p) 
   return nullptr;
 }
 
+bool read_back(const PulseWidths& p) {
+  for (unsigned half : {p.long_high_us, p.long_low_us, p.short_high_us, p.short_low_us}) {
+    if (half < kShortestReadHalfUs) return false;
+  }
+  return short_pulse_us(p) <= kLongestReadUs && long_pulse_us(p) >= kLeastReadRatio * short_pulse_us(p);
+}
+
 const TapeSignal* const* reading_signals(std::size_t& count) {
   count = sizeof kReadingSignals / sizeof kReadingSignals[0];
   return kReadingSignals;

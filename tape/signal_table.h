@@ -110,9 +110,17 @@ const TapeSignal* const* reading_signals(std::size_t& count);
 bool plausible_short_pulse(double us);
 
 // The short pulses of custom widths that reading takes: the decoder's
-// samples are 11 to 12 kHz, and a pulse needs two of them; a tone of
-// slower pulses before a gap (a 700 Hz one) is no gap.
-constexpr double kShortestReadUs = 180, kLongestReadUs = 1000;
+// samples are 11 to 12 kHz, and a pulse needs two of them; a gap of
+// slower ones passes for a run of longs before its speed is found, and a
+// tone of slower pulses before a gap (a 700 Hz one) is no gap.
+constexpr double kShortestReadUs = 180, kLongestReadUs = 800;
+
+// The custom widths reading takes back, whatever the sample rate: halves
+// of kShortestReadHalfUs and more, a short pulse up to kLongestReadUs, a
+// long at least kLeastReadRatio shorts.
+constexpr unsigned kShortestReadHalfUs = 150;
+constexpr double kLeastReadRatio = 1.5;
+bool read_back(const PulseWidths& pulses);
 
 // The machines, by the names the command line takes, and the signal their
 // loaders take; `fast` is the fast layout of that family, or null.

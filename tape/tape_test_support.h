@@ -92,8 +92,8 @@ inline std::vector<ReadProgram> decode(const std::vector<std::int16_t>& samples,
   std::vector<ReadProgram> read;
   auto take = [&] {
     while (const DecodedProgram* p = ready_program(*decoder)) {
-      ReadProgram r{p->problem, p->at_us, p->header_copy, p->data_copy, p->short_pulse_us, p->header_once, {}, {},
-                    p->widths};
+      ReadProgram r{p->problem, p->at_us, p->header_copy, p->data_copy, p->short_pulse_us, p->header_once,
+                    {},         {},       p->widths};
       if (p->problem != TapeProblem::no_signal) r.header.assign(p->header, p->header + kTapeHeaderSize);
       if (p->problem == TapeProblem::none) r.data.assign(p->data, p->data + p->size);
       read.push_back(r);

@@ -625,6 +625,64 @@ TEST_F(Sound, SampleRatesOutsideTheRangeAreRefused) {
   });
 }
 
+// Other widths than the table's: found by the reader alone, named with the
+// widths its lead-in measured (within a sample's error, spread over the
+// mark's pulses), and read back byte for byte at the rates recordings come
+// in; widths it will not read back are warned of as they are written.
+TEST_F(Sound, CustomWidthsAreFoundAndNamedAsMeasured) {
+  write("p.mzt", small_program());
+  const Bytes expected = as_mzt("p.mzt");
+  const unsigned widths[][4] = {
+      {400, 400, 150, 150}, {1000, 1000, 200, 200}, {2000, 2000, 400, 400}, {300, 500, 150, 170},
+      {600, 600, 200, 200}, {800, 800, 250, 250},   {400, 400, 250, 250},   {1500, 1800, 180, 220},
+  };
+  for (const auto& w : widths) {
+    char pulses[64];
+    std::snprintf(pulses, sizeof pulses, "%u,%u,%u,%u", w[0], w[1], w[2], w[3]);
+    for (const char* rate : {"22050", "44100", "48000", "96000"}) {
+      SCOPED_TRACE(std::string(pulses) + " at " + rate);
+      const CommandResult written =
+          mcconv({"convert", "--to", "wav", "-f", "--rate", rate, "--pulses", pulses, "-o", "c.wav", "p.mzt"});
+      ASSERT_GE(2, written.status) << written.err;  // the MZ-700's monitor may not read them
+      EXPECT_EQ(std::string::npos, written.err.find("not read these pulses back")) << written.err;
+      const CommandResult json = mcconv({"info", "--json", "c.wav"});
+      ASSERT_EQ(0, json.status) << json.err;
+      const std::size_t at = json.out.find("\"signal\":\"custom ");
+      ASSERT_NE(std::string::npos, at) << json.out;
+      unsigned measured[4] = {};
+      ASSERT_EQ(4, std::sscanf(json.out.c_str() + at, "\"signal\":\"custom %u/%u/%u/%u us\"", &measured[0],
+                               &measured[1], &measured[2], &measured[3]));
+      // The whole pulses within a sample's error over the mark; each half
+      // within a sample of the recording (the writer puts each edge on the
+      // nearest one, and a mark's pulses all round alike), and against the
+      // recording's mean level, which halves of unequal widths move toward
+      // each other (by some 20 us at 150 and 170).
+      EXPECT_NEAR(w[0] + w[1], measured[0] + measured[1], (w[0] + w[1]) / 50.0 + 8) << "the long pulse";
+      EXPECT_NEAR(w[2] + w[3], measured[2] + measured[3], (w[2] + w[3]) / 50.0 + 8) << "the short pulse";
+      const double sample_us = 1e6 / std::stod(rate);
+      for (int i = 0; i < 4; ++i) {
+        const bool equal_halves = w[i & 2] == w[(i & 2) + 1];
+        EXPECT_NEAR(w[i], measured[i], w[i] / 50.0 + sample_us + (equal_halves ? 0 : 30)) << "half " << i;
+      }
+      const CommandResult text = mcconv({"info", "c.wav"});
+      const std::string named = json.out.substr(at + 10, json.out.find('"', at + 10) - at - 10);
+      EXPECT_NE(std::string::npos, text.out.find(", signal: " + named + "\n")) << text.out;
+      EXPECT_TRUE(same_bytes(expected, decoded("c.wav")));
+    }
+  }
+  // Widths the reader does not take back: halves shorter than 150 us, a
+  // short pulse longer than 800 us, a long less than 1.5 shorts.
+  for (const char* pulses : {"340,340,100,100", "1200,1200,450,450", "700,700,500,500"}) {
+    const CommandResult written = mcconv({"convert", "--to", "wav", "-f", "--pulses", pulses, "-o", "c.wav", "p.mzt"});
+    EXPECT_EQ(2, written.status) << pulses;
+    EXPECT_NE(std::string::npos,
+              written.err.find(std::string("mcconv: warning: --pulses ") + pulses +
+                               ": mcconv will not read these pulses back: it reads halves of 150 us and more, a "
+                               "short pulse of up to 800 us and a long of 1.5 shorts or more\n"))
+        << written.err;
+  }
+}
+
 // Every signal of the table, read back through the damage the standard
 // one survives: the rates recordings come in, either polarity, filters,
 // speed, hiss and lossy coding. The filters' corners move with the signal's
