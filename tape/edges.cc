@@ -125,7 +125,7 @@ std::size_t place_edges(const SampleKernels& kernels, EdgePlaces& p, const Block
     const std::uint64_t changes = positive ^ positive >> 1;
     const std::uint64_t earlier_changes =
         earlier_known ? earlier_positive ^ (earlier_positive >> 1 | positive << 63) : 0;
-    for (std::uint64_t left = masks.falling[w] | masks.rising[w]; left != 0; left &= left - 1) {
+    for (std::uint64_t left = masks.edges[w]; left != 0; left &= left - 1) {
       const std::uint64_t crossed = changes & ((left & (0 - left)) - 1);
       if (crossed != 0) {
         add_edge(p, block, offset + highest_bit(crossed), zero, edges);
@@ -151,7 +151,7 @@ std::size_t skip_words(TapeDecoder& d, const BlockMasks& masks) {
   for (; w < words && d.hints.skip_edges > 0; ++w) {
     const std::size_t word = w * kMaskWidth, count = masks.count - word < kMaskWidth ? masks.count - word : kMaskWidth;
     const std::uint64_t valid = count == kMaskWidth ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-    skip_word(d, masks.falling[w] | masks.rising[w], valid, static_cast<double>(masks.first + word));
+    skip_word(d, masks.edges[w], valid, static_cast<double>(masks.first + word));
   }
   return w;
 }
@@ -225,8 +225,9 @@ void mark_block(EdgeStage& s, const SampleKernels& kernels, const std::int16_t* 
     // the level it began at; the recording's first threshold passed sets
     // the level only.
     const std::uint64_t between = ~(m.high | m.low);
-    out.falling[w] = ((m.high << 1 | std::uint64_t{s.level > 0}) + between) & m.low;
-    out.rising[w] = ((m.low << 1 | std::uint64_t{s.level < 0}) + between) & m.high;
+    const std::uint64_t falling = ((m.high << 1 | std::uint64_t{s.level > 0}) + between) & m.low;
+    const std::uint64_t rising = ((m.low << 1 | std::uint64_t{s.level < 0}) + between) & m.high;
+    out.edges[w] = falling | rising;
     out.positive[w] = m.positive;
     if (~between != 0) s.level = m.high >> highest_bit(~between) & 1 ? 1 : -1;
   }
