@@ -49,9 +49,9 @@ struct BlockMasks {
   std::size_t start = 0;
   const std::int16_t* tail_end = nullptr;
   std::size_t tail_length = 0;
-  // Each word's samples that fall and rise through the thresholds, and
-  // those above zero.
-  std::uint64_t falling[kBlockWords] = {}, rising[kBlockWords] = {}, positive[kBlockWords] = {};
+  // Each word's samples that fall or rise through the thresholds (its
+  // edges), and those above zero.
+  std::uint64_t edges[kBlockWords] = {}, positive[kBlockWords] = {};
   std::int16_t without_hum[kSampleBlock];
 };
 

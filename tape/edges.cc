@@ -104,38 +104,39 @@ BlockStats stats_of_words(EdgeStage& s, const SampleKernels& kernels, const std:
 // Where each edge of the block's words from `first_word` on crossed zero,
 // into at[0] on: the sample before each crossing first, then (for all of
 // them at once) where between it and the next. Returns how many.
+//
+// An edge's sample is on the far side of zero (past a threshold), so its
+// crossing is the last change of side before it, whichever way: bit i of a
+// word's changes is set where samples i and i + 1 are on different sides.
 std::size_t place_edges(const SampleKernels& kernels, EdgePlaces& p, const BlockMasks& masks, std::size_t first_word,
                         float* at) {
   const std::int32_t zero = masks.zero;
   const std::size_t start = masks.start, end = start + masks.count;
   const std::int16_t* block = masks.samples + start;
   std::size_t edges = 0, odd_edges = 0;
+  // The word before, in the same block, is searched too: its bits are for
+  // the same zero. Before the block's first, nothing is known.
   std::uint64_t earlier_positive = first_word > 0 ? masks.positive[first_word - 1] : 0;
+  bool earlier_known = first_word > 0;
   for (std::size_t word = start + first_word * kMaskWidth, w = first_word; word < end; word += kMaskWidth, ++w) {
-    const std::uint64_t rising = masks.rising[w], positive = masks.positive[w];
+    const std::uint64_t positive = masks.positive[w];
     const auto offset = static_cast<std::int32_t>(word - start);
-    // The word before, in the same block, is searched too: its bits are
-    // for the same zero.
-    const std::uint64_t earlier = word > start ? earlier_positive : 0, earlier_negative = word > start ? ~earlier : 0;
-    // A falling edge crossed zero after the last positive sample before
-    // it; a rising one after the last one not. The edges in the order they
-    // come (falling and rising take turns), each on its own.
-    for (std::uint64_t left = masks.falling[w] | rising; left != 0; left &= left - 1) {
-      const int bit = lowest_bit(left);
-      const std::uint64_t rises = rising >> bit & 1;
-      const std::uint64_t crossed = (positive ^ (0 - rises)) & ((std::uint64_t{1} << bit) - 1);
+    // Bit 63 would need the next word's first sample: no edge looks at it.
+    const std::uint64_t changes = positive ^ positive >> 1;
+    const std::uint64_t earlier_changes =
+        earlier_known ? earlier_positive ^ (earlier_positive >> 1 | positive << 63) : 0;
+    for (std::uint64_t left = masks.edges[w]; left != 0; left &= left - 1) {
+      const std::uint64_t crossed = changes & ((left & (0 - left)) - 1);
       if (crossed != 0) {
         add_edge(p, block, offset + highest_bit(crossed), zero, edges);
-        continue;
-      }
-      const std::uint64_t side_earlier = rises != 0 ? earlier_negative : earlier;
-      if (side_earlier != 0) {
-        add_edge(p, block, offset - static_cast<std::int32_t>(kMaskWidth) + highest_bit(side_earlier), zero, edges);
+      } else if (earlier_changes != 0) {
+        add_edge(p, block, offset - static_cast<std::int32_t>(kMaskWidth) + highest_bit(earlier_changes), zero, edges);
       } else {
-        add_odd_edge(p, masks, word + static_cast<std::size_t>(bit), zero, edges, odd_edges);
+        add_odd_edge(p, masks, word + static_cast<std::size_t>(lowest_bit(left)), zero, edges, odd_edges);
       }
     }
     earlier_positive = positive;
+    earlier_known = true;
   }
   kernels.crossing_points(p.crossing_after, p.value_before, p.value_after, edges, at);
   for (std::size_t i = 0; i < odd_edges; ++i) at[p.odd_edge[i]] = p.odd_edge_at[i];
@@ -150,7 +151,7 @@ std::size_t skip_words(TapeDecoder& d, const BlockMasks& masks) {
   for (; w < words && d.hints.skip_edges > 0; ++w) {
     const std::size_t word = w * kMaskWidth, count = masks.count - word < kMaskWidth ? masks.count - word : kMaskWidth;
     const std::uint64_t valid = count == kMaskWidth ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-    skip_word(d, masks.falling[w] | masks.rising[w], valid, static_cast<double>(masks.first + word));
+    skip_word(d, masks.edges[w], valid, static_cast<double>(masks.first + word));
   }
   return w;
 }
@@ -224,8 +225,9 @@ void mark_block(EdgeStage& s, const SampleKernels& kernels, const std::int16_t* 
     // the level it began at; the recording's first threshold passed sets
     // the level only.
     const std::uint64_t between = ~(m.high | m.low);
-    out.falling[w] = ((m.high << 1 | std::uint64_t{s.level > 0}) + between) & m.low;
-    out.rising[w] = ((m.low << 1 | std::uint64_t{s.level < 0}) + between) & m.high;
+    const std::uint64_t falling = ((m.high << 1 | std::uint64_t{s.level > 0}) + between) & m.low;
+    const std::uint64_t rising = ((m.low << 1 | std::uint64_t{s.level < 0}) + between) & m.high;
+    out.edges[w] = falling | rising;
     out.positive[w] = m.positive;
     if (~between != 0) s.level = m.high >> highest_bit(~between) & 1 ? 1 : -1;
   }

@@ -75,6 +75,9 @@ void deliver_program(TapeDecoder& d, TapeProblem problem, BlockRead data_copy) {
       program->end_us <= program->data_to_us) {
     const double separator_us = 256 * d.halves.short_pulse * d.edges.finder.us_per_sample;
     program->end_us = 2 * program->data_to_us - program->data_from_us + static_cast<std::uint64_t>(separator_us);
+    // The next program's gap begins after that: the rest of this copy is
+    // steady pulses too, after a dropout in it as much as before.
+    p.last_program_us = static_cast<double>(program->end_us);
   }
 }
 

@@ -130,6 +130,31 @@ TEST_F(CassetteDamage, AProgramIsWhereItsGapBegins) {
   }
 }
 
+// A dropout in a program's second data copy ends the reader's skip of it
+// early (a block of more than 4,096 pulses is given from its first copy);
+// the rest of that copy is no gap of the next program, which is where it
+// was before.
+TEST_F(CassetteDamage, AProgramAfterADropoutInTheOneBeforeIsWhereItWas) {
+  const Bytes program = mzt_file(0x01, "LONG" + Bytes(13, '\r'), 0x1200, 0x1200, Bytes(2000, '\x5A'));
+  write("p.mzt", program);
+  ASSERT_EQ(0, mcconv({"join", "--to", "wav", "-f", "-o", "two.wav", "p.mzt", "p.mzt"}).status);
+  const auto second_at = [&](const std::string& wav) {
+    const CommandResult info = mcconv({"info", "--json", wav});
+    EXPECT_EQ(0, info.status) << info.err;
+    const std::size_t at = info.out.find("\"at\":", info.out.find("\"at\":") + 1);
+    return at == std::string::npos ? -1.0 : std::stod(info.out.substr(at + 5));
+  };
+  const DataCopies copies = data_copies(program);
+  const double second_s = static_cast<double>(copies.second_us) / 1e6;
+  const double length_s = static_cast<double>(copies.length_us) / 1e6;
+  const double clean = second_at("two.wav");
+  ASSERT_GT(clean, second_s + length_s - 0.1);
+  write("dip.wav", wav_of_sound(through_chain(sound_of_wav(read("two.wav")), 44100,
+                                              {{Fault::dip, -120, 0.2, second_s + length_s / 4}}, 1),
+                                44100));
+  EXPECT_NEAR(clean, second_at("dip.wav"), 0.1);
+}
+
 // Beyond repair: each refused with the program's place and what is wrong,
 // and nothing written.
 TEST_F(CassetteDamage, WhatIsBeyondRepairIsRefusedCleanly) {
