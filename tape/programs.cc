@@ -309,6 +309,13 @@ void runs_to_programs(TapeDecoder& d, std::uint64_t count, double start_us) {
         return;
       }
       if (count < kSeparatorMin) {
+        // Before the copy's first long, what was gathered was noise in the
+        // separator (a dropout), and these shorts are the rest of it: kept,
+        // they would push the copy's end past its length.
+        if (std::memchr(b.copies[1], kLong, d.blocks.lengths[1]) == nullptr) {
+          d.blocks.lengths[1] = 0;
+          return;
+        }
         gather_shorts(b.copies[1], d.blocks.lengths[1], count);
         copy_grew(d);
         return;

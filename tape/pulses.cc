@@ -152,7 +152,7 @@ void sort_half(TapeDecoder& d, double length, double start) {
 //
 // After a gap (its shorts say how long a short is), a tape mark's longs:
 // halves that pair into wholes well longer than a short, each near the
-// first. Held back until 12 longs came, they say how long a long is, and
+// first. Held back until 16 longs came, they say how long a long is, and
 // are then sorted by it; the shorts after them give a short's halves.
 // Anything else was no mark: the halves are sorted as they came.
 constexpr double kLongerThanShort = 1.3;  // a long, in shorts, at the least
@@ -175,11 +175,12 @@ void learn_long(TapeDecoder& d) {
   for (std::size_t i = 1; i < l.held; ++i) sums[l.high[i]] += l.halves[i], ++counts[l.high[i]];
   if (counts[0] == 0 || counts[1] == 0) {
     // Which half is high was not seen: each the mean.
-    sums[0] = sums[1] = (sums[0] + sums[1]) / 2;
-    counts[0] = counts[1] = counts[0] + counts[1];
+    const double mean = (sums[0] + sums[1]) / static_cast<double>(counts[0] + counts[1]);
+    h.lead_in.long_low = h.lead_in.long_high = mean;
+  } else {
+    h.lead_in.long_low = sums[0] / counts[0];
+    h.lead_in.long_high = sums[1] / counts[1];
   }
-  h.lead_in.long_low = sums[0] / counts[0];
-  h.lead_in.long_high = sums[1] / counts[1];
   h.lead_in.known = false;
   h.long_in_shorts = (h.lead_in.long_low + h.lead_in.long_high) / h.short_pulse;
   l.phase = Learning::shorts;
