@@ -301,6 +301,11 @@ void runs_to_programs(TapeDecoder& d, std::uint64_t count, double start_us) {
       }
       return;
     case Expect::second_copy:
+      // Before the copy's first long, what was gathered was noise in the
+      // separator (a dropout), and these shorts are the rest of it: kept,
+      // they would end the copy before it began, or push its end past its
+      // length.
+      if (count < kGapMin && std::memchr(b.copies[1], kLong, d.blocks.lengths[1]) == nullptr) d.blocks.lengths[1] = 0;
       if (d.blocks.lengths[1] == 0) {
         if (count >= kGapMin) {
           finish_block(d);
@@ -309,13 +314,6 @@ void runs_to_programs(TapeDecoder& d, std::uint64_t count, double start_us) {
         return;
       }
       if (count < kSeparatorMin) {
-        // Before the copy's first long, what was gathered was noise in the
-        // separator (a dropout), and these shorts are the rest of it: kept,
-        // they would push the copy's end past its length.
-        if (std::memchr(b.copies[1], kLong, d.blocks.lengths[1]) == nullptr) {
-          d.blocks.lengths[1] = 0;
-          return;
-        }
         gather_shorts(b.copies[1], d.blocks.lengths[1], count);
         copy_grew(d);
         return;
