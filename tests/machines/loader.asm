@@ -9,10 +9,7 @@
 ;
 ; Each build is given, with pasmo's --equ (see tests/machines/README.md):
 ;   TAPE_IO       0: the tape bit is read from memory, 1: from an I/O port
-;   TAPE_POLL     the address (or port) read while waiting for an edge
-;   TAPE_SAMPLE   the address read at the read point (a mirror of the same
-;                 bit, so that the harness can tell the two reads apart;
-;                 on an I/O port, the same port with FFh on the upper lines)
+;   TAPE_POLL     the address (or port) of the tape bit
 ;   TAPE_MASK     the tape bit
 ;   PPI_MODE      0, or a mode byte written to I/O port PPI_PORT first
 ;   PPI_PORT
@@ -27,7 +24,8 @@
 ; The status block, at WORK.
 STATE       EQU WORK+0      ; 0 header's mark, 1 header, 2 data's mark, 3 data,
                             ; 4 loaded, 5 failed
-FAULT       EQU WORK+1      ; 0, 1 a start pulse read short, 2 checksum wrong
+FAULT       EQU WORK+1      ; 0, 1 a start pulse read short, 2 checksum wrong,
+                            ; 3 the data would run past FFFFh
 ENDS        EQU WORK+2      ; programs ended (loaded or failed): a count
 HEAD_COPY   EQU WORK+3      ; the copy taken: 1, 2 (0: none)
 DATA_COPY   EQU WORK+4
@@ -42,13 +40,17 @@ NEXT        EQU WORK+17     ; 'N' (set by the harness): look for the next progra
                             ; after each, instead of starting it
 DIFFS       EQU WORK+18     ; the block being read: its differing bytes
 MODE        EQU WORK+20     ; 0 store the bytes, 1 compare them with memory
+ENDED       EQU WORK+20h    ; the status block (to NEXT) as the last program ended
 HEADER      EQU WORK+0F0h   ; the 128-byte header, where the monitor keeps it
 STACK       EQU WORK+0F0h
 
 GAP_SHORTS  EQU 100         ; a gap: at least this many short pulses in a row
+NO_COPY     EQU 2           ; 200h shorts and no long: no second copy follows
 
             ORG 0
-start:      DI
+start:      JR begin
+            DW sample               ; 0002h: where the read point's read is, for the harness
+begin:      DI
             LD SP,STACK
             IF PPI_MODE
             LD A,PPI_MODE
@@ -74,6 +76,7 @@ clear:      LD (HL),0
             LD (STATE),A
             LD HL,HEADER
             LD IX,128
+            LD C,COPIES             ; the header's copies are compared
             CALL read_block
             JR NZ,failed
             LD (HEAD_COPY),A
@@ -93,6 +96,17 @@ clear:      LD (HL),0
             LD H,A
             LD (DATA_AT),HL
             LD IX,(HEADER+18)       ; the size
+            LD DE,(HEADER+18)
+            ADD HL,DE
+            JR NC,fits
+            LD A,H
+            OR L
+            JR Z,fits
+            LD A,3
+            LD (FAULT),A
+            JR failed
+fits:       LD HL,(DATA_AT)
+            LD C,0                  ; the data's are not: the tape may end after the first
             CALL read_block
             JR NZ,failed
             LD (DATA_COPY),A
@@ -118,6 +132,12 @@ ended:      LD (STATE),A
             LD A,(ENDS)
             INC A
             LD (ENDS),A
+            PUSH HL
+            LD HL,STATE             ; a copy that outlives the next program's start
+            LD DE,ENDED
+            LD BC,NEXT-STATE
+            LDIR
+            POP HL
             LD A,(NEXT)
             CP 'N'
             RET NZ
@@ -155,8 +175,9 @@ longs_more: LD A,D                  ; more longs than asked: still the mark
             JR longs
 
 ; Reads a block of IX bytes to HL, in each copy the signal has. Returns Z and
-; A = the copy taken, or NZ with FAULT set; DIFFS counts the bytes in which
-; the second copy differs from the first taken (FFFFh where it is not read).
+; A = the copy taken, or NZ with FAULT set. With C not 0, when the first copy
+; is taken the second is read too (if the layout has one) and DIFFS counts
+; the bytes in which it differs (FFFFh where it is not read).
 read_block: LD (block_at),HL
             LD (block_size),IX
             IF LONG_FIRST
@@ -167,7 +188,11 @@ read_block: LD (block_at),HL
             CALL read_copy
             JR NZ,second
             IF COPIES
+            LD A,C
+            OR A
+            JR Z,no_copy
             CALL resync
+            JR NZ,no_copy
             LD A,1
             LD (MODE),A
             CALL copy_again
@@ -176,10 +201,10 @@ read_block: LD (block_at),HL
             LD (DIFFS),HL
             XOR A
             LD (FAULT),A
-            ELSE
-            LD HL,0FFFFh
-            LD (DIFFS),HL
+            JR taken
             ENDIF
+no_copy:    LD HL,0FFFFh
+            LD (DIFFS),HL
 taken:      LD A,1
             CP A
             RET
@@ -187,6 +212,7 @@ second:     LD HL,0FFFFh
             LD (DIFFS),HL
             IF COPIES
             CALL resync
+            RET NZ
             XOR A
             LD (MODE),A
             CALL copy_again
@@ -202,14 +228,25 @@ copy_again: LD HL,(block_at)
             LD IX,(block_size)
             JR read_copy
 
-; Skips to the next copy: at least GAP_SHORTS shorts, then its first long.
-resync:     LD D,GAP_SHORTS
+; Skips to the next copy: at least GAP_SHORTS shorts, then its first long
+; (Z). NZ when NO_COPY * 100h shorts come without a long: the layout sends
+; each block once, and these shorts are the next gap's.
+resync:     LD DE,0
 resync_s:   CALL read_pulse
+            JR C,resync_l
+            INC DE
+            LD A,D
+            CP NO_COPY
+            JR C,resync_s
+            OR A
+            RET
+resync_l:   LD A,D                  ; a long: the copy, after enough shorts
+            OR A
+            JR NZ,found
+            LD A,E
+            CP GAP_SHORTS
             JR C,resync
-            DEC D
-            JR NZ,resync_s
-resync_l:   CALL read_pulse
-            JR NC,resync_l
+found:      CP A
             RET
 
 ; Reads one copy: IX bytes to HL (or compared with them), then the checksum.
@@ -321,10 +358,9 @@ delay:      DJNZ delay
             NOP
             ENDM
             IF TAPE_IO
-            LD A,0FFh
-            IN A,(TAPE_SAMPLE)
+sample:     IN A,(TAPE_POLL)
             ELSE
-            LD A,(TAPE_SAMPLE)
+sample:     LD A,(TAPE_POLL)
             ENDIF
             AND TAPE_MASK           ; clears carry
             RET Z

@@ -24,10 +24,10 @@ std::string equ(const char* name, unsigned value) { return std::string(" --equ "
 // The --equ options of one build.
 std::string constants(const TestMachine& m, const LoaderBuild& b) {
   const TapeSignal& s = *m.signal;
-  return equ("TAPE_IO", m.tape_io) + equ("TAPE_POLL", m.tape_poll) + equ("TAPE_SAMPLE", m.tape_sample) +
-         equ("TAPE_MASK", m.tape_mask) + equ("PPI_MODE", m.ppi_mode) + equ("PPI_PORT", m.ppi_port) +
-         equ("DELAY_LOOPS", b.delay_loops) + equ("DELAY_NOPS", b.delay_nops) + equ("WORK", m.work) +
-         equ("LOAD_HIGH", m.load_high) + equ("COPIES", s.copies) + equ("LONG_FIRST", s.header.long_before_block) +
+  return equ("TAPE_IO", m.tape_io) + equ("TAPE_POLL", m.tape_port) + equ("TAPE_MASK", m.tape_mask) +
+         equ("PPI_MODE", m.ppi_mode) + equ("PPI_PORT", m.ppi_port) + equ("DELAY_LOOPS", b.delay_loops) +
+         equ("DELAY_NOPS", b.delay_nops) + equ("WORK", m.work) + equ("LOAD_HIGH", m.load_high) +
+         equ("COPIES", s.copies) + equ("LONG_FIRST", s.header.long_before_block) +
          equ("HEADER_LONGS", s.header.mark_longs) + equ("HEADER_SHORTS", s.header.mark_shorts) +
          equ("DATA_LONGS", s.data.mark_longs) + equ("DATA_SHORTS", s.data.mark_shorts);
 }

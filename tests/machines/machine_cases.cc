@@ -167,15 +167,15 @@ unsigned load_address(const Generated& g, const TestMachine& m) {
   return g.to_top ? m.ram_to + 1 - size : first_address(m) + g.offset;
 }
 
-// A mark written by the program that takes over, at its own byte 1Fh; it
-// starts at byte 8, after eight HALTs that a start at its load address hits.
+// A mark written by the program that takes over, just after its 32 bytes;
+// it starts at byte 8, after eight HALTs that a start at its load address
+// hits.
 std::string take_over_program(unsigned at) {
-  const unsigned mark = at + 0x1F;
+  const unsigned mark = at + kMarkOffset;
   std::string code(32, '\x76');
   const unsigned char run[] = {
       0x3E, 0xA5, 0x32, static_cast<unsigned char>(mark & 0xFF), static_cast<unsigned char>(mark >> 8), 0x76};
   code.replace(8, sizeof run, reinterpret_cast<const char*>(run), sizeof run);
-  code[0x1F] = 0;
   return code;
 }
 
@@ -227,6 +227,8 @@ std::string case_test_name(const CaseOnBuild& param) {
   }
   return name;
 }
+
+void PrintTo(const CaseOnBuild& param, std::ostream* out) { *out << case_test_name(param); }
 
 bool expect_loads(const MachineCase& c, const std::string& build) {
   const std::string except = std::string(" ") + c.except + " ";
@@ -285,5 +287,5 @@ void apply_fault(Fault fault, const TapeSignal& s, std::size_t size, TapeLevels&
 
 bool took_over(const MachineRun& run, const TestMachine& m) {
   const unsigned at = first_address(m);
-  return run.memory.size() == 65536 && static_cast<unsigned char>(run.memory[at + 0x1F]) == 0xA5;
+  return run.memory.size() == 65536 && run.memory[at + kMarkOffset] == 0xA5;
 }

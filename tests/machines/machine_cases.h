@@ -5,6 +5,7 @@
 #define TESTS_MACHINES_MACHINE_CASES_H_
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ struct CaseOnBuild {
 
 std::vector<CaseOnBuild> cases_on_builds();
 std::string case_test_name(const CaseOnBuild& param);
+void PrintTo(const CaseOnBuild& param, std::ostream* out);
 
 // The result expected of the case on the build called `build`.
 bool expect_loads(const MachineCase& c, const std::string& build);
@@ -62,7 +64,9 @@ std::size_t generated_size(const std::string& name, const TestMachine& machine);
 // Puts the fault into the tape of a program of `size` data bytes.
 void apply_fault(Fault fault, const TapeSignal& signal, std::size_t size, TapeLevels& tape);
 
-// Whether the program that takes over ran: its mark in memory.
+// Whether the program that takes over ran: its mark in memory, at this
+// offset from its load address.
+constexpr unsigned kMarkOffset = 0x20;
 bool took_over(const MachineRun& run, const TestMachine& machine);
 
 #endif  // TESTS_MACHINES_MACHINE_CASES_H_

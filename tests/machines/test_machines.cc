@@ -5,23 +5,22 @@
 
 namespace {
 
-// The MZ-700's tape bit is bit 5 of the 8255's port C at E002h, which
-// repeats every 10h; our loader reads the mirror at E012h at the read point.
-// The B series' is bit 6 of I/O port E1h, once the 8255's mode is set; at the
-// read point the loader puts FFh on the upper address lines.
+// The tape bit of the MZ-700, MZ-800 and MZ-80K is bit 5 of the 8255's port
+// C at E002h; the B series' is bit 6 of I/O port E1h (its 8255's port B),
+// once the 8255's mode is set.
 const TestMachine kMachines[] = {
-    {"mz700", "mz700", "mz700", "1Z-013A", 3546894, false, 0xE002, 0xE012, 0x20, 0, 0, 0x1000, 0xCFFF, 0x1000, 0x00,
-     4096, &kStandardSignal},
-    {"mz700j", "mz700", "mz700", "1Z-009A", 3546894, false, 0xE002, 0xE012, 0x20, 0, 0, 0x1000, 0xCFFF, 0x1000, 0x00,
-     4096, &kStandardSignal},
-    {"mz800", "mz800", "mz800", "1Z-013B", 3546894, false, 0xE002, 0xE012, 0x20, 0, 0, 0x1000, 0xCFFF, 0x1000, 0x00,
-     16384, &kStandardSignal},
-    {"mz80k", "mz80k", "mz80k", "SP-1002", 2000000, false, 0xE002, 0xE012, 0x20, 0, 0, 0x1000, 0xCFFF, 0x1000, 0x00,
-     4096, &kStandardSignal},
-    {"mz80b", "mz80b", "mz80b", "IPL", 3546894, true, 0xE1, 0xE1, 0x40, 0x9B, 0xE3, 0x8000, 0xFFFF, 0x8000, 0x80, 2048,
+    {"mz700", "mz700", "mz700", "1Z-013A", 3546894, false, 0xE002, 0x20, 0, 0, 0x1000, 0xCFFF, 0x1000, 0x00, 4096,
+     &kStandardSignal},
+    {"mz700j", "mz700", "mz700", "1Z-009A", 3546894, false, 0xE002, 0x20, 0, 0, 0x1000, 0xCFFF, 0x1000, 0x00, 4096,
+     &kStandardSignal},
+    {"mz800", "mz800", "mz800", "1Z-013B", 3546894, false, 0xE002, 0x20, 0, 0, 0x1000, 0xCFFF, 0x1000, 0x00, 16384,
+     &kStandardSignal},
+    {"mz80k", "mz80k", "mz80k", "SP-1002", 2000000, false, 0xE002, 0x20, 0, 0, 0x1000, 0xCFFF, 0x1000, 0x00, 4096,
+     &kStandardSignal},
+    {"mz80b", "mz80b", "mz80b", "IPL", 3546894, true, 0xE1, 0x40, 0x9B, 0xE3, 0x8000, 0xFFFF, 0x8000, 0x80, 2048,
      &kMz80bSignal},
-    {"mz2000", "mz2000", "mz80b", "IPL", 3546894, true, 0xE1, 0xE1, 0x40, 0x9B, 0xE3, 0x8000, 0xFFFF, 0x8000, 0x80,
-     2048, &kMz80bSignal},
+    {"mz2000", "mz2000", "mz80b", "IPL", 3546894, true, 0xE1, 0x40, 0x9B, 0xE3, 0x8000, 0xFFFF, 0x8000, 0x80, 2048,
+     &kMz80bSignal},
 };
 
 }  // namespace
@@ -52,10 +51,8 @@ const ReadWindow* machine_window(const TestMachine& machine) {
 // From the poll's read to the read point's: the rest of the poll's read
 // (LD A,(nn) 13 T or IN A,(n) 11 T, less the T-states before its read,
 // which the read point's own read adds back), AND n 7, JR not taken 7,
-// LD B,n 7, the loop's last DJNZ 8 less its 13, and LD A,FFh 7 before IN.
-unsigned read_point_fixed_t(const TestMachine& machine) {
-  return machine.tape_io ? 11 + 7 + 7 + 7 - 5 + 7 : 13 + 7 + 7 + 7 - 5;
-}
+// LD B,n 7, and the loop's last DJNZ 8 less its 13.
+unsigned read_point_fixed_t(const TestMachine& machine) { return (machine.tape_io ? 11 : 13) + 7 + 7 + 7 - 5; }
 
 // The poll: the read, AND n 7, JR taken 12.
 unsigned poll_period_t(const TestMachine& machine) { return (machine.tape_io ? 11 : 13) + 7 + 12; }

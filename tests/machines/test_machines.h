@@ -9,14 +9,13 @@
 #include "tape/signal_table.h"
 
 struct TestMachine {
-  const char* name;      // "mz700": the loader builds are NAME-ROM-early, -late
-  const char* driver;    // MAME's driver that runs it
-  const char* window;    // the tape table's window: its machine and rom
-  const char* rom;       // "1Z-013A"
-  unsigned clock_hz;     // the Z80's, as MAME runs it
-  bool tape_io;          // the tape bit is on an I/O port (else in memory)
-  unsigned tape_poll;    // the address (or port) read while waiting for an edge
-  unsigned tape_sample;  // the address read at the read point
+  const char* name;    // "mz700": the loader builds are NAME-ROM-early, -late
+  const char* driver;  // MAME's driver that runs it
+  const char* window;  // the tape table's window: its machine and rom
+  const char* rom;     // "1Z-013A"
+  unsigned clock_hz;   // the Z80's, as MAME runs it
+  bool tape_io;        // the tape bit is on an I/O port (else in memory)
+  unsigned tape_port;  // the address (or I/O port) of the tape bit
   unsigned tape_mask;
   unsigned ppi_mode, ppi_port;  // a mode written to the 8255 first (0: none)
   unsigned ram_from, ram_to;    // RAM the CPU sees with our ROM in place

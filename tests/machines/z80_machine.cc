@@ -16,6 +16,7 @@ struct Bus {
   const TestMachine* machine;
   unsigned char memory[65536];
   std::size_t rom_size;
+  unsigned sample_at;  // the read point's instruction
   LevelCursor tape;
   std::uint64_t t;  // T-states before the instruction being run
   Z80EX_CONTEXT* cpu;
@@ -30,7 +31,11 @@ struct Bus {
 // The tape's level now, as the port shows it; at the read point in a block,
 // also how long after the rise it saw (the first read high after one low)
 // the loader looks: later than the build's span when it came back late.
-unsigned char tape_read(Bus& bus, bool at_read_point) {
+unsigned char tape_read(Bus& bus) {
+  // The read point's read is the instruction at the address the ROM gives at
+  // 0002h; while its operand is read, PC has passed its 2 or 3 bytes.
+  const unsigned pc = z80ex_get_reg(bus.cpu, regPC);
+  const bool at_read_point = pc > bus.sample_at && pc <= bus.sample_at + 3;
   const std::uint64_t t = bus.t + static_cast<unsigned>(z80ex_op_tstate(bus.cpu));
   const unsigned rate = bus.tape.tape->rate;
   const bool high = level_at(bus.tape, t * rate / bus.machine->clock_hz);
@@ -51,9 +56,9 @@ unsigned char tape_read(Bus& bus, bool at_read_point) {
 Z80EX_BYTE read_memory(Z80EX_CONTEXT*, Z80EX_WORD addr, int, void* user) {
   Bus& bus = *static_cast<Bus*>(user);
   const TestMachine& m = *bus.machine;
-  if (!m.tape_io && addr >= 0xE000 && (addr & 0x0F) == (m.tape_poll & 0x0F)) {
+  if (!m.tape_io && addr == m.tape_port) {
     // Port C: the tape bit, and bit 4, which reads 1.
-    return static_cast<Z80EX_BYTE>(tape_read(bus, addr == m.tape_sample) | 0x10);
+    return static_cast<Z80EX_BYTE>(tape_read(bus) | 0x10);
   }
   if (addr < bus.rom_size || (addr >= m.ram_from && addr <= m.ram_to)) return bus.memory[addr];
   return 0xFF;
@@ -69,7 +74,7 @@ void write_memory(Z80EX_CONTEXT*, Z80EX_WORD addr, Z80EX_BYTE value, void* user)
 Z80EX_BYTE read_port(Z80EX_CONTEXT*, Z80EX_WORD port, void* user) {
   Bus& bus = *static_cast<Bus*>(user);
   const TestMachine& m = *bus.machine;
-  if (m.tape_io && (port & 0xFF) == m.tape_poll) return tape_read(bus, (port >> 8) == 0xFF);
+  if (m.tape_io && (port & 0xFF) == m.tape_port) return tape_read(bus);
   return 0xFF;
 }
 
@@ -121,6 +126,7 @@ MachineRun run_machine(const TestMachine& machine, const std::vector<unsigned ch
   bus->rom_size = std::min<std::size_t>(rom.size(), machine.ram_from);
   std::memcpy(bus->memory, rom.data(), std::min<std::size_t>(rom.size(), sizeof bus->memory));
   bus->tape = LevelCursor{&tape, 0};
+  bus->sample_at = rom.size() >= 4 ? rom[2] | rom[3] << 8 : 0;
   bus->last_high = true;
   bus->seen_rise = kNoRise;
   if (options.next_program) bus->memory[machine.work + 17] = 'N';
