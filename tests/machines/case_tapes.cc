@@ -84,7 +84,7 @@ const TapeSignal& signal_of(const MachineCase& c, const TestMachine& m) {
   for (const std::string& option : c.options) {
     if (option == "--fast") return kFastSignal;
   }
-  return *m.signal;
+  return machine_signal(m);
 }
 
 }  // namespace
@@ -95,8 +95,8 @@ fs::path real_files() {
 }
 
 bool make_case_tape(const MachineCase& c, const TestMachine& m, const fs::path& dir, bool few, CaseTape& tape) {
-  std::vector<std::string> args = {"join", "--to", "wav", "-o", "tape.wav", "--rate", std::to_string(c.rate)};
-  if (m.signal == &kMz80bSignal) args.insert(args.end(), {"--machine", "mz80b"});
+  std::vector<std::string> args = {"join",      "--to",    "wav", "-o", "tape.wav", "--rate", std::to_string(c.rate),
+                                   "--machine", m.tape_for};
   args.insert(args.end(), c.options.begin(), c.options.end());
   for (const std::string& file : write_inputs(c, m, dir, few, tape.records)) args.push_back(file);
   const CommandResult made = run_program(dir.string(), command_path("mcconv"), args);

@@ -23,7 +23,7 @@ std::string equ(const char* name, unsigned value) { return std::string(" --equ "
 
 // The --equ options of one build.
 std::string constants(const TestMachine& m, const LoaderBuild& b) {
-  const TapeSignal& s = *m.signal;
+  const TapeSignal& s = machine_signal(m);
   return equ("TAPE_IO", m.tape_io) + equ("TAPE_POLL", m.tape_port) + equ("TAPE_MASK", m.tape_mask) +
          equ("PPI_MODE", m.ppi_mode) + equ("PPI_PORT", m.ppi_port) + equ("DELAY_LOOPS", b.delay_loops) +
          equ("DELAY_NOPS", b.delay_nops) + equ("WORK", m.work) + equ("LOAD_HIGH", m.load_high) +

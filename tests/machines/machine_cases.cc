@@ -210,7 +210,7 @@ std::vector<CaseOnBuild> cases_on_builds() {
     for (std::size_t i = 0; i < count; ++i) {
       // The MZ-2000's build is the MZ-80B's byte for byte: it is for MAME.
       if (std::strcmp(machines[i].name, "mz2000") == 0) continue;
-      if ((machines[i].signal == &kMz80bSignal) != machine_cases()[c].b_series) continue;
+      if (machines[i].b_series != machine_cases()[c].b_series) continue;
       for (bool late : {false, true}) all.push_back({c, &machines[i], late});
     }
   }
@@ -221,7 +221,10 @@ std::string case_test_name(const CaseOnBuild& param) {
   const MachineCase& c = machine_cases()[param.case_index];
   LoaderBuild build;
   plan_build(*param.machine, param.late, build);
-  std::string name = std::string(c.b_series ? "b_" : "") + c.name + "_on_" + build.name;
+  return as_test_name(std::string(c.b_series ? "b_" : "") + c.name + "_on_" + build.name);
+}
+
+std::string as_test_name(std::string name) {
   for (char& ch : name) {
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   }

@@ -51,6 +51,8 @@ struct CaseOnBuild {
 
 std::vector<CaseOnBuild> cases_on_builds();
 std::string case_test_name(const CaseOnBuild& param);
+// `name` with every character but letters and digits as '_', as gtest wants.
+std::string as_test_name(std::string name);
 void PrintTo(const CaseOnBuild& param, std::ostream* out);
 
 // The result expected of the case on the build called `build`.

@@ -116,11 +116,7 @@ TEST_P(Mame, LoadAsExpected) {
 }
 
 std::string name_of(const testing::TestParamInfo<MameCase>& info) {
-  std::string name = std::string(info.param.b_series ? "b_" : "") + info.param.row + "_on_" + info.param.build;
-  for (char& ch : name) {
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  }
-  return name;
+  return as_test_name(std::string(info.param.b_series ? "b_" : "") + info.param.row + "_on_" + info.param.build);
 }
 
 INSTANTIATE_TEST_SUITE_P(Subset, Mame, testing::ValuesIn(kMameCases), name_of);

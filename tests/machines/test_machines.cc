@@ -9,18 +9,18 @@ namespace {
 // C at E002h; the B series' is bit 6 of I/O port E1h (its 8255's port B),
 // once the 8255's mode is set.
 const TestMachine kMachines[] = {
-    {"mz700", "mz700", "mz700", "1Z-013A", 3546894, false, 0xE002, 0x20, 0, 0, 0x1000, 0xCFFF, 0x1000, 0x00, 4096,
-     &kStandardSignal},
-    {"mz700j", "mz700", "mz700", "1Z-009A", 3546894, false, 0xE002, 0x20, 0, 0, 0x1000, 0xCFFF, 0x1000, 0x00, 4096,
-     &kStandardSignal},
-    {"mz800", "mz800", "mz800", "1Z-013B", 3546894, false, 0xE002, 0x20, 0, 0, 0x1000, 0xCFFF, 0x1000, 0x00, 16384,
-     &kStandardSignal},
-    {"mz80k", "mz80k", "mz80k", "SP-1002", 2000000, false, 0xE002, 0x20, 0, 0, 0x1000, 0xCFFF, 0x1000, 0x00, 4096,
-     &kStandardSignal},
-    {"mz80b", "mz80b", "mz80b", "IPL", 3546894, true, 0xE1, 0x40, 0x9B, 0xE3, 0x8000, 0xFFFF, 0x8000, 0x80, 2048,
-     &kMz80bSignal},
-    {"mz2000", "mz2000", "mz80b", "IPL", 3546894, true, 0xE1, 0x40, 0x9B, 0xE3, 0x8000, 0xFFFF, 0x8000, 0x80, 2048,
-     &kMz80bSignal},
+    {"mz700", "mz700", "mz700", "mz700", "1Z-013A", 3546894, false, 0xE002, 0x20, 0, 0, 0x1000, 0xCFFF, 0x1000, 0x00,
+     4096, false},
+    {"mz700j", "mz700", "mz700", "mz700", "1Z-009A", 3546894, false, 0xE002, 0x20, 0, 0, 0x1000, 0xCFFF, 0x1000, 0x00,
+     4096, false},
+    {"mz800", "mz800", "mz800", "mz800", "1Z-013B", 3546894, false, 0xE002, 0x20, 0, 0, 0x1000, 0xCFFF, 0x1000, 0x00,
+     16384, false},
+    {"mz80k", "mz80k", "mz80k", "mz80k", "SP-1002", 2000000, false, 0xE002, 0x20, 0, 0, 0x1000, 0xCFFF, 0x1000, 0x00,
+     4096, false},
+    {"mz80b", "mz80b", "mz80b", "mz80b", "IPL", 3546894, true, 0xE1, 0x40, 0x9B, 0xE3, 0x8000, 0xFFFF, 0x8000, 0x80,
+     2048, true},
+    {"mz2000", "mz2000", "mz2000", "mz80b", "IPL", 3546894, true, 0xE1, 0x40, 0x9B, 0xE3, 0x8000, 0xFFFF, 0x8000, 0x80,
+     2048, true},
 };
 
 }  // namespace
@@ -36,6 +36,8 @@ const TestMachine* find_test_machine(const char* name) {
   }
   return nullptr;
 }
+
+const TapeSignal& machine_signal(const TestMachine& machine) { return *find_machine(machine.tape_for)->signal; }
 
 const ReadWindow* machine_window(const TestMachine& machine) {
   std::size_t count = 0;

@@ -9,20 +9,21 @@
 #include "tape/signal_table.h"
 
 struct TestMachine {
-  const char* name;    // "mz700": the loader builds are NAME-ROM-early, -late
-  const char* driver;  // MAME's driver that runs it
-  const char* window;  // the tape table's window: its machine and rom
-  const char* rom;     // "1Z-013A"
-  unsigned clock_hz;   // the Z80's, as MAME runs it
-  bool tape_io;        // the tape bit is on an I/O port (else in memory)
-  unsigned tape_port;  // the address (or I/O port) of the tape bit
+  const char* name;      // "mz700": the loader builds are NAME-ROM-early, -late
+  const char* driver;    // MAME's driver that runs it
+  const char* tape_for;  // mcconv's --machine for its sound
+  const char* window;    // the tape table's window: its machine and rom
+  const char* rom;       // "1Z-013A"
+  unsigned clock_hz;     // the Z80's, as MAME runs it
+  bool tape_io;          // the tape bit is on an I/O port (else in memory)
+  unsigned tape_port;    // the address (or I/O port) of the tape bit
   unsigned tape_mask;
   unsigned ppi_mode, ppi_port;  // a mode written to the 8255 first (0: none)
   unsigned ram_from, ram_to;    // RAM the CPU sees with our ROM in place
   unsigned work;                // the loader's status block, stack and header
   unsigned load_high;           // ORed into the load and execution addresses
   unsigned rom_size;            // the size MAME wants for the file
-  const TapeSignal* signal;
+  bool b_series;                // takes the B series' cases (else the standard machines')
 };
 
 // Every machine: `count` of them.
@@ -30,6 +31,9 @@ const TestMachine* test_machines(std::size_t& count);
 
 // The machine called `name`, or null.
 const TestMachine* find_test_machine(const char* name);
+
+// The signal mcconv writes for the machine: its marks and copies.
+const TapeSignal& machine_signal(const TestMachine& machine);
 
 // The tape table's read window of `machine`, or null.
 const ReadWindow* machine_window(const TestMachine& machine);
