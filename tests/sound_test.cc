@@ -974,7 +974,10 @@ TEST_F(Sound, MachinesAndPulseWidthsOutsideTheTableAreRefused) {
       {{"--machine", "mz700", "--pulses", "380,400,200,230"}, "the Japanese MZ-700's monitor (1Z-009A)"},
       {{"--machine", "mz800", "--pulses", "360,400,200,230"}, "the MZ-800's monitor (1Z-013B)"},
       {{"--machine", "mz700", "--pulses", "420,460,200,230"}, nullptr},
-      {{"--machine", "mz80k", "--pulses", "360,400,200,230"}, nullptr},  // no window known
+      // The MZ-80K's and the B series' windows are assumed for the emulated
+      // machines' tests, not measured: no warning.
+      {{"--machine", "mz80k", "--pulses", "360,400,200,230"}, nullptr},
+      {{"--machine", "mz80b", "--pulses", "230,450,170,170"}, nullptr},
   };
   for (const Widths& w : widths) {
     std::vector<std::string> args = {"convert", "--to", "wav", "-f", "-o", "w.wav"};
