@@ -174,6 +174,10 @@ constexpr char kBadPulses[] =
     "the long pulse longer than the short one\n";
 constexpr char kNoFastLayout[] = "mcconv: --fast: the signal of the %s has no fast layout; it is for the %s\n";
 constexpr char kSignalIsForSound[] = "mcconv: --fast and --pulses shape the sound: give --to wav\n";
+constexpr char kTurboIsForSound[] = "mcconv: --turbo shapes the sound: give --to wav\n";
+constexpr char kBadTurbo[] = "mcconv: --turbo '%s': give 2 or 3 (times the standard speed)\n";
+constexpr char kTurboAlone[] = "mcconv: --turbo has pulses and a layout of its own: leave out --fast and --pulses\n";
+constexpr char kNoTurbo[] = "mcconv: --turbo %u: our loader does not run on the %s at that speed\n";
 constexpr char kTooLongForWav[] = "too long for one WAV file (4 GiB)";
 constexpr char kOutOfMemory[] = "out of memory";
 constexpr char kOutputForOne[] = "mcconv: -o names one output: give one FILE, or use -d DIR\n";
