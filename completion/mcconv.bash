@@ -51,6 +51,9 @@ _mcconv() {
     --machine)
       COMPREPLY=($(compgen -W "mz80k mz80a mz700 mz800 mz1500 mz80b mz2000 mz2200" -- "$cur"))
       return ;;
+    --turbo)
+      COMPREPLY=($(compgen -W "2 3" -- "$cur"))
+      return ;;
     --load|--exec|--attr|--name|--record|--pulses)
       return ;;
   esac
@@ -58,9 +61,9 @@ _mcconv() {
   case $command in
     info) options="--json --report --plot --from --machine --channel --help" ;;
     convert) options="--to --from --output --directory --force --load --exec --attr --name --record
-                      --all-records --salvage --rate --machine --channel --fast --pulses --verbose --help" ;;
+                      --all-records --salvage --rate --machine --channel --fast --pulses --turbo --verbose --help" ;;
     join) options="--to --output --from --force --load --exec --attr --name --rate --machine --channel --fast --pulses
-                   --verbose --help" ;;
+                   --turbo --verbose --help" ;;
     list) options="--hex --record --all-records --json --from --machine --channel --help" ;;
     help) COMPREPLY=($(compgen -W "info convert join list" -- "$cur")); return ;;
     *) return ;;

@@ -305,6 +305,9 @@ constexpr char kConvertUsage[] =
     "                     the standard machines' own loaders take it\n"
     "      --pulses LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW\n"
     "                     other pulse widths, in microseconds, each 20 to 2000\n"
+    "      --turbo 2|3    our turbo loader at the standard speed, then the program\n"
+    "                     2 or 3 times as fast (MZ-700, 800, 1500; the MZ-80K and\n"
+    "                     80A at 2); 88200 samples a second if --rate is not given\n"
     "  -v, --verbose      tell what was written, on standard error\n"
     "  -h, --help         show this help and exit\n"
     "\n"
@@ -341,6 +344,9 @@ constexpr char kJoinUsage[] =
     "                     the standard machines' own loaders take it\n"
     "      --pulses LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW\n"
     "                     other pulse widths, in microseconds, each 20 to 2000\n"
+    "      --turbo 2|3    our turbo loader at the standard speed, then the program\n"
+    "                     2 or 3 times as fast (MZ-700, 800, 1500; the MZ-80K and\n"
+    "                     80A at 2); 88200 samples a second if --rate is not given\n"
     "  -v, --verbose      tell what was written, on standard error\n"
     "  -h, --help         show this help and exit\n";
 

@@ -116,14 +116,18 @@ mark_end:
         ret
 
 ; Waits for the level to fall, then rise, and looks at it DELAY later:
-; carry set when still high (a long pulse). Uses A and E. The reading
-; part's loop does the same in the same T-states.
-pulse:  ld e,0
+; carry set when still high (a long pulse). Uses A, D and E. The reading
+; part's loop takes the same T-states from the edge to the look; this one
+; waits longer for an edge (about 65,000 polls, most of a second), over
+; the pause between the loader's record and the program.
+pulse:  ld de,0
 pulse_high:
         ld a,(READ)
         and 20h
         jr z,pulse_low
         dec e
+        jr nz,pulse_high
+        dec d
         jr nz,pulse_high
         jr tape_ended
 pulse_low:
@@ -131,6 +135,8 @@ pulse_low:
         and 20h
         jr nz,pulse_rose
         dec e
+        jr nz,pulse_low
+        dec d
         jr nz,pulse_low
         jr tape_ended
 pulse_rose:

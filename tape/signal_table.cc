@@ -9,7 +9,7 @@
 
 namespace {
 
-const TapeSignal* const kReadingSignals[] = {&kStandardSignal, &kMz80bSignal};
+const TapeSignal* const kReadingSignals[] = {&kStandardSignal, &kMz80bSignal, &kTurbo2Signal, &kTurbo3Signal};
 
 // The MZ-80K's and 80A's 2 MHz Z80 is not back from a 0 bit before the
 // next pulse at 3 times the speed; the B series' own signal is already

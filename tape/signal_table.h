@@ -36,7 +36,8 @@ struct TapeSignal;
 struct TurboStage {
   const TapeSignal* signal;
   const LoaderBody* loader;
-  unsigned speed;  // times the standard signal's
+  unsigned speed;     // times the standard signal's
+  unsigned pause_us;  // silence after the loader, so that a reader tells the two programs apart
 };
 
 // A program, in order: the header's lead-in, the header block (and its copy),
@@ -137,9 +138,9 @@ inline constexpr TapeSignal kTurboLoaderSignal = {
     nullptr,
 };
 
-inline constexpr TurboStage kTurbo2Stage = {&kTurboLoaderSignal, &kTurboLoader_mz700_2x, 2};
-inline constexpr TurboStage kTurbo3Stage = {&kTurboLoaderSignal, &kTurboLoader_mz700_3x, 3};
-inline constexpr TurboStage kTurbo2Mz80kStage = {&kTurboLoaderSignal, &kTurboLoader_mz80k_2x, 2};
+inline constexpr TurboStage kTurbo2Stage = {&kTurboLoaderSignal, &kTurboLoader_mz700_2x, 2, 300000};
+inline constexpr TurboStage kTurbo3Stage = {&kTurboLoaderSignal, &kTurboLoader_mz700_3x, 3, 300000};
+inline constexpr TurboStage kTurbo2Mz80kStage = {&kTurboLoaderSignal, &kTurboLoader_mz80k_2x, 2, 300000};
 
 // The program after our loader, two or three times as fast: the standard
 // pulses' halves divided by the speed, each block once, the players' gaps

@@ -120,6 +120,7 @@ std::size_t program_parts(const TapeSignal& signal, const TapeProgram* programs,
       const LoaderBody& loader = *signal.turbo->loader;
       turbo_loader_header(program.header, loader, loader_header);
       part = one_program_parts(part, *signal.turbo->signal, {loader_header, loader.bytes, loader.size});
+      *part++ = silence_part(signal.turbo->pause_us);
     }
     part = one_program_parts(part, signal, program);
   }
