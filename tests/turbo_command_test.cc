@@ -7,18 +7,25 @@ namespace {
 
 using Turbo = Sound;
 
+// At 2 times the speed: the reader takes the sound at 11 to 22 kHz, where
+// the 3 times signal's 80 us half pulse is less than a sample.
 TEST_F(Turbo, EveryRealFileRoundTripsAtTwoTimesAndInfoNamesTheProgram) {
   SKIP_WITHOUT_REAL_FILES();
   for (const auto& entry : fs::directory_iterator(real_files() / "mzt")) {
     const std::string input = entry.path().string();
     const Bytes expected = as_mzt(input);
-    SCOPED_TRACE(entry.path().filename().string());
-    ASSERT_GE(2, mcconv({"convert", "--to", "wav", "--turbo", "2", "-f", "-o", "t.wav", input}).status);
-    EXPECT_TRUE(same_bytes(expected, decoded("t.wav")));
-    const CommandResult info = mcconv({"info", "t.wav"});
-    EXPECT_EQ(0, info.status) << info.err;
-    EXPECT_NE(std::string::npos, info.out.find("signal: turbo 2x, speed 1.0")) << info.out;
-    EXPECT_EQ(std::string::npos, info.out.find("record 2")) << "the loader is not a record of its own: " << info.out;
+    for (const std::string speed : {"2"}) {
+      for (const char* rate : {"44100", "88200"}) {
+        SCOPED_TRACE(entry.path().filename().string() + " at " + speed + "x, " + rate);
+        ASSERT_GE(
+            2, mcconv({"convert", "--to", "wav", "--turbo", speed, "--rate", rate, "-f", "-o", "t.wav", input}).status);
+        EXPECT_TRUE(same_bytes(expected, decoded("t.wav")));
+        const CommandResult info = mcconv({"info", "t.wav"});
+        EXPECT_EQ(0, info.status) << info.err;
+        EXPECT_NE(std::string::npos, info.out.find("signal: turbo " + speed + "x, speed 1.0")) << info.out;
+        EXPECT_EQ(std::string::npos, info.out.find("record 2")) << "the loader is a record of its own: " << info.out;
+      }
+    }
   }
 }
 
