@@ -174,6 +174,7 @@ constexpr char kBadPulses[] =
     "the long pulse longer than the short one\n";
 constexpr char kNoFastLayout[] = "mcconv: --fast: the signal of the %s has no fast layout; it is for the %s\n";
 constexpr char kSignalIsForSound[] = "mcconv: --fast and --pulses shape the sound: give --to wav\n";
+constexpr char kRateOfPulseFile[] = "mcconv: --rate: the unit of a %s pulse file is its timing\n";
 constexpr char kTurboIsForSound[] = "mcconv: --turbo shapes the sound: give --to wav\n";
 constexpr char kBadTurbo[] = "mcconv: --turbo '%s': give 2 or 3 (times the standard speed)\n";
 constexpr char kTurboAlone[] = "mcconv: --turbo has pulses and a layout of its own: leave out --fast and --pulses\n";
@@ -217,7 +218,9 @@ constexpr char kUsage[] =
     "\n"
     "FORMAT is obj, p6, mzt, bin (a raw binary: the data block alone), wav\n"
     "(the sound of a cassette: written to play into a machine, read back from\n"
-    "a recording), hex (Intel HEX) or basic (a BASIC listing, read only).\n"
+    "a recording), lep or l50 (the same sound as a pulse file for SD-card\n"
+    "players, in 16 or 50 us units; written only), hex (Intel HEX) or basic\n"
+    "(a BASIC listing, read only).\n"
     "A FILE of - is standard input. 'mcconv COMMAND --help' tells more.\n"
     "Exit status: 0 when all went well, 1 on any error, 2 on warnings only.\n";
 
@@ -316,12 +319,12 @@ constexpr char kConvertUsage[] =
     "-o is given.\n";
 
 constexpr char kJoinUsage[] =
-    "Usage: mcconv join --to mzt|p6|wav -o IMAGE [OPTION]... FILE...\n"
+    "Usage: mcconv join --to mzt|p6|wav|lep|l50 -o IMAGE [OPTION]... FILE...\n"
     "Write one tape image holding every record of every FILE, in the order\n"
     "given, each converted to the image's format; or, with --to wav, one\n"
     "recording of the tape's sound, one program after another.\n"
     "\n"
-    "  -t, --to FORMAT    mzt, p6 or wav\n"
+    "  -t, --to FORMAT    mzt, p6, wav, or lep or l50 (the sound as a pulse file)\n"
     "  -o, --output PATH  the image to write (- for standard output)\n"
     "      --from FORMAT  read every FILE as FORMAT instead of recognising it\n"
     "                     (bin needs --load)\n"

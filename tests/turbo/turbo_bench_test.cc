@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tape/pulse_file.h"
 #include "tape/signal_writer.h"
 #include "tape/turbo_loader.h"
 #include "turbo/turbo_bench.h"
@@ -221,6 +222,38 @@ TEST(TurboBench, FaultsEndInTheMessageAndTheMonitor) {
       EXPECT_EQ(run.end, BenchEnd::returned);
       EXPECT_EQ(screen_line(run, std::strlen(c.message)), c.message);
     }
+  }
+}
+
+// A pulse file of a turbo tape, as the writer makes it, played by a player
+// written here from the format's rules (a signed byte a run, negative
+// high, each 00h 127 units more for the run before), a level a microsecond.
+BenchTape played_pulse_file(const std::vector<unsigned char>& file, unsigned unit_us) {
+  BenchTape tape;
+  tape.rate = 1000000;
+  for (const unsigned char b : file) {
+    const bool high = b >= 0x80;
+    const unsigned units = b == 0 ? 127 : high ? 256u - b : b;
+    const bool level = b == 0 ? tape.high.back() : high;
+    tape.high.insert(tape.high.end(), static_cast<std::size_t>(units) * unit_us, level);
+  }
+  return tape;
+}
+
+TEST(TurboBench, APulseFilePlayedFromTheFormatsRulesLoads) {
+  const Program p = program_of("4 KiB", 0x2000, 0x2000, random_bytes(4096, 13));
+  for (const TapeSignal* signal : {&kTurbo2Signal, &kTurbo3Signal}) {
+    SCOPED_TRACE(signal->name);
+    std::vector<unsigned char> file;
+    static SignalWriter writer;
+    static PulseFileSink pulses;
+    const TapeProgram program = {p.header.data(), p.data.data(), p.data.size()};
+    const unsigned rate = pulse_file_rate(kLepUnitUs);
+    ASSERT_EQ(start_recording(writer, *signal, &program, 1, rate, to_pulse_file, &pulses), Recorded::whole);
+    start_pulse_file(pulses, writer.samples, append, &file);
+    ASSERT_TRUE(write_samples(writer, UINT64_MAX));
+    ASSERT_TRUE(finish_pulse_file(pulses));
+    expect_started(run_tape(*signal, played_pulse_file(file, kLepUnitUs), kMz700Clock, p.exec()), p);
   }
 }
 
