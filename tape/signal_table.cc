@@ -25,21 +25,35 @@ const TapeMachine kMachines[] = {
     {"mz2200", &kMz80bSignal, nullptr, {nullptr, nullptr}},
 };
 
-// The windows measured of the machines' monitors, from their ROMs' timing.
+// The windows of the machines' loaders, from the monitors' ROMs' timing
+// where it is known. The MZ-80K's is taken about the family's 368 us, the B
+// series' halfway between a short pulse's fall and a long one's (255 us).
 const ReadWindow kReadWindows[] = {
-    {"mz700", "the MZ-700's monitor (1Z-013A)", 348.8, 366.2},
-    {"mz700", "the Japanese MZ-700's monitor (1Z-009A)", 375.7, 393.1},
-    {"mz800", "the MZ-800's monitor (1Z-013B)", 347.6, 362.3},
+    {"mz700", "1Z-013A", "the MZ-700's monitor (1Z-013A)", 348.8, 366.2, true},
+    {"mz700", "1Z-009A", "the Japanese MZ-700's monitor (1Z-009A)", 375.7, 393.1, true},
+    {"mz800", "1Z-013B", "the MZ-800's monitor (1Z-013B)", 347.6, 362.3, true},
+    {"mz80k", "SP-1002", "the MZ-80K's monitor (SP-1002)", 359.3, 376.7, false},
+    {"mz80b", "IPL", "the MZ-80B's IPL", 246.3, 263.7, false},
 };
 
 }  // namespace
 
+const ReadWindow* read_windows(std::size_t& count) {
+  count = sizeof kReadWindows / sizeof kReadWindows[0];
+  return kReadWindows;
+}
+
+bool window_reads(const ReadWindow& w, const PulseWidths& p) {
+  const bool long_read = p.long_high_us > w.to_us;
+  const bool short_read = p.short_high_us < w.from_us && p.short_high_us + p.short_low_us > w.to_us;
+  return long_read && short_read;
+}
+
 const ReadWindow* loader_not_reading(const char* machine, const PulseWidths& p) {
   for (const ReadWindow& w : kReadWindows) {
+    if (!w.measured) continue;
     if (machine != nullptr && std::strcmp(machine, w.machine) != 0) continue;
-    const bool long_read = p.long_high_us > w.to_us;
-    const bool short_read = p.short_high_us < w.from_us && p.short_high_us + p.short_low_us > w.to_us;
-    if (!long_read || !short_read) return &w;
+    if (!window_reads(w, p)) return &w;
   }
   return nullptr;
 }

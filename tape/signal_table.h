@@ -214,17 +214,27 @@ const TapeMachine* find_machine(const char* name);
 
 // When a machine's loader looks at the level after each rising edge: a
 // long pulse must still be high through the window, a short one low, and
-// the next pulse not yet begun.
+// the next pulse not yet begun. The windows of the monitors whose ROMs'
+// timing has been analysed are `measured`; for the others the tests take a
+// window about the point the signal's pulses leave most room around, as
+// wide as the MZ-700's, and the writer warns of nothing for them.
 struct ReadWindow {
   const char* machine;  // "mz700"
+  const char* rom;      // "1Z-013A": a short name, for the tests' builds
   const char* loader;   // "the MZ-700's monitor (1Z-013A)"
   double from_us, to_us;
+  bool measured;
 };
 
-// The first loader of `machine` (of every machine whose window is known,
-// where null) that would not read pulses of these widths; null when each
-// would.
+// Every window, in table order: `count` of them.
+const ReadWindow* read_windows(std::size_t& count);
+
+// The first measured loader of `machine` (of every machine, where null)
+// that would not read pulses of these widths; null when each would.
 const ReadWindow* loader_not_reading(const char* machine, const PulseWidths& pulses);
+
+// Whether a loader with this window reads pulses of these widths.
+bool window_reads(const ReadWindow& window, const PulseWidths& pulses);
 
 // Every machine, in table order: `count` of them.
 const TapeMachine* all_machines(std::size_t& count);
