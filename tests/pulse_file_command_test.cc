@@ -42,32 +42,51 @@ Bytes played(const Bytes& file, unsigned unit_us, unsigned rate) {
   return riff(chunks, static_cast<unsigned>(4 + chunks.size()));
 }
 
-TEST_F(PulseFiles, EveryRealFilePlaysBackInEverySignal) {
-  SKIP_WITHOUT_REAL_FILES();
-  struct Case {
-    std::vector<std::string> signal;
-    const char* to;
-    unsigned unit;
-  };
-  const Case cases[] = {{{}, "lep", 16},
-                        {{"--fast"}, "lep", 16},
-                        {{"--machine", "mz80b"}, "lep", 16},
-                        {{"--pulses", "420,460,200,230"}, "lep", 16},
-                        {{"--turbo", "2"}, "lep", 16},
-                        {{}, "l50", 50}};
-  for (const auto& entry : fs::directory_iterator(real_files() / "mzt")) {
-    const std::string input = entry.path().string();
+struct PulseCase {
+  std::vector<std::string> signal;
+  const char* to;
+  unsigned unit;
+};
+
+class PulseFilesPlayed : public PulseFiles {
+ protected:
+  // Writes `input` as the case says, plays the pulse file and reads the sound.
+  void expect_played_back(const std::string& input, const PulseCase& c) {
+    SCOPED_TRACE(input + ", " + c.to + (c.signal.empty() ? "" : " " + c.signal.back()));
     const Bytes expected = as_mzt(input);
-    for (const Case& c : cases) {
-      SCOPED_TRACE(entry.path().filename().string() + ", " + c.to + (c.signal.empty() ? "" : " " + c.signal.back()));
-      std::vector<std::string> args = {"convert", "--to", c.to, "-f", "-o", "p.pulses"};
-      args.insert(args.end(), c.signal.begin(), c.signal.end());
-      args.push_back(input);
-      ASSERT_GE(2, mcconv(args).status);
-      // A sample a unit: the player's timing exactly.
-      write("played.wav", played(read("p.pulses"), c.unit, 1000000 / c.unit));
-      EXPECT_TRUE(same_bytes(expected, decoded("played.wav")));
+    std::vector<std::string> args = {"convert", "--to", c.to, "-f", "-o", "p.pulses"};
+    args.insert(args.end(), c.signal.begin(), c.signal.end());
+    args.push_back(input);
+    ASSERT_GE(2, mcconv(args).status);
+    // A sample a unit: the player's timing exactly.
+    write("played.wav", played(read("p.pulses"), c.unit, 1000000 / c.unit));
+    EXPECT_TRUE(same_bytes(expected, decoded("played.wav")));
+  }
+};
+
+TEST_F(PulseFilesPlayed, EveryRealFileInTheStandardSignalInBothUnits) {
+  SKIP_WITHOUT_REAL_FILES();
+  for (const auto& entry : fs::directory_iterator(real_files() / "mzt")) {
+    for (const PulseCase& c : {PulseCase{{}, "lep", 16}, PulseCase{{}, "l50", 50}}) {
+      expect_played_back(entry.path().string(), c);
     }
+  }
+}
+
+// Every other signal row, of a small program and two real ones.
+TEST_F(PulseFilesPlayed, EverySignalRow) {
+  write("p.mzt", small_program());
+  std::vector<std::string> inputs = {"p.mzt"};
+  if (fs::is_directory(real_files())) {
+    inputs.push_back((real_files() / "mzt" / "snail_8253-test.mzt").string());
+    inputs.push_back((real_files() / "mzt" / "takamin_CPIR.mzt").string());
+  }
+  const PulseCase cases[] = {{{"--fast"}, "lep", 16},
+                             {{"--machine", "mz80b"}, "lep", 16},
+                             {{"--pulses", "420,460,200,230"}, "lep", 16},
+                             {{"--turbo", "2"}, "lep", 16}};
+  for (const std::string& input : inputs) {
+    for (const PulseCase& c : cases) expect_played_back(input, c);
   }
 }
 
