@@ -13,7 +13,7 @@ _mcconv_files() {  # $1: -f for files, -d for folders; $2: the word so far
 _mcconv() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
   local command=${COMP_WORDS[1]}
-  local formats="obj p6 mzt bin wav hex"
+  local formats="obj p6 mzt bin wav lep l50 hex"
   # --to=mzt: bash splits at '=' (COMP_WORDBREAKS), or leaves the word whole.
   if [[ $cur == --*=* ]]; then
     prev=${cur%%=*}
@@ -29,13 +29,13 @@ _mcconv() {
   fi
   case $prev in
     -t|--to)
-      [ "$command" = join ] && formats="mzt p6 wav"
+      [ "$command" = join ] && formats="mzt p6 wav lep l50"
       COMPREPLY=($(compgen -W "$formats" -- "$cur"))
       return ;;
     --from)
       case $command in
         info|list) formats="obj p6 mzt wav hex" ;;
-        *) formats="$formats basic" ;;
+        *) formats="obj p6 mzt bin wav hex basic" ;;
       esac
       COMPREPLY=($(compgen -W "$formats" -- "$cur"))
       return ;;
@@ -51,6 +51,9 @@ _mcconv() {
     --machine)
       COMPREPLY=($(compgen -W "mz80k mz80a mz700 mz800 mz1500 mz80b mz2000 mz2200" -- "$cur"))
       return ;;
+    --turbo)
+      COMPREPLY=($(compgen -W "2 3" -- "$cur"))
+      return ;;
     --load|--exec|--attr|--name|--record|--pulses)
       return ;;
   esac
@@ -58,9 +61,9 @@ _mcconv() {
   case $command in
     info) options="--json --report --plot --force --from --machine --channel --help" ;;
     convert) options="--to --from --output --directory --force --load --exec --attr --name --record
-                      --all-records --salvage --rate --machine --channel --fast --pulses --verbose --help" ;;
+                      --all-records --salvage --rate --machine --channel --fast --pulses --turbo --verbose --help" ;;
     join) options="--to --output --from --force --load --exec --attr --name --rate --machine --channel --fast --pulses
-                   --verbose --help" ;;
+                   --turbo --verbose --help" ;;
     list) options="--hex --record --all-records --json --from --machine --channel --help" ;;
     help) COMPREPLY=($(compgen -W "info convert join list" -- "$cur")); return ;;
     *) return ;;

@@ -11,6 +11,7 @@
 #include "formats/obj.h"
 #include "formats/p6.h"
 #include "formats/wav.h"
+#include "tape/pulse_file.h"
 
 namespace {
 
@@ -26,23 +27,28 @@ bool mzt_follows(ByteSource& input, ReaderState&) { return mzt_recognise(input).
 // clang-format off
 const FormatEntry kFormats[] = {
     {"obj", "an obj", ".obj", "objze", "zeobj", 0, 0, 0, true, false, obj_read, obj_write_header, obj_recognise,
-     nullptr, nullptr, nullptr, "obj", false, nullptr, NameCode::ascii},
+     nullptr, nullptr, nullptr, "obj", false, nullptr, NameCode::ascii, 0},
     {"p6", "a p6", ".p6", "p6ze", "zep6", kP6HeaderSize, kP6NameWidth, kP6NameAt, true, true, p6_read, p6_write_header,
-     p6_recognise, nullptr, p6_follows, nullptr, "p6", false, nullptr, NameCode::ascii},
+     p6_recognise, nullptr, p6_follows, nullptr, "p6", false, nullptr, NameCode::ascii, 0},
     {"wav", "a wav", ".wav", nullptr, nullptr, 0, kMztNameWidth, kMztNameAt, true, true, nullptr, nullptr,
      wav_recognise, wav_read_next, wav_program_follows, "mzt", "tape sound (wav)", false,
-     nullptr, NameCode::sharp},  // its programs are mzt records
+     nullptr, NameCode::sharp, 0},  // its programs are mzt records
+    // The same sound as pulse files for SD-card players (.lep or .l16, and .l50).
+    {"lep", "a lep", ".lep", nullptr, nullptr, 0, kMztNameWidth, kMztNameAt, true, true, nullptr, nullptr, nullptr,
+     nullptr, nullptr, "mzt", "pulse file, 16 us (lep)", false, nullptr, NameCode::sharp, kLepUnitUs},
+    {"l50", "an l50", ".l50", nullptr, nullptr, 0, kMztNameWidth, kMztNameAt, true, true, nullptr, nullptr, nullptr,
+     nullptr, nullptr, "mzt", "pulse file, 50 us (l50)", false, nullptr, NameCode::sharp, kL50UnitUs},
     // Recognised by its first line: before mzt, which takes any 128 bytes.
     {"hex", "an Intel HEX", ".hex", nullptr, nullptr, 0, 0, 0, true, false, hex_read, nullptr, hex_recognise, nullptr,
-     nullptr, nullptr, "Intel HEX", false, hex_encode, NameCode::ascii},
+     nullptr, nullptr, "Intel HEX", false, hex_encode, NameCode::ascii, 0},
     {"mzt", "an mzt", ".mzt", "mztze", "zemzt", kMztHeaderSize, kMztNameWidth, kMztNameAt, true, true, mzt_read,
-     mzt_write_header, mzt_recognise, nullptr, mzt_follows, nullptr, "mzt", false, nullptr, NameCode::sharp},
+     mzt_write_header, mzt_recognise, nullptr, mzt_follows, nullptr, "mzt", false, nullptr, NameCode::sharp, 0},
     {"bin", "a bin", ".bin", nullptr, nullptr, 0, 0, 0, false, false, bin_read, bin_write_header, nullptr, nullptr,
-     nullptr, nullptr, "raw binary", false, nullptr, NameCode::ascii},
+     nullptr, nullptr, "raw binary", false, nullptr, NameCode::ascii, 0},
     // A listing to tokenise: read only when asked for, in a dialect the
     // caller names; never written (list shows one).
     {"basic", "a BASIC listing", ".bas", nullptr, nullptr, 0, 0, 0, true, false, nullptr, nullptr, nullptr,
-     basic_read_next, nullptr, nullptr, "BASIC listing (text)", true, nullptr, NameCode::ascii},
+     basic_read_next, nullptr, nullptr, "BASIC listing (text)", true, nullptr, NameCode::ascii, 0},
 };
 // clang-format on
 

@@ -66,8 +66,9 @@ struct FormatEntry {
   const char* title;  // "tape sound (wav)": the format as a menu names it
   // A listing, read in the BASIC dialect of the machine the caller names.
   bool needs_dialect;
-  EncodeFunction encode;  // null: written as header and data
-  NameCode name_code;     // how the name's characters are coded
+  EncodeFunction encode;   // null: written as header and data
+  NameCode name_code;      // how the name's characters are coded
+  unsigned pulse_unit_us;  // the sound as a pulse file of this unit; 0: as a WAV (or no sound)
 };
 
 // The format a record of `format` is carried in, when not its own (the

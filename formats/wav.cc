@@ -12,6 +12,7 @@
 #include "tape/decoder.h"
 #include "tape/riff.h"
 #include "tape/samples.h"
+#include "tape/turbo_record.h"
 
 // A program's header block is an mzt header.
 static_assert(kTapeHeaderSize == kMztHeaderSize, "the tape's header block is an mzt header");
@@ -112,6 +113,23 @@ ReadResult wav_recognise(ByteSource& input) {
           static_cast<std::size_t>(WavProblem::not_riff)};
 }
 
+namespace {
+
+// The next program of the recording, past our turbo loader's records: a
+// turbo tape's program is the one after it. Null at the end.
+const DecodedProgram* next_program(RecordingReader& r, ByteSource& input) {
+  for (;;) {
+    decode_on(r, input);
+    const DecodedProgram* program = ready_program(r.decoder);
+    if (program == nullptr || program->problem != TapeProblem::none || !is_turbo_loader(program->data, program->size)) {
+      return program;
+    }
+    drop_program(r.decoder);
+  }
+}
+
+}  // namespace
+
 ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& state) {
   record.SIZE = 0;
   if (state.recording == nullptr) {
@@ -119,8 +137,7 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
     if (started.status != ReadStatus::accepted) return started;
   }
   RecordingReader& r = *state.recording;
-  decode_on(r, input);
-  const DecodedProgram* program = ready_program(r.decoder);
+  const DecodedProgram* program = next_program(r, input);
   if (program == nullptr) return {ReadStatus::no_tape_signal, 0};
   ReadResult result{status_of(program->problem), 0};
   result.tape.present = program->problem != TapeProblem::no_signal;
@@ -176,7 +193,6 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
 bool wav_program_follows(ByteSource& input, ReaderState& state) {
   if (state.recording == nullptr) return false;
   RecordingReader& r = *state.recording;
-  decode_on(r, input);
-  const DecodedProgram* program = ready_program(r.decoder);
+  const DecodedProgram* program = next_program(r, input);
   return program != nullptr && program->problem != TapeProblem::no_signal;
 }

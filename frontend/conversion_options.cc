@@ -90,6 +90,7 @@ bool take(OptionId id, const char* value, void* context) {
     case OptionId::channel: return take_channel(value, options.signal_choice);
     case OptionId::fast: options.signal_choice.fast = true; return true;
     case OptionId::pulses: return take_pulses(value, options.signal_choice);
+    case OptionId::turbo: return take_turbo(value, options.signal_choice);
     case OptionId::salvage: options.salvage = true; return true;
     case OptionId::json:
     case OptionId::report:
@@ -133,9 +134,20 @@ int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[
     return usage_error(kBinNeedsLoad);
   }
   if (options.rate != 0 && !writes_sound(*options.to)) return usage_error(kRateIsForSound);
-  if (options.rate == 0) options.rate = kDefaultSampleRate;
   const SignalChoice& choice = options.signal_choice;
+  if (options.rate != 0 && options.to->pulse_unit_us != 0) return usage_error(kRateOfPulseFile, options.to->name);
+  if (options.rate == 0) options.rate = choice.turbo != 0 ? kTurboSampleRate : kDefaultSampleRate;
+  if (options.to->pulse_unit_us != 0) options.rate = pulse_file_rate(options.to->pulse_unit_us);
   if ((choice.fast || choice.custom) && !writes_sound(*options.to)) return usage_error(kSignalIsForSound);
+  if (choice.turbo != 0) {
+    if (!writes_sound(*options.to)) return usage_error(kTurboIsForSound);
+    if (choice.fast || choice.custom) return usage_error(kTurboAlone);
+    if (turbo_signal(choice) == nullptr) {
+      char message[128];
+      std::snprintf(message, sizeof message, kNoTurbo, choice.turbo, choice.machine->name);
+      return usage_error("%s", message);
+    }
+  }
   if (!chosen_signal(choice, options.signal)) {
     return usage_error(kNoFastLayout, choice.machine->signal->machines, kFastSignal.machines);
   }

@@ -179,6 +179,11 @@ constexpr char kBadPulses[] =
     "the long pulse longer than the short one\n";
 constexpr char kNoFastLayout[] = "mcconv: --fast: the signal of the %s has no fast layout; it is for the %s\n";
 constexpr char kSignalIsForSound[] = "mcconv: --fast and --pulses shape the sound: give --to wav\n";
+constexpr char kRateOfPulseFile[] = "mcconv: --rate: the unit of a %s pulse file is its timing\n";
+constexpr char kTurboIsForSound[] = "mcconv: --turbo shapes the sound: give --to wav\n";
+constexpr char kBadTurbo[] = "mcconv: --turbo '%s': give 2 or 3 (times the standard speed)\n";
+constexpr char kTurboAlone[] = "mcconv: --turbo has pulses and a layout of its own: leave out --fast and --pulses\n";
+constexpr char kNoTurbo[] = "mcconv: --turbo %u: our loader does not run on the %s at that speed\n";
 constexpr char kTooLongForWav[] = "too long for one WAV file (4 GiB)";
 constexpr char kOutOfMemory[] = "out of memory";
 constexpr char kOutputForOne[] = "mcconv: -o names one output: give one FILE, or use -d DIR\n";
@@ -218,7 +223,9 @@ constexpr char kUsage[] =
     "\n"
     "FORMAT is obj, p6, mzt, bin (a raw binary: the data block alone), wav\n"
     "(the sound of a cassette: written to play into a machine, read back from\n"
-    "a recording), hex (Intel HEX) or basic (a BASIC listing, read only).\n"
+    "a recording), lep or l50 (the same sound as a pulse file for SD-card\n"
+    "players, in 16 or 50 us units; written only), hex (Intel HEX) or basic\n"
+    "(a BASIC listing, read only).\n"
     "A FILE of - is standard input. 'mcconv COMMAND --help' tells more.\n"
     "Exit status: 0 when all went well, 1 on any error, 2 on warnings only.\n";
 
@@ -309,6 +316,9 @@ constexpr char kConvertUsage[] =
     "                     the standard machines' own loaders take it\n"
     "      --pulses LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW\n"
     "                     other pulse widths, in microseconds, each 20 to 2000\n"
+    "      --turbo 2|3    our turbo loader at the standard speed, then the program\n"
+    "                     2 or 3 times as fast (MZ-700, 800, 1500; the MZ-80K and\n"
+    "                     80A at 2); 88200 samples a second if --rate is not given\n"
     "  -v, --verbose      tell what was written, on standard error\n"
     "  -h, --help         show this help and exit\n"
     "\n"
@@ -317,12 +327,12 @@ constexpr char kConvertUsage[] =
     "-o is given.\n";
 
 constexpr char kJoinUsage[] =
-    "Usage: mcconv join --to mzt|p6|wav -o IMAGE [OPTION]... FILE...\n"
+    "Usage: mcconv join --to mzt|p6|wav|lep|l50 -o IMAGE [OPTION]... FILE...\n"
     "Write one tape image holding every record of every FILE, in the order\n"
     "given, each converted to the image's format; or, with --to wav, one\n"
     "recording of the tape's sound, one program after another.\n"
     "\n"
-    "  -t, --to FORMAT    mzt, p6 or wav\n"
+    "  -t, --to FORMAT    mzt, p6, wav, or lep or l50 (the sound as a pulse file)\n"
     "  -o, --output PATH  the image to write (- for standard output)\n"
     "      --from FORMAT  read every FILE as FORMAT instead of recognising it\n"
     "                     (bin needs --load)\n"
@@ -345,6 +355,9 @@ constexpr char kJoinUsage[] =
     "                     the standard machines' own loaders take it\n"
     "      --pulses LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW\n"
     "                     other pulse widths, in microseconds, each 20 to 2000\n"
+    "      --turbo 2|3    our turbo loader at the standard speed, then the program\n"
+    "                     2 or 3 times as fast (MZ-700, 800, 1500; the MZ-80K and\n"
+    "                     80A at 2); 88200 samples a second if --rate is not given\n"
     "  -v, --verbose      tell what was written, on standard error\n"
     "  -h, --help         show this help and exit\n";
 

@@ -26,6 +26,7 @@ enum class OptionId : unsigned char {
   channel,
   fast,
   pulses,
+  turbo,
   salvage,
   report,
   plot,

@@ -69,6 +69,8 @@ void start_output(RecordOutput& output, const FormatEntry& target, const TapeSig
   free_programs(output.programs);
   std::free(output.writer);
   output.writer = nullptr;
+  std::free(output.pulses);
+  output.pulses = nullptr;
   std::free(output.bytes.encoding);
   output.bytes.encoding = nullptr;
   // A text format's encoding of a record is made here; without room, it writes nothing.
@@ -96,18 +98,32 @@ OutputStep add_to_output(RecordOutput& output, const FormatEntry& source, const 
 OutputStep start_sound(RecordOutput& output) {
   ProgramList& list = output.programs;
   std::free(output.writer);
+  std::free(output.pulses);
+  output.pulses = nullptr;
   // The writer holds 64 KiB of samples: from the heap, not the stack.
   output.writer = static_cast<SignalWriter*>(std::malloc(sizeof(SignalWriter)));
   if (output.writer == nullptr || !settle_programs(list)) return OutputStep::out_of_memory;
-  const Recorded started =
-      start_recording(*output.writer, *output.signal, list.programs, list.count, output.rate, sound_to_sink, &output);
+  // A pulse file: the recording at one sample a unit, as runs.
+  const unsigned unit = output.target->pulse_unit_us;
+  if (unit != 0) {
+    output.pulses = static_cast<PulseFileSink*>(std::malloc(sizeof(PulseFileSink)));
+    if (output.pulses == nullptr) return OutputStep::out_of_memory;
+  }
+  const unsigned rate = unit != 0 ? pulse_file_rate(unit) : output.rate;
+  const Recorded started = unit != 0 ? start_recording(*output.writer, *output.signal, list.programs, list.count, rate,
+                                                       to_pulse_file, output.pulses)
+                                     : start_recording(*output.writer, *output.signal, list.programs, list.count, rate,
+                                                       sound_to_sink, &output);
   output.samples = output.writer->samples;
+  if (unit != 0) start_pulse_file(*output.pulses, output.samples, sound_to_sink, &output);
   return started == Recorded::whole ? OutputStep::done : OutputStep::too_long;
 }
 
 OutputStep continue_sound(RecordOutput& output, std::uint64_t until, bool& whole) {
   whole = write_samples(*output.writer, until);
-  return output.writer->failed ? OutputStep::write_failed : OutputStep::done;
+  bool failed = output.writer->failed;
+  if (whole && output.pulses != nullptr && !finish_pulse_file(*output.pulses)) failed = true;
+  return failed ? OutputStep::write_failed : OutputStep::done;
 }
 
 OutputStep finish_output(RecordOutput& output, bool write) {
@@ -119,6 +135,8 @@ OutputStep finish_output(RecordOutput& output, bool write) {
   }
   std::free(output.writer);
   output.writer = nullptr;
+  std::free(output.pulses);
+  output.pulses = nullptr;
   free_programs(output.programs);
   std::free(output.bytes.encoding);
   output.bytes.encoding = nullptr;

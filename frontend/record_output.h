@@ -12,6 +12,7 @@
 #include "formats/image_record.h"
 #include "formats/record_bytes.h"
 #include "frontend/header_edits.h"
+#include "tape/pulse_file.h"
 #include "tape/signal_writer.h"
 
 // The programs of a recording, in memory.
@@ -37,8 +38,9 @@ struct RecordOutput {
   void* context = nullptr;
   ProgramList programs;
   RecordBytes bytes = {};
-  std::uint64_t samples = 0;       // of the sound, once started
-  SignalWriter* writer = nullptr;  // while the sound is being made
+  std::uint64_t samples = 0;        // of the sound, once started
+  SignalWriter* writer = nullptr;   // while the sound is being made
+  PulseFileSink* pulses = nullptr;  // and when it is a pulse file
 };
 
 // True when records of `target` are written as the sound, gathered and

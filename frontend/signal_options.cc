@@ -63,7 +63,26 @@ bool take_pulses(const char* text, SignalChoice& choice) {
   return true;
 }
 
+bool take_turbo(const char* text, SignalChoice& choice) {
+  if ((text[0] != '2' && text[0] != '3') || text[1] != '\0') {
+    usage_error(kBadTurbo, text);
+    return false;
+  }
+  choice.turbo = static_cast<unsigned>(text[0] - '0');
+  return true;
+}
+
+const TapeSignal* turbo_signal(const SignalChoice& choice) {
+  const TapeMachine* machine = choice.machine != nullptr ? choice.machine : find_machine("mz700");
+  return choice.turbo >= 2 && choice.turbo <= 3 ? machine->turbo[choice.turbo - 2] : nullptr;
+}
+
 bool chosen_signal(const SignalChoice& choice, TapeSignal& signal) {
+  if (choice.turbo != 0) {
+    const TapeSignal* turbo = turbo_signal(choice);
+    if (turbo != nullptr) signal = *turbo;
+    return turbo != nullptr;
+  }
   const TapeSignal* base = choice.machine != nullptr ? choice.machine->signal : &kStandardSignal;
   if (choice.fast) {
     const TapeSignal* fast = choice.machine != nullptr ? choice.machine->fast : &kFastSignal;

@@ -10,6 +10,7 @@ struct SignalChoice {
   bool fast = false;
   bool custom = false;  // --pulses given
   PulseWidths pulses = {};
+  unsigned turbo = 0;    // --turbo: 2 or 3 times the speed, with our loader; 0: not given
   unsigned channel = 0;  // --channel: the recording's channel read (from 1); 0: the one with the tape
 };
 
@@ -23,8 +24,15 @@ bool take_machine(const char* name, SignalChoice& choice);
 // reporting widths that are not four numbers within the limits.
 bool take_pulses(const char* text, SignalChoice& choice);
 
+// Takes --turbo 2 or 3. False after reporting another value.
+bool take_turbo(const char* text, SignalChoice& choice);
+
+// The turbo signal of the choice's machine (the MZ-700 when none was
+// given) at its speed; null where our loader does not run at that speed.
+const TapeSignal* turbo_signal(const SignalChoice& choice);
+
 // The signal the choice writes: the machine's (the standard one when none
-// was given), its fast layout, other pulse widths. False for a machine
+// was given), its fast layout, other pulse widths, or its turbo signal. False for a machine
 // without a fast layout (kNoFastLayout says so).
 bool chosen_signal(const SignalChoice& choice, TapeSignal& signal);
 

@@ -9,13 +9,20 @@
 
 namespace {
 
-const TapeSignal* const kReadingSignals[] = {&kStandardSignal, &kMz80bSignal};
+const TapeSignal* const kReadingSignals[] = {&kStandardSignal, &kMz80bSignal, &kTurbo2Signal, &kTurbo3Signal};
 
+// The MZ-80K's and 80A's 2 MHz Z80 is not back from a 0 bit before the
+// next pulse at 3 times the speed; the B series' own signal is already
+// 1.5 times the standard, and its monitor another: no turbo for them.
 const TapeMachine kMachines[] = {
-    {"mz80k", &kStandardSignal, &kFastSignal},  {"mz80a", &kStandardSignal, &kFastSignal},
-    {"mz700", &kStandardSignal, &kFastSignal},  {"mz800", &kStandardSignal, &kFastSignal},
-    {"mz1500", &kStandardSignal, &kFastSignal}, {"mz80b", &kMz80bSignal, nullptr},
-    {"mz2000", &kMz80bSignal, nullptr},         {"mz2200", &kMz80bSignal, nullptr},
+    {"mz80k", &kStandardSignal, &kFastSignal, {&kTurbo2Mz80kSignal, nullptr}},
+    {"mz80a", &kStandardSignal, &kFastSignal, {&kTurbo2Mz80kSignal, nullptr}},
+    {"mz700", &kStandardSignal, &kFastSignal, {&kTurbo2Signal, &kTurbo3Signal}},
+    {"mz800", &kStandardSignal, &kFastSignal, {&kTurbo2Signal, &kTurbo3Signal}},
+    {"mz1500", &kStandardSignal, &kFastSignal, {&kTurbo2Signal, &kTurbo3Signal}},
+    {"mz80b", &kMz80bSignal, nullptr, {nullptr, nullptr}},
+    {"mz2000", &kMz80bSignal, nullptr, {nullptr, nullptr}},
+    {"mz2200", &kMz80bSignal, nullptr, {nullptr, nullptr}},
 };
 
 // The windows of the machines' loaders, from the monitors' ROMs' timing

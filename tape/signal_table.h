@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tape/turbo_loader.h"
+
 // Pulse halves in microseconds: each bit is one pulse, high, then low.
 struct PulseWidths {
   unsigned long_high_us, long_low_us;    // a 1, and the start of every byte
@@ -26,6 +28,18 @@ struct BlockLeadIn {
   bool long_before_block;
 };
 
+struct TapeSignal;
+
+// A turbo signal's first stage: our loader, saved before each program as
+// an ordinary program in `signal` (standard pulses), which the monitor
+// loads and runs, and which then reads the program in the turbo signal.
+struct TurboStage {
+  const TapeSignal* signal;
+  const LoaderBody* loader;
+  unsigned speed;     // times the standard signal's
+  unsigned pause_us;  // silence after the loader, so that a reader tells the two programs apart
+};
+
 // A program, in order: the header's lead-in, the header block (and its copy),
 // the end of the header, a pause where a machine stops its motor, the data's
 // lead-in, the data block (and its copy). Every copy ends with one long; a
@@ -41,6 +55,7 @@ struct TapeSignal {
   unsigned header_pause_us;      // silence between the header and the data
   unsigned program_pause_us;     // silence between programs
   double slowest, fastest;       // the speeds the reader takes for it, against nominal
+  const TurboStage* turbo;       // null, or the loader sent before each program
 };
 
 constexpr std::size_t kTapeHeaderSize = 128;     // the header block: an mzt header
@@ -63,6 +78,7 @@ inline constexpr TapeSignal kStandardSignal = {
     0,
     0.5,
     2.0,
+    nullptr,
 };
 
 // The MZ-80B, 2000 and 2200: shorter pulses, one more short in each tape
@@ -82,6 +98,7 @@ inline constexpr TapeSignal kMz80bSignal = {
     3000000,
     0.74,
     1.5,
+    nullptr,
 };
 
 // The standard machines' own loaders take the first copy whose checksum
@@ -99,6 +116,81 @@ inline constexpr TapeSignal kFastSignal = {
     0,
     0.5,
     2.0,
+    nullptr,
+};
+
+// The loader's own record: the standard pulses and copies, with the
+// leaders SD-card players use (11,000 shorts before the header and 5,500
+// before the body; fewer broke loading on a real machine).
+inline constexpr TapeSignal kTurboLoaderSignal = {
+    "standard",
+    "MZ-80K, MZ-80A, MZ-700, MZ-800, MZ-1500",
+    {464, 494, 240, 264},
+    {11000, 40, 40, true},
+    {5500, 20, 20, true},
+    true,
+    256,
+    0,
+    1000000,
+    0,
+    0.5,
+    2.0,
+    nullptr,
+};
+
+inline constexpr TurboStage kTurbo2Stage = {&kTurboLoaderSignal, &kTurboLoader_mz700_2x, 2, 300000};
+inline constexpr TurboStage kTurbo3Stage = {&kTurboLoaderSignal, &kTurboLoader_mz700_3x, 3, 300000};
+inline constexpr TurboStage kTurbo2Mz80kStage = {&kTurboLoaderSignal, &kTurboLoader_mz80k_2x, 2, 300000};
+
+// The program after our loader, two or three times as fast: the standard
+// pulses' halves divided by the speed, each block once, the players' gaps
+// of 5,500 shorts kept (they are not shortened with the speed), no pause:
+// the loader reads on with no motor to restart. The loader looks at the
+// level halfway between a short and a long pulse's high half.
+inline constexpr TapeSignal kTurbo2Signal = {
+    "turbo 2x",
+    "MZ-700, MZ-800, MZ-1500",
+    {232, 247, 120, 132},
+    {5500, 40, 40, true},
+    {5500, 20, 20, true},
+    false,
+    0,
+    0,
+    0,
+    0,
+    0.8,
+    1.25,
+    &kTurbo2Stage,
+};
+inline constexpr TapeSignal kTurbo3Signal = {
+    "turbo 3x",
+    "MZ-700, MZ-800, MZ-1500",
+    {152, 152, 80, 96},
+    {5500, 40, 40, true},
+    {5500, 20, 20, true},
+    false,
+    0,
+    0,
+    0,
+    0,
+    0.8,
+    1.25,
+    &kTurbo3Stage,
+};
+inline constexpr TapeSignal kTurbo2Mz80kSignal = {
+    "turbo 2x",
+    "MZ-80K, MZ-80A",
+    {232, 247, 120, 132},
+    {5500, 40, 40, true},
+    {5500, 20, 20, true},
+    false,
+    0,
+    0,
+    0,
+    0,
+    0.8,
+    1.25,
+    &kTurbo2Mz80kStage,
 };
 
 // Every row a reader can tell a recording's signal by, fastest pulses last.
@@ -128,6 +220,7 @@ struct TapeMachine {
   const char* name;  // "mz700"
   const TapeSignal* signal;
   const TapeSignal* fast;
+  const TapeSignal* turbo[2];  // at 2 and 3 times the speed, each or null
 };
 
 // Returns the machine called `name`, or null.

@@ -5,6 +5,7 @@
 
 #include "tape/bits.h"
 #include "tape/riff.h"
+#include "tape/turbo_record.h"
 
 namespace {
 
@@ -61,54 +62,74 @@ void pulse(SignalWriter& writer, bool one) {
   hold_to(writer, kLow, sample_at(writer, writer.time_us));
 }
 
+void use_widths(SignalWriter& writer, const PulseWidths& widths) {
+  writer.high_us[0] = widths.short_high_us, writer.high_us[1] = widths.long_high_us;
+  writer.pulse_us[0] = short_pulse_us(widths), writer.pulse_us[1] = long_pulse_us(widths);
+}
+
 void byte(SignalWriter& writer, unsigned value) {
   pulse(writer, true);
   for (int bit = 7; bit >= 0; --bit) pulse(writer, ((value >> bit) & 1) != 0);
 }
 
-SoundPart pulses_part(bool one, unsigned count) { return {SoundPartKind::pulses, one, count, nullptr, 0, 0}; }
-SoundPart silence_part(unsigned us) { return {SoundPartKind::silence, false, us, nullptr, 0, 0}; }
+SoundPart pulses_part(const TapeSignal& signal, bool one, unsigned count) {
+  return {SoundPartKind::pulses, &signal.pulses, one, count, nullptr, 0, 0};
+}
+SoundPart silence_part(unsigned us) { return {SoundPartKind::silence, nullptr, false, us, nullptr, 0, 0}; }
 
 // A block's lead-in, the block and its copy if the signal has one, each
 // copy followed by a long.
 SoundPart* block_parts(SoundPart* part, const TapeSignal& signal, const BlockLeadIn& lead, const unsigned char* bytes,
                        std::size_t length) {
-  const SoundPart copy = {SoundPartKind::bytes, false, 0, bytes, length, tape_checksum(bytes, length)};
-  *part++ = pulses_part(false, lead.gap_shorts);
-  *part++ = pulses_part(true, lead.mark_longs);
-  *part++ = pulses_part(false, lead.mark_shorts);
-  *part++ = pulses_part(true, lead.long_before_block ? 1 : 0);
+  const SoundPart copy = {SoundPartKind::bytes, &signal.pulses, false, 0, bytes, length, tape_checksum(bytes, length)};
+  *part++ = pulses_part(signal, false, lead.gap_shorts);
+  *part++ = pulses_part(signal, true, lead.mark_longs);
+  *part++ = pulses_part(signal, false, lead.mark_shorts);
+  *part++ = pulses_part(signal, true, lead.long_before_block ? 1 : 0);
   *part++ = copy;
-  *part++ = pulses_part(true, 1);
+  *part++ = pulses_part(signal, true, 1);
   if (!signal.copies) return part;
-  *part++ = pulses_part(false, signal.copy_separator_shorts);
+  *part++ = pulses_part(signal, false, signal.copy_separator_shorts);
   *part++ = copy;
-  *part++ = pulses_part(true, 1);
+  *part++ = pulses_part(signal, true, 1);
   return part;
 }
 
+// One program's parts in `signal`, at `part`: its header and data blocks.
+SoundPart* one_program_parts(SoundPart* part, const TapeSignal& signal, const TapeProgram& program) {
+  part = block_parts(part, signal, signal.header, program.header, kTapeHeaderSize);
+  if (signal.header_end_pulse_us > 0) {
+    *part++ = {SoundPartKind::even_pulse, nullptr, false, signal.header_end_pulse_us, nullptr, 0, 0};
+  }
+  if (signal.header_pause_us > 0) *part++ = silence_part(signal.header_pause_us);
+  return block_parts(part, signal, signal.data, program.data, program.size);
+}
+
 // The parts of program `index` of `programs`, or of the trailing silence
-// after the last one (`index` == `count`), at `parts`. Returns how many.
+// after the last one (`index` == `count`), at `parts`; a turbo signal's
+// loader first, its header made in `loader_header`. Returns how many.
 std::size_t program_parts(const TapeSignal& signal, const TapeProgram* programs, std::size_t count, std::size_t index,
-                          SoundPart* parts) {
+                          SoundPart* parts, unsigned char* loader_header) {
   SoundPart* part = parts;
   if (index == count) {
     *part++ = silence_part(kTrailingSilenceUs);
   } else {
     const TapeProgram& program = programs[index];
     if (index > 0 && signal.program_pause_us > 0) *part++ = silence_part(signal.program_pause_us);
-    part = block_parts(part, signal, signal.header, program.header, kTapeHeaderSize);
-    if (signal.header_end_pulse_us > 0) {
-      *part++ = {SoundPartKind::even_pulse, false, signal.header_end_pulse_us, nullptr, 0, 0};
+    if (signal.turbo != nullptr) {
+      const LoaderBody& loader = *signal.turbo->loader;
+      turbo_loader_header(program.header, loader, loader_header);
+      part = one_program_parts(part, *signal.turbo->signal, {loader_header, loader.bytes, loader.size});
+      *part++ = silence_part(signal.turbo->pause_us);
     }
-    *part++ = silence_part(signal.header_pause_us);
-    part = block_parts(part, signal, signal.data, program.data, program.size);
+    part = one_program_parts(part, signal, program);
   }
   return static_cast<std::size_t>(part - parts);
 }
 
 void lay_out_program(SignalWriter& writer) {
-  writer.part_count = program_parts(*writer.signal, writer.programs, writer.count, writer.program, writer.parts);
+  writer.part_count =
+      program_parts(*writer.signal, writer.programs, writer.count, writer.program, writer.parts, writer.loader_header);
   writer.part = writer.index = 0;
 }
 
@@ -120,8 +141,9 @@ std::uint64_t ones_of(const unsigned char* bytes, std::size_t length) {
 
 // How long a part sounds: each byte a long and its bits, the checksum's
 // two bytes too.
-std::uint64_t part_us(const TapeSignal& signal, const SoundPart& part) {
-  const std::uint64_t long_us = long_pulse_us(signal.pulses), short_us = short_pulse_us(signal.pulses);
+std::uint64_t part_us(const SoundPart& part) {
+  const std::uint64_t long_us = part.widths != nullptr ? long_pulse_us(*part.widths) : 0;
+  const std::uint64_t short_us = part.widths != nullptr ? short_pulse_us(*part.widths) : 0;
   switch (part.kind) {
     case SoundPartKind::pulses: return part.count * (part.one ? long_us : short_us);
     case SoundPartKind::bytes: {
@@ -140,6 +162,7 @@ std::uint64_t part_us(const TapeSignal& signal, const SoundPart& part) {
 // Writes on in `part` until it is whole (true) or `until` samples are made.
 bool write_part(SignalWriter& writer, const SoundPart& part, std::uint64_t until) {
   std::size_t& index = writer.index;
+  if (part.widths != nullptr) use_widths(writer, *part.widths);
   switch (part.kind) {
     case SoundPartKind::pulses:
       for (; index < part.count && writer.sample < until; ++index) pulse(writer, part.one);
@@ -169,9 +192,10 @@ std::uint64_t recording_samples(const TapeSignal& signal, const TapeProgram* pro
   // From the parts the sound is written from, so that the two agree.
   std::uint64_t us = 0;
   SoundPart parts[kMostSoundParts];
+  unsigned char loader_header[kTapeHeaderSize];
   for (std::size_t i = 0; i <= count; ++i) {
-    const std::size_t n = program_parts(signal, programs, count, i, parts);
-    for (std::size_t k = 0; k < n; ++k) us += part_us(signal, parts[k]);
+    const std::size_t n = program_parts(signal, programs, count, i, parts, loader_header);
+    for (std::size_t k = 0; k < n; ++k) us += part_us(parts[k]);
   }
   return (us * rate + 500000) / 1000000;
 }
@@ -181,8 +205,7 @@ Recorded start_recording(SignalWriter& writer, const TapeSignal& signal, const T
   writer.samples = recording_samples(signal, programs, count, rate);
   if (!fits_in_wav(writer.samples)) return Recorded::too_long;
   writer.signal = &signal;
-  writer.high_us[0] = signal.pulses.short_high_us, writer.high_us[1] = signal.pulses.long_high_us;
-  writer.pulse_us[0] = short_pulse_us(signal.pulses), writer.pulse_us[1] = long_pulse_us(signal.pulses);
+  use_widths(writer, signal.pulses);
   writer.rate = rate;
   writer.time_us = writer.sample = 0;
   writer.programs = programs;

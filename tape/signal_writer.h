@@ -14,6 +14,9 @@
 #include "tape/signal_table.h"
 
 constexpr unsigned kDefaultSampleRate = 44100;
+// A turbo signal's 80 us half is 3.5 samples at 44.1 kHz: twice that rate
+// keeps each half within a quarter of itself.
+constexpr unsigned kTurboSampleRate = 88200;
 constexpr unsigned kLowestSampleRate = 8000, kHighestSampleRate = 192000;
 
 // Where the bytes go; false when they could not be written.
@@ -37,6 +40,7 @@ enum class SoundPartKind : unsigned char { pulses, bytes, even_pulse, silence };
 
 struct SoundPart {
   SoundPartKind kind;
+  const PulseWidths* widths;   // pulses and bytes: of their signal
   bool one;                    // pulses: long ones
   unsigned count;              // pulses: how many; even_pulse: each half, silence: its length, in µs
   const unsigned char* bytes;  // bytes: the block, then its checksum
@@ -44,8 +48,9 @@ struct SoundPart {
   std::uint16_t checksum;
 };
 
-// The most stretches a program takes: two blocks of nine, and two between.
-constexpr std::size_t kMostSoundParts = 21;
+// The most stretches a program takes: two blocks of nine, and two between;
+// in a turbo signal, its loader's record before it.
+constexpr std::size_t kMostSoundParts = 42;
 
 // Plain, without initialisers (a writer may be static, and start_recording
 // sets it whole): an initialiser would need code run before main.
@@ -64,6 +69,7 @@ struct SignalWriter {
   SoundPart parts[kMostSoundParts];
   std::size_t part_count, part, index;
   std::uint64_t silence_end;
+  unsigned char loader_header[kTapeHeaderSize];  // of a turbo signal's loader, for this program
   ByteSink sink;
   void* context;
   bool failed;
