@@ -427,7 +427,7 @@ for (const recording of recordings) {
   fs.writeFileSync(path.join(fixtures, 'dam.wav'), damaged);
   await open([path.join(fixtures, 'dam.wav')]);
   await page.selectOption('#target', 'mzt');
-  await page.waitForSelector('#pictures svg');
+  await page.waitForSelector('tr.picture svg');
   const words = await page.$eval('#records tbody tr[data-file="dam.wav"] pre.report', (pre) => pre.textContent);
   check(/doubtful at \d:\d\d\.\d: \d+ bytes? \(/.test(words) && words.includes('polarity: as written'),
         `the report in words: "${words}"`);
@@ -437,9 +437,9 @@ for (const recording of recordings) {
   check(salvaged.suggestedFilename() === 'dam.damaged.mzt' &&
         fs.readFileSync(await salvaged.path()).equals(cli.out) && cli.out.length > 128,
         `salvage: ${salvaged.suggestedFilename()}, the bytes of mcconv convert --salvage`);
-  const svg = await page.$eval('#pictures svg', (node) => node.outerHTML);
+  const svg = await page.$eval('tr.picture svg', (node) => node.outerHTML);
   check(svg.includes('program 1, damaged'), 'the picture has a close view of the damaged place');
-  await page.click('#pictures svg a rect');
+  await page.click('tr.picture svg a rect');
   check(await page.evaluate(() => location.hash) === '#f0-close-1', 'a click on the damaged place goes to its close view');
 }
 // A loader's next block (a tape mark and a block, no header): Salvage saves
