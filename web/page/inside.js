@@ -39,12 +39,13 @@
   }
 
   function insideBar(file, row, parts) {
-    const {hexBox, search, address, saveText, count} = parts;
+    const hexBox = parts.hexBox, search = parts.search, address = parts.address;
     const label = ' of record ' + row.record + ' of ' + file.name;
     hexBox.className = 'inside-hex';
     search.setAttribute('aria-label', 'Search the lines' + label);
     address.setAttribute('aria-label', 'Go to an address' + label);
-    return el('div', {className: 'inside-bar'}, el('label', {}, hexBox, ' hex dump'), search, address, saveText, count);
+    return el('div', {className: 'inside-bar'}, el('label', {}, hexBox, ' hex dump'), search, address, parts.saveText,
+              parts.count);
   }
 
   function insideBody(file, row) {

@@ -38,7 +38,8 @@
   // four seconds at a time, shortly before they are due: an hour of sound
   // is never in memory at once.
   function schedulePieces(state) {
-    const {context, rate, count, started, sources} = state;
+    const context = state.context, rate = state.rate, count = state.count, started = state.started;
+    const sources = state.sources;
     while (state.made < count && started + state.made / rate < context.currentTime + 8) {
       const length = _mcconv_play_next(state.made + 3.95 * rate) - state.header;
       if (length + state.header < 0) return stopPlaying('failed', lastError());
@@ -62,7 +63,7 @@
   // What the player bar and the lock screen say is playing.
   function playingWhat(list) {
     if (list.length !== 1) return list.length + ' records';
-    const {file, row} = list[0];
+    const file = list[0].file, row = list[0].row;
     return file.name + (file.records > 1 ? ', record ' + row.record : '');
   }
 

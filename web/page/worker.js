@@ -69,7 +69,7 @@
   // The worker's side: each recording read program by program.
   function readRecordingsInWorker() {
     const readOne = (event) => {
-      const {id, name, bytes} = event.data;
+      const id = event.data.id, name = event.data.name, bytes = event.data.bytes;
       const pointer = _malloc(Math.max(bytes.byteLength, 1));
       HEAPU8.set(new Uint8Array(bytes), pointer);
       call(_mcconv_recording_start, [pointer, bytes.byteLength, name]);
