@@ -27,8 +27,7 @@
     const said = document.getElementById('basic-error');
     if (made.error !== undefined) {
       const line = /\bline (\d+):/.exec(made.error);
-      said.textContent = made.error + (/not a character of the machine/.test(made.error)
-        ? '\nWrite a byte the machine has no character for as {XX}, its code in hexadecimal: {C5}, say.' : '');
+      said.textContent = made.error;
       if (line) markLine(box, Number(line[1]));
       return say(made.error);
     }

@@ -527,6 +527,24 @@ check(Buffer.from(played.base64, 'base64').equals(samplesOf(atRate.out)) && play
 check(played.time.endsWith('0:00 to go'), `Play's clock runs to the end: ${played.time}`);
 await page.click('#stop');
 check(await page.$eval('#player', (p) => p.hidden), 'Stop ends it');
+// While playing the screen is kept on, and the lock screen shows what plays.
+await page.evaluate(() => {
+  window.mcconvLocks = { asked: [], released: 0 };
+  Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: { request: async (type) => {
+    window.mcconvLocks.asked.push(type);
+    return { release: async () => { window.mcconvLocks.released++; } };
+  } } });
+});
+await (await (await rowElement('hello.obj', 1)).$('button.play')).click();
+await page.waitForFunction(() => window.mcconvLocks.asked.length > 0);
+const session = await page.evaluate(() => ({ title: navigator.mediaSession.metadata.title,
+  artist: navigator.mediaSession.metadata.artist, state: navigator.mediaSession.playbackState }));
+check(session.title === 'hello.obj' && session.artist === 'MZ-700 signal' && session.state === 'playing',
+      `the lock screen shows what plays: ${JSON.stringify(session)}`);
+await page.click('#stop');
+const locks = await page.evaluate(() => ({ ...window.mcconvLocks, state: navigator.mediaSession.playbackState }));
+check(locks.asked.join() === 'screen' && locks.released === 1 && locks.state === 'none',
+      `the screen is kept on while it plays, and let go after: ${JSON.stringify(locks)}`);
 check((await page.textContent('#status')).startsWith('Stopped'), 'after Stop the status says so');
 await (await (await rowElement('hello.obj', 1)).$('button.play')).click();
 await page.waitForSelector('#player:not([hidden])');
@@ -863,17 +881,20 @@ for (const scheme of ['light', 'dark']) {
               `${scheme}: the controls, progress bars and scroll bars follow the scheme`);
         if (width === 360) {
           // On a phone the first screen shows the files, not the introduction.
+          // A phone's screen is about 740 pixels high.
           const top = await page.$eval('#records tbody tr[data-card]', (tr) => tr.getBoundingClientRect().top);
-          check(top < 900, `${scheme} at 360 px: the first card is on the first screen (at ${Math.round(top)} px)`);
+          check(top < 500, `${scheme} at 360 px: the first card is on the first screen (at ${Math.round(top)} px)`);
         }
       }
       // The README's pictures: each width with a card's folds open, an edit
       // refused and a BASIC listing refused; a phone's and a desktop's with a
       // recording read.
       if (state === 'typed BASIC, refused') {
+        await page.evaluate(() => window.scrollTo(0, 0));
         await page.screenshot({ path: path.join(shots, `page-${width}-${scheme}.jpg`), type: 'jpeg', quality: 70 });
       }
       if (state === 'a recording read, its report and picture' && (width === 360 || width === 1440)) {
+        await page.$eval('#records tbody tr[data-file="dam.wav"]', (tr) => tr.scrollIntoView());
         await page.screenshot({ path: path.join(shots, `page-${width}-${scheme}-recording.jpg`), type: 'jpeg', quality: 70 });
       }
       if (state === 'after Clear') {
