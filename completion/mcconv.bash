@@ -58,8 +58,8 @@ _mcconv() {
   case $command in
     info) options="--json --report --plot --from --machine --channel --help" ;;
     convert) options="--to --from --output --directory --force --load --exec --attr --name --record
-                      --all-records --salvage --rate --machine --channel --fast --pulses --verbose --help" ;;
-    join) options="--to --output --from --force --load --exec --attr --name --rate --machine --channel --fast --pulses
+                      --all-records --salvage --rate --machine --channel --fast --invert --pulses --verbose --help" ;;
+    join) options="--to --output --from --force --load --exec --attr --name --rate --machine --channel --fast --invert --pulses
                    --verbose --help" ;;
     list) options="--hex --record --all-records --json --from --machine --channel --help" ;;
     help) COMPREPLY=($(compgen -W "info convert join list" -- "$cur")); return ;;

@@ -89,6 +89,7 @@ bool take(OptionId id, const char* value, void* context) {
     case OptionId::machine: return take_machine(value, options.signal_choice);
     case OptionId::channel: return take_channel(value, options.signal_choice);
     case OptionId::fast: options.signal_choice.fast = true; return true;
+    case OptionId::invert: options.signal_choice.inverted = true; return true;
     case OptionId::pulses: return take_pulses(value, options.signal_choice);
     case OptionId::salvage: options.salvage = true; return true;
     case OptionId::json:
@@ -135,7 +136,8 @@ int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[
   if (options.rate != 0 && !writes_sound(*options.to)) return usage_error(kRateIsForSound);
   if (options.rate == 0) options.rate = kDefaultSampleRate;
   const SignalChoice& choice = options.signal_choice;
-  if ((choice.fast || choice.custom) && !writes_sound(*options.to)) return usage_error(kSignalIsForSound);
+  if ((choice.fast || choice.custom || choice.inverted) && !writes_sound(*options.to))
+    return usage_error(kSignalIsForSound);
   if (!chosen_signal(choice, options.signal)) {
     return usage_error(kNoFastLayout, choice.machine->signal->machines, kFastSignal.machines);
   }

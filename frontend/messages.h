@@ -173,7 +173,7 @@ constexpr char kBadPulses[] =
     "mcconv: --pulses %s: give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each %u to %u,\n"
     "the long pulse longer than the short one\n";
 constexpr char kNoFastLayout[] = "mcconv: --fast: the signal of the %s has no fast layout; it is for the %s\n";
-constexpr char kSignalIsForSound[] = "mcconv: --fast and --pulses shape the sound: give --to wav\n";
+constexpr char kSignalIsForSound[] = "mcconv: --fast, --invert and --pulses shape the sound: give --to wav\n";
 constexpr char kTooLongForWav[] = "too long for one WAV file (4 GiB)";
 constexpr char kOutOfMemory[] = "out of memory";
 constexpr char kOutputForOne[] = "mcconv: -o names one output: give one FILE, or use -d DIR\n";
@@ -299,6 +299,8 @@ constexpr char kConvertUsage[] =
     "                     that carries the tape's rhythm\n"
     "      --fast         each block once and short gaps, about half the time:\n"
     "                     the standard machines' own loaders take it\n"
+    "      --invert       each pulse's low half first: try it where a machine\n"
+    "                     does not read the sound as written\n"
     "      --pulses LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW\n"
     "                     other pulse widths, in microseconds, each 20 to 2000\n"
     "  -v, --verbose      tell what was written, on standard error\n"
@@ -335,6 +337,8 @@ constexpr char kJoinUsage[] =
     "                     that carries the tape's rhythm\n"
     "      --fast         each block once and short gaps, about half the time:\n"
     "                     the standard machines' own loaders take it\n"
+    "      --invert       each pulse's low half first: try it where a machine\n"
+    "                     does not read the sound as written\n"
     "      --pulses LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW\n"
     "                     other pulse widths, in microseconds, each 20 to 2000\n"
     "  -v, --verbose      tell what was written, on standard error\n"

@@ -10,7 +10,8 @@ struct SignalChoice {
   bool fast = false;
   bool custom = false;  // --pulses given
   PulseWidths pulses = {};
-  unsigned channel = 0;  // --channel: the recording's channel read (from 1); 0: the one with the tape
+  unsigned channel = 0;   // --channel: the recording's channel read (from 1); 0: the one with the tape
+  bool inverted = false;  // --invert: each pulse's low half first
 };
 
 // Takes --channel N. False after reporting a number outside 1 to 8.

@@ -41,6 +41,10 @@ struct TapeSignal {
   unsigned header_pause_us;      // silence between the header and the data
   unsigned program_pause_us;     // silence between programs
   double slowest, fastest;       // the speeds the reader takes for it, against nominal
+  // Written with each pulse's low half first, as some decks and cables turn
+  // it, for a machine that does not read it as written. No row of the table
+  // is; --invert makes a copy that is.
+  bool inverted;
 };
 
 constexpr std::size_t kTapeHeaderSize = 128;     // the header block: an mzt header
@@ -63,6 +67,7 @@ inline constexpr TapeSignal kStandardSignal = {
     0,
     0.5,
     2.0,
+    false,
 };
 
 // The MZ-80B, 2000 and 2200: shorter pulses, one more short in each tape
@@ -82,6 +87,7 @@ inline constexpr TapeSignal kMz80bSignal = {
     3000000,
     0.74,
     1.5,
+    false,
 };
 
 // The standard machines' own loaders take the first copy whose checksum
@@ -99,6 +105,7 @@ inline constexpr TapeSignal kFastSignal = {
     0,
     0.5,
     2.0,
+    false,
 };
 
 // Every row a reader can tell a recording's signal by, fastest pulses last.

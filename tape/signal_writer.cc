@@ -47,18 +47,18 @@ void hold_to(SignalWriter& writer, unsigned char level, std::uint64_t end) {
 
 void even_pulse(SignalWriter& writer, unsigned half_us) {
   const std::uint64_t start = writer.time_us;
-  hold_to(writer, kHigh, sample_at(writer, start + half_us));
+  hold_to(writer, writer.first, sample_at(writer, start + half_us));
   writer.time_us = start + 2 * half_us;
-  hold_to(writer, kLow, sample_at(writer, writer.time_us));
+  hold_to(writer, writer.second, sample_at(writer, writer.time_us));
 }
 
 // A bit's pulse: looked up, not branched on (the bits are as random as the
 // data).
 void pulse(SignalWriter& writer, bool one) {
   const std::uint64_t start = writer.time_us;
-  hold_to(writer, kHigh, sample_at(writer, start + writer.high_us[one]));
+  hold_to(writer, writer.first, sample_at(writer, start + writer.high_us[one]));
   writer.time_us = start + writer.pulse_us[one];
-  hold_to(writer, kLow, sample_at(writer, writer.time_us));
+  hold_to(writer, writer.second, sample_at(writer, writer.time_us));
 }
 
 void byte(SignalWriter& writer, unsigned value) {
@@ -183,6 +183,7 @@ Recorded start_recording(SignalWriter& writer, const TapeSignal& signal, const T
   writer.signal = &signal;
   writer.high_us[0] = signal.pulses.short_high_us, writer.high_us[1] = signal.pulses.long_high_us;
   writer.pulse_us[0] = short_pulse_us(signal.pulses), writer.pulse_us[1] = long_pulse_us(signal.pulses);
+  writer.first = signal.inverted ? kLow : kHigh, writer.second = signal.inverted ? kHigh : kLow;
   writer.rate = rate;
   writer.time_us = writer.sample = 0;
   writer.programs = programs;

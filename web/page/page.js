@@ -20,18 +20,21 @@
 
   function machineTitle(name) { return name.toUpperCase().replace(/^MZ/, 'MZ-'); }
 
+  function ticked(id) { return document.getElementById(id).checked; }
+
   // "MZ-2000 signal", as the player and the lock screen say it.
   function signalWords() {
-    const fast = document.getElementById('fast').checked;
-    return machineTitle(chosenMachine().name) + ' signal' + (fast ? ', fast' : '');
+    return machineTitle(chosenMachine().name) + ' signal' + (ticked('fast') ? ', fast' : '') +
+           (ticked('invert') ? ', inverted' : '');
   }
 
   // A WAV file's name carries the machine when it is not the MZ-700's
-  // standard signal, so that two made for two machines are told apart.
+  // standard signal as written, so that two made otherwise are told apart.
   function soundName(name) {
-    const m = chosenMachine(), fast = document.getElementById('fast').checked;
-    if (m.name === 'mz700' && !fast) return name;
-    return name.replace(/(\.wav)$/, '-' + m.name + (fast ? '-fast' : '') + '$1');
+    const m = chosenMachine();
+    const tags = (m.name === 'mz700' ? '' : '-' + m.name) + (ticked('fast') ? '-fast' : '') +
+                 (ticked('invert') ? '-inverted' : '');
+    return name.replace(/(\.wav)$/, tags + '$1');
   }
 
   function remembered(key) {
@@ -69,22 +72,25 @@
 
   function fillMachines() {
     const machine = document.getElementById('machine'), fast = document.getElementById('fast');
+    const invert = document.getElementById('invert');
     machines = JSON.parse(UTF8ToString(_mcconv_machines()));
     const chosen = remembered('machine') || 'mz700';
     for (const m of machines) machine.add(new Option(machineTitle(m.name), m.name, false, m.name === chosen));
     fast.checked = remembered('fast') === '1';
+    invert.checked = remembered('invert') === '1';
     const choose = () => {
       const m = chosenMachine();
       fast.disabled = !m.fast;
       if (!m.fast) fast.checked = false;
       document.getElementById('machine-signal').textContent =
-        (fast.checked ? 'fast ' : '') + m.signal + ' signal, for the ' + m.machines;
+        (fast.checked ? 'fast ' : '') + m.signal + ' signal' + (invert.checked ? ', inverted' : '') + ', for the ' +
+        m.machines;
       remember('machine', m.name);
       remember('fast', fast.checked ? '1' : '0');
-      if (call(_mcconv_set_signal, [m.name, fast.checked ? 1 : 0]) < 0) say(lastError());
+      remember('invert', invert.checked ? '1' : '0');
+      if (call(_mcconv_set_signal, [m.name, fast.checked ? 1 : 0, invert.checked ? 1 : 0]) < 0) say(lastError());
     };
-    machine.addEventListener('change', choose);
-    fast.addEventListener('change', choose);
+    for (const control of [machine, fast, invert]) control.addEventListener('change', choose);
     choose();
   }
 

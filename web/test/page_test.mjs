@@ -579,23 +579,27 @@ await open([hello, game]);
 const machineNames = await page.$$eval('#machine option', (options) => options.map((o) => o.value));
 check(['mz80k', 'mz80a', 'mz700', 'mz800', 'mz1500', 'mz80b', 'mz2000', 'mz2200'].every((m) => machineNames.includes(m)),
       `the machines are the core's: ${machineNames.join(', ')}`);
-for (const [name, fastToo, signal] of [['mz2000', false, 'mz80b'], ['mz1500', true, 'fast'], ['mz80a', false, 'standard']]) {
+for (const [name, fastToo, signal, inverted] of [['mz2000', false, 'mz80b', false], ['mz1500', true, 'fast', false],
+                                                 ['mz700', false, 'standard', true], ['mz80a', false, 'standard', false]]) {
   await open([hello]);
   await page.selectOption('#machine', name);
   if ((await page.$eval('#fast', (f) => f.checked)) !== fastToo) await page.click('#fast');
-  const flags = ['--machine', name].concat(fastToo ? ['--fast'] : []);
+  if ((await page.$eval('#invert', (f) => f.checked)) !== inverted) await page.click('#invert');
+  const flags = ['--machine', name].concat(fastToo ? ['--fast'] : [], inverted ? ['--invert'] : []);
   const sound = await heard(async () => (await (await rowElement('hello.obj', 1)).$('button.play')).click(), 100);
-  const machineTitle = name.toUpperCase().replace(/^MZ/, 'MZ-') + ' signal' + (fastToo ? ', fast' : '');
+  const machineTitle = name.toUpperCase().replace(/^MZ/, 'MZ-') + ' signal' + (fastToo ? ', fast' : '') +
+                       (inverted ? ', inverted' : '');
   check(await page.textContent('#player-signal') === machineTitle && await page.textContent('#playing') === 'hello.obj',
         `Play says what plays: ${await page.textContent('#playing')}, ${await page.textContent('#player-signal')}`);
   const cli = run(['convert', '--to', 'wav', ...flags, '--rate', String(sound.rate), '-o', '-', 'hello.obj'], fixtures);
-  check(Buffer.from(sound.base64, 'base64').equals(samplesOf(cli.out)), `Play for the ${name}${fastToo ? ', fast' : ''}: mcconv's samples`);
+  check(Buffer.from(sound.base64, 'base64').equals(samplesOf(cli.out)), `Play for the ${name}${fastToo ? ', fast' : ''}${inverted ? ', inverted' : ''}: mcconv's samples`);
   await page.click('#stop');
   await page.selectOption('#target', 'wav');
   const got = await download('hello.obj', 1);
   const expected = run(['convert', '--to', 'wav', ...flags, '-o', '-', 'hello.obj'], fixtures);
-  check(got.bytes.equals(expected.out), `the WAV for the ${name}${fastToo ? ', fast' : ''}: mcconv's bytes`);
-  const wavName = 'hello-' + name + (fastToo ? '-fast' : '') + '.wav';
+  check(got.bytes.equals(expected.out), `the WAV for the ${name}${fastToo ? ', fast' : ''}${inverted ? ', inverted' : ''}: mcconv's bytes`);
+  const wavName = 'hello' + (name === 'mz700' ? '' : '-' + name) + (fastToo ? '-fast' : '') + (inverted ? '-inverted' : '') +
+                  '.wav';
   check(got.name === wavName, `the WAV's name carries the machine: ${got.name} (${wavName})`);
   const back = fixture(`for-${name}.wav`, got.bytes);
   await open([back]);
@@ -873,7 +877,7 @@ for (const scheme of ['light', 'dark']) {
       if (state === 'files added') {
         // The focus ring is seen (3:1 against the page), in both schemes.
         const ring = await page.evaluate(() => [getComputedStyle(document.documentElement).getPropertyValue('--focus').trim(),
-                                                getComputedStyle(document.body).backgroundColor]);
+                                                getComputedStyle(document.documentElement).backgroundColor]);
         const ratio = await contrastOf(await page.evaluate((c) => { const d = document.createElement('i'); d.style.color = c;
           document.body.append(d); const v = getComputedStyle(d).color; d.remove(); return v; }, ring[0]), ring[1]);
         check(ratio >= 3, `${scheme}: the focus ring stands out (${ratio.toFixed(2)}:1)`);
