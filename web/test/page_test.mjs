@@ -1036,8 +1036,10 @@ check(!served.some((r) => r.status === 404), 'no request the folder cannot answe
   watch(page);
   await page.goto(site);
   await page.waitForSelector('body[data-converter="ready"]');
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  check(await page.evaluate(() => !!document.querySelector('link[rel="manifest"]')), 'the page offers its manifest');
+  const installed = await Promise.race([page.evaluate(() => navigator.serviceWorker.ready.then(() => true)),
+                                        page.waitForTimeout(20000).then(() => false)]);
+  check(installed && await page.evaluate(() => !!document.querySelector('link[rel="manifest"]')),
+        'the page installs its service worker and offers its manifest');
   await context.setOffline(true);
   await page.reload();
   await page.waitForSelector('body[data-converter="ready"]');
