@@ -146,7 +146,8 @@
     const data = cell('Data', '', 'data');
     const words = reportWords(row.object);
     if (words.length > 0) {
-      const place = file.picture ? el('a', {href: '#f' + index + '-picture', textContent: 'its place in the picture'}) : null;
+      const place = file.picture ? el('a', {href: '#f' + index + '-program-' + row.record,
+                                            textContent: 'its place in the picture'}) : null;
       data.appendChild(el('details', {className: 'report'}, el('summary', {textContent: 'how it was read'}),
                           el('pre', {className: 'report', textContent: words.join('\n')}), place));
     }

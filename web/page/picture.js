@@ -32,6 +32,11 @@
     svg.setAttribute('aria-label', 'The recording ' + file.name + ' as it was read');
     const prefix = 'f' + index + '-';
     for (const node of svg.querySelectorAll('[id]')) node.id = prefix + node.id;
+    // Each program's place in the strip, for its card's report to link to.
+    for (const group of svg.querySelectorAll('g')) {
+      const number = /^program (\d+)/.exec(group.querySelector('title') ? group.querySelector('title').textContent : '');
+      if (number) group.id = prefix + 'program-' + number[1];
+    }
     svg.querySelectorAll('a').forEach((link, n) => {
       link.setAttribute('href', link.getAttribute('href').replace('#', '#' + prefix));
       link.setAttribute('aria-label', 'Close view of damaged place ' + (n + 1));

@@ -1008,6 +1008,11 @@ check(!served.some((r) => r.status === 404), 'no request the folder cannot answe
   const look = await page.$eval('tr.picture svg line.doubt', (line) => getComputedStyle(line).stroke);
   const axis = await page.$eval('tr.picture svg text.axis', (text) => getComputedStyle(text).textAnchor);
   check(look === 'rgb(198, 40, 40)' && axis === 'end', `the picture keeps its look: doubtful lines ${look}, axis ${axis}`);
+  const place = await page.$eval('#records tbody tr[data-file="dam.wav"] details.report a', (link) => {
+    const target = document.querySelector(link.getAttribute('href'));
+    return target !== null && target.closest('tr.picture svg') !== null && target.querySelector('title').textContent;
+  });
+  check(place === 'program 1 hello', 'the report links to its program\'s place in the strip: ' + place);
   await page.click('tr.picture button.enlarge');
   const wide = await page.$eval('tr.picture svg', (svg) => svg.getBoundingClientRect().width);
   check(wide >= 1400, `the picture enlarged: ${Math.round(wide)} px wide, in its own scrolling strip`);
