@@ -1,8 +1,11 @@
 // The web page end to end, in a real browser (the system's Chromium, driven
 // by Playwright): every table value against `mcconv info --json`, every
-// download against `mcconv convert` and `mcconv join`, header edits, a raw
-// binary, refused files, the keyboard and a phone's width, and no request
-// outside the page's folder.
+// download against `mcconv convert` and `mcconv join` (and each card's values
+// against the bytes it downloads), header edits, a raw binary, refused files,
+// recordings, Play, the cards moved and removed, the keyboard; served from a
+// local web server, every state a user meets at four widths in both schemes
+// with axe-core and the console watched, and the page again offline; no
+// request outside the page's folder.
 //   node page_test.mjs PAGE_DIR MCCONV REALFILES_DIR SCREENSHOT
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
