@@ -61,8 +61,8 @@ _mcconv() {
   case $command in
     info) options="--json --report --plot --force --from --machine --channel --help" ;;
     convert) options="--to --from --output --directory --force --load --exec --attr --name --record
-                      --all-records --salvage --rate --machine --channel --fast --pulses --turbo --verbose --help" ;;
-    join) options="--to --output --from --force --load --exec --attr --name --rate --machine --channel --fast --pulses
+                      --all-records --salvage --rate --machine --channel --fast --invert --pulses --turbo --verbose --help" ;;
+    join) options="--to --output --from --force --load --exec --attr --name --rate --machine --channel --fast --invert --pulses
                    --turbo --verbose --help" ;;
     list) options="--hex --record --all-records --json --from --machine --channel --help" ;;
     help) COMPREPLY=($(compgen -W "info convert join list" -- "$cur")); return ;;

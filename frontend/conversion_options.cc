@@ -89,6 +89,7 @@ bool take(OptionId id, const char* value, void* context) {
     case OptionId::machine: return take_machine(value, options.signal_choice);
     case OptionId::channel: return take_channel(value, options.signal_choice);
     case OptionId::fast: options.signal_choice.fast = true; return true;
+    case OptionId::invert: options.signal_choice.inverted = true; return true;
     case OptionId::pulses: return take_pulses(value, options.signal_choice);
     case OptionId::turbo: return take_turbo(value, options.signal_choice);
     case OptionId::salvage: options.salvage = true; return true;
@@ -138,7 +139,8 @@ int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[
   if (options.rate != 0 && options.to->pulse_unit_us != 0) return usage_error(kRateOfPulseFile, options.to->name);
   if (options.rate == 0) options.rate = choice.turbo != 0 ? kTurboSampleRate : kDefaultSampleRate;
   if (options.to->pulse_unit_us != 0) options.rate = pulse_file_rate(options.to->pulse_unit_us);
-  if ((choice.fast || choice.custom) && !writes_sound(*options.to)) return usage_error(kSignalIsForSound);
+  if ((choice.fast || choice.custom || choice.inverted) && !writes_sound(*options.to))
+    return usage_error(kSignalIsForSound);
   if (choice.turbo != 0) {
     if (!writes_sound(*options.to)) return usage_error(kTurboIsForSound);
     if (choice.fast || choice.custom) return usage_error(kTurboAlone);

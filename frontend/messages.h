@@ -178,7 +178,7 @@ constexpr char kBadPulses[] =
     "mcconv: --pulses %s: give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each %u to %u,\n"
     "the long pulse longer than the short one\n";
 constexpr char kNoFastLayout[] = "mcconv: --fast: the signal of the %s has no fast layout; it is for the %s\n";
-constexpr char kSignalIsForSound[] = "mcconv: --fast and --pulses shape the sound: give --to wav\n";
+constexpr char kSignalIsForSound[] = "mcconv: --fast, --invert and --pulses shape the sound: give --to wav\n";
 constexpr char kRateOfPulseFile[] = "mcconv: --rate: the unit of a %s pulse file is its timing\n";
 constexpr char kTurboIsForSound[] = "mcconv: --turbo shapes the sound: give --to wav\n";
 constexpr char kBadTurbo[] = "mcconv: --turbo '%s': give 2 or 3 (times the standard speed)\n";
@@ -314,6 +314,8 @@ constexpr char kConvertUsage[] =
     "                     that carries the tape's rhythm\n"
     "      --fast         each block once and short gaps, about half the time:\n"
     "                     the standard machines' own loaders take it\n"
+    "      --invert       each pulse's low half first: try it where a machine\n"
+    "                     does not read the sound as written\n"
     "      --pulses LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW\n"
     "                     other pulse widths, in microseconds, each 20 to 2000\n"
     "      --turbo 2|3    our turbo loader at the standard speed, then the program\n"
@@ -353,6 +355,8 @@ constexpr char kJoinUsage[] =
     "                     that carries the tape's rhythm\n"
     "      --fast         each block once and short gaps, about half the time:\n"
     "                     the standard machines' own loaders take it\n"
+    "      --invert       each pulse's low half first: try it where a machine\n"
+    "                     does not read the sound as written\n"
     "      --pulses LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW\n"
     "                     other pulse widths, in microseconds, each 20 to 2000\n"
     "      --turbo 2|3    our turbo loader at the standard speed, then the program\n"

@@ -18,8 +18,9 @@ const OptionRow kOptionRows[] = {
     {OptionId::record, "record", 0, true},   {OptionId::all_records, "all-records", 0, false},
     {OptionId::json, "json", 0, false},      {OptionId::rate, "rate", 0, true},
     {OptionId::machine, "machine", 0, true}, {OptionId::channel, "channel", 0, true},
-    {OptionId::fast, "fast", 0, false},      {OptionId::pulses, "pulses", 0, true},
-    {OptionId::turbo, "turbo", 0, true},     {OptionId::salvage, "salvage", 0, false},
+    {OptionId::fast, "fast", 0, false},      {OptionId::invert, "invert", 0, false},
+    {OptionId::pulses, "pulses", 0, true},   {OptionId::turbo, "turbo", 0, true},
+    {OptionId::salvage, "salvage", 0, false},
     {OptionId::report, "report", 0, false},  {OptionId::plot, "plot", 0, true},
     {OptionId::hex, "hex", 0, false},        {OptionId::help, "help", 'h', false},
 };

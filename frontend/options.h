@@ -25,6 +25,7 @@ enum class OptionId : unsigned char {
   machine,
   channel,
   fast,
+  invert,
   pulses,
   turbo,
   salvage,

@@ -90,6 +90,7 @@ bool chosen_signal(const SignalChoice& choice, TapeSignal& signal) {
     base = fast;
   }
   signal = *base;
+  signal.inverted = choice.inverted;
   return !choice.custom || custom_signal(*base, choice.pulses, signal);
 }
 

@@ -12,6 +12,7 @@ struct SignalChoice {
   PulseWidths pulses = {};
   unsigned turbo = 0;    // --turbo: 2 or 3 times the speed, with our loader; 0: not given
   unsigned channel = 0;  // --channel: the recording's channel read (from 1); 0: the one with the tape
+  bool inverted = false;  // --invert: each pulse's low half first
 };
 
 // Takes --channel N. False after reporting a number outside 1 to 8.

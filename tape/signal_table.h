@@ -56,6 +56,10 @@ struct TapeSignal {
   unsigned program_pause_us;     // silence between programs
   double slowest, fastest;       // the speeds the reader takes for it, against nominal
   const TurboStage* turbo;       // null, or the loader sent before each program
+  // Written with each pulse's low half first, as some decks and cables turn
+  // it, for a machine that does not read it as written. No row of the table
+  // is; --invert makes a copy that is.
+  bool inverted;
 };
 
 constexpr std::size_t kTapeHeaderSize = 128;     // the header block: an mzt header
@@ -79,6 +83,7 @@ inline constexpr TapeSignal kStandardSignal = {
     0.5,
     2.0,
     nullptr,
+    false,
 };
 
 // The MZ-80B, 2000 and 2200: shorter pulses, one more short in each tape
@@ -99,6 +104,7 @@ inline constexpr TapeSignal kMz80bSignal = {
     0.74,
     1.5,
     nullptr,
+    false,
 };
 
 // The standard machines' own loaders take the first copy whose checksum
@@ -117,6 +123,7 @@ inline constexpr TapeSignal kFastSignal = {
     0.5,
     2.0,
     nullptr,
+    false,
 };
 
 // The loader's own record: the standard pulses and copies, with the
@@ -136,6 +143,7 @@ inline constexpr TapeSignal kTurboLoaderSignal = {
     0.5,
     2.0,
     nullptr,
+    false,
 };
 
 inline constexpr TurboStage kTurbo2Stage = {&kTurboLoaderSignal, &kTurboLoader_mz700_2x, 2, 300000};
@@ -161,6 +169,7 @@ inline constexpr TapeSignal kTurbo2Signal = {
     0.8,
     1.25,
     &kTurbo2Stage,
+    false,
 };
 inline constexpr TapeSignal kTurbo3Signal = {
     "turbo 3x",
@@ -176,6 +185,7 @@ inline constexpr TapeSignal kTurbo3Signal = {
     0.8,
     1.25,
     &kTurbo3Stage,
+    false,
 };
 inline constexpr TapeSignal kTurbo2Mz80kSignal = {
     "turbo 2x",
@@ -191,6 +201,7 @@ inline constexpr TapeSignal kTurbo2Mz80kSignal = {
     0.8,
     1.25,
     &kTurbo2Mz80kStage,
+    false,
 };
 
 // Every row a reader can tell a recording's signal by, fastest pulses last.

@@ -48,18 +48,18 @@ void hold_to(SignalWriter& writer, unsigned char level, std::uint64_t end) {
 
 void even_pulse(SignalWriter& writer, unsigned half_us) {
   const std::uint64_t start = writer.time_us;
-  hold_to(writer, kHigh, sample_at(writer, start + half_us));
+  hold_to(writer, writer.first, sample_at(writer, start + half_us));
   writer.time_us = start + 2 * half_us;
-  hold_to(writer, kLow, sample_at(writer, writer.time_us));
+  hold_to(writer, writer.second, sample_at(writer, writer.time_us));
 }
 
 // A bit's pulse: looked up, not branched on (the bits are as random as the
 // data).
 void pulse(SignalWriter& writer, bool one) {
   const std::uint64_t start = writer.time_us;
-  hold_to(writer, kHigh, sample_at(writer, start + writer.high_us[one]));
+  hold_to(writer, writer.first, sample_at(writer, start + writer.high_us[one]));
   writer.time_us = start + writer.pulse_us[one];
-  hold_to(writer, kLow, sample_at(writer, writer.time_us));
+  hold_to(writer, writer.second, sample_at(writer, writer.time_us));
 }
 
 void use_widths(SignalWriter& writer, const PulseWidths& widths) {
@@ -206,6 +206,7 @@ Recorded start_recording(SignalWriter& writer, const TapeSignal& signal, const T
   if (!fits_in_wav(writer.samples)) return Recorded::too_long;
   writer.signal = &signal;
   use_widths(writer, signal.pulses);
+  writer.first = signal.inverted ? kLow : kHigh, writer.second = signal.inverted ? kHigh : kLow;
   writer.rate = rate;
   writer.time_us = writer.sample = 0;
   writer.programs = programs;

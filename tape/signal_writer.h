@@ -57,6 +57,7 @@ constexpr std::size_t kMostSoundParts = 42;
 struct SignalWriter {
   const TapeSignal* signal;
   unsigned high_us[2], pulse_us[2];  // of a 0 and of a 1, from the signal
+  unsigned char first, second;       // the levels of a pulse's halves, from the signal's polarity
   unsigned rate;
   std::uint64_t samples;  // of the whole recording
   std::uint64_t time_us;  // exact time of the next edge

@@ -55,6 +55,42 @@ TEST_F(Sound, PulsesFallOnTheNearestSampleAndTheHeaderGivesTheSizes) {
   EXPECT_EQ(static_cast<std::size_t>(std::lround(22000 * 504e-6 * 44100)), at - 44) << "where the long gap ends";
 }
 
+// --invert: every pulse upside down (the high level low, the low high),
+// the header and the silences as they were, in every signal; the reader
+// takes it either way up and says which.
+TEST_F(Sound, InvertTurnsEveryPulseUpsideDownAndReadsBack) {
+  write("p.mzt", small_program());
+  const Bytes expected = as_mzt("p.mzt");
+  const std::vector<std::vector<std::string>> signals = {{}, {"--machine", "mz2000"}, {"--fast"}};
+  for (const auto& signal : signals) {
+    SCOPED_TRACE(signal.empty() ? "standard" : signal.back());
+    for (const bool inverted : {false, true}) {
+      std::vector<std::string> args = {"convert", "--to", "wav", "-f", "-o", inverted ? "down.wav" : "up.wav"};
+      args.insert(args.end(), signal.begin(), signal.end());
+      if (inverted) args.push_back("--invert");
+      args.push_back("p.mzt");
+      ASSERT_EQ(0, mcconv(args).status);
+    }
+    const Bytes up = read("up.wav"), down = read("down.wav");
+    ASSERT_EQ(up.size(), down.size());
+    EXPECT_EQ(up.substr(0, 44), down.substr(0, 44));
+    std::size_t flipped = 0;
+    for (std::size_t i = 44; i < up.size(); ++i) {
+      const auto level = static_cast<unsigned char>(up[i]);
+      const unsigned char turned = level == 0xE0 ? 0x20 : level == 0x20 ? 0xE0 : level;
+      flipped += turned != level;
+      ASSERT_EQ(turned, static_cast<unsigned char>(down[i])) << "sample " << i;
+    }
+    EXPECT_GT(flipped, up.size() / 2);
+    EXPECT_TRUE(same_bytes(expected, decoded("down.wav")));
+    EXPECT_NE(std::string::npos,
+              mcconv({"info", "--report", "--json", "down.wav"}).out.find("\"polarity\":\"inverted\""));
+  }
+  ASSERT_EQ(0, mcconv({"join", "--to", "wav", "--invert", "-o", "joined.wav", "p.mzt", "p.mzt"}).status);
+  EXPECT_NE(std::string::npos,
+            mcconv({"info", "--report", "--json", "joined.wav"}).out.find("\"polarity\":\"inverted\""));
+}
+
 TEST_F(Sound, EveryRealFileRoundTripsAtEveryRate) {
   SKIP_WITHOUT_REAL_FILES();
   for (const auto& entry : fs::directory_iterator(real_files() / "mzt")) {
@@ -956,7 +992,10 @@ TEST_F(Sound, MachinesAndPulseWidthsOutsideTheTableAreRefused) {
       {{"convert", "--to", "wav", "--machine", "mz2000", "--fast", "p.mzt"},
        "mcconv: --fast: the signal of the MZ-80B, MZ-2000, MZ-2200 has no fast layout; it is for the MZ-80K, "
        "MZ-80A, MZ-700, MZ-800, MZ-1500\n"},
-      {{"convert", "--to", "mzt", "--fast", "p.mzt"}, "mcconv: --fast and --pulses shape the sound: give --to wav\n"},
+      {{"convert", "--to", "mzt", "--fast", "p.mzt"},
+       "mcconv: --fast, --invert and --pulses shape the sound: give --to wav\n"},
+      {{"join", "--to", "mzt", "-o", "-", "--invert", "p.mzt"},
+       "mcconv: --fast, --invert and --pulses shape the sound: give --to wav\n"},
       {{"convert", "--to", "wav", "--pulses", "464,494,240", "p.mzt"}, bad_pulses("464,494,240")},
       {{"convert", "--to", "wav", "--pulses", "464,494,240,2001", "p.mzt"}, bad_pulses("464,494,240,2001")},
       {{"convert", "--to", "wav", "--pulses", "200,200,300,300", "p.mzt"}, bad_pulses("200,200,300,300")},

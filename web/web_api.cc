@@ -586,12 +586,14 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_basic_dialects() {
 }
 
 // The sound from now on is for `machine` ("" for the default), in its fast
-// layout when `fast`, as mcconv's --machine and --fast make it. Returns 0,
+// layout when `fast`, each pulse's low half first when `inverted`, as
+// mcconv's --machine, --fast and --invert make it. Returns 0,
 // or -1 with mcconv_error() set where the command line would refuse them.
-EMSCRIPTEN_KEEPALIVE int mcconv_set_signal(const char* machine, int fast) {
+EMSCRIPTEN_KEEPALIVE int mcconv_set_signal(const char* machine, int fast, int inverted) {
   Reply& reply = g_page.reply;
   SignalChoice choice;
   choice.fast = fast != 0;
+  choice.inverted = inverted != 0;
   reply.error[0] = '\0';
   if (*machine != '\0' && (choice.machine = find_machine(machine)) == nullptr) {
     set_error(reply, "unknown machine '%s'", machine);  // the page offers only the table's

@@ -1,11 +1,15 @@
 // The web page end to end, in a real browser (the system's Chromium, driven
 // by Playwright): every table value against `mcconv info --json`, every
-// download against `mcconv convert` and `mcconv join`, header edits, a raw
-// binary, refused files, the keyboard and a phone's width, and no request
-// outside the page's folder.
+// download against `mcconv convert` and `mcconv join` (and each card's values
+// against the bytes it downloads), header edits, a raw binary, refused files,
+// recordings, Play, the cards moved and removed, the keyboard; served from a
+// local web server, every state a user meets at four widths in both schemes
+// with axe-core and the console watched, and the page again offline; no
+// request outside the page's folder.
 //   node page_test.mjs PAGE_DIR MCCONV REALFILES_DIR SCREENSHOT
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
@@ -79,13 +83,20 @@ const requests = [];
 context.on('request', (request) => requests.push(request.url()));
 const pageUrl = 'file://' + path.resolve(pageDir) + '/index.html';
 let page = null;
+// Any error the page writes to the console, or throws, fails the test.
+function watch(tab) {
+  tab.on('pageerror', (error) => check(false, 'page error: ' + error.message));
+  tab.on('console', (message) => {
+    if (message.type() === 'error') check(false, 'console error: ' + message.text());
+  });
+}
 
 // A new tab for each part: Chromium holds back downloads from a tab that
 // has made many, as a guard against pages that flood the disk.
 async function open(files) {
   if (page !== null) await page.close();
   page = await context.newPage();
-  page.on('pageerror', (error) => check(false, 'page error: ' + error.message));
+  watch(page);
   await page.goto(pageUrl);
   await page.waitForSelector('body[data-converter="ready"]');
   if (files.length > 0) {
@@ -96,7 +107,7 @@ async function open(files) {
 
 // The rows of the table, as the page shows them.
 async function rows() {
-  return page.$$eval('#records tbody tr', (trs) => trs.map((tr) => {
+  return page.$$eval('#records tbody tr[data-card]', (trs) => trs.map((tr) => {
     const text = (name) => tr.querySelector('td.' + name).textContent;
     const cut = tr.querySelector('td.name small.cut');  // a note beside the name, not the name
     const name = text('name').slice(0, text('name').length - (cut ? cut.textContent.length : 0));
@@ -222,6 +233,12 @@ for (const format of ['obj', 'p6', 'mzt', 'bin']) {
     const got = await download(row.file, row.record);
     const expected = run(['convert', '--to', format, '--record', String(row.record), '-o', '-', row.file], path.dirname(file));
     check(got.bytes.equals(expected.out), `${row.file} ${row.record} as ${format}: the same bytes as mcconv convert`);
+    if (format === 'mzt') {
+      const header = got.bytes;
+      check(hex(header[0], 2) === row.attr && hex(header.readUInt16LE(18), 4) === row.size &&
+            hex(header.readUInt16LE(20), 4) === row.dtadr && hex(header.readUInt16LE(22), 4) === row.exadr,
+            `${row.file} ${row.record}: the card shows what its mzt holds`);
+    }
     const expectedName = named.get(row.file).shift();
     check(got.name === expectedName, `${row.file} ${row.record}: saved as ${got.name}, mcconv names it ${expectedName}`);
   }
@@ -427,7 +444,7 @@ for (const recording of recordings) {
   fs.writeFileSync(path.join(fixtures, 'dam.wav'), damaged);
   await open([path.join(fixtures, 'dam.wav')]);
   await page.selectOption('#target', 'mzt');
-  await page.waitForSelector('#pictures svg');
+  await page.waitForSelector('tr.picture svg');
   const words = await page.$eval('#records tbody tr[data-file="dam.wav"] pre.report', (pre) => pre.textContent);
   check(/doubtful at \d:\d\d\.\d: \d+ bytes? \(/.test(words) && words.includes('polarity: as written'),
         `the report in words: "${words}"`);
@@ -437,9 +454,9 @@ for (const recording of recordings) {
   check(salvaged.suggestedFilename() === 'dam.damaged.mzt' &&
         fs.readFileSync(await salvaged.path()).equals(cli.out) && cli.out.length > 128,
         `salvage: ${salvaged.suggestedFilename()}, the bytes of mcconv convert --salvage`);
-  const svg = await page.$eval('#pictures svg', (node) => node.outerHTML);
+  const svg = await page.$eval('tr.picture svg', (node) => node.outerHTML);
   check(svg.includes('program 1, damaged'), 'the picture has a close view of the damaged place');
-  await page.click('#pictures svg a rect');
+  await page.click('tr.picture svg a rect');
   check(await page.evaluate(() => location.hash) === '#f0-close-1', 'a click on the damaged place goes to its close view');
 }
 // A loader's next block (a tape mark and a block, no header): Salvage saves
@@ -513,6 +530,24 @@ check(Buffer.from(played.base64, 'base64').equals(samplesOf(atRate.out)) && play
 check(played.time.endsWith('0:00 to go'), `Play's clock runs to the end: ${played.time}`);
 await page.click('#stop');
 check(await page.$eval('#player', (p) => p.hidden), 'Stop ends it');
+// While playing the screen is kept on, and the lock screen shows what plays.
+await page.evaluate(() => {
+  window.mcconvLocks = { asked: [], released: 0 };
+  Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: { request: async (type) => {
+    window.mcconvLocks.asked.push(type);
+    return { release: async () => { window.mcconvLocks.released++; } };
+  } } });
+});
+await (await (await rowElement('hello.obj', 1)).$('button.play')).click();
+await page.waitForFunction(() => window.mcconvLocks.asked.length > 0);
+const session = await page.evaluate(() => ({ title: navigator.mediaSession.metadata.title,
+  artist: navigator.mediaSession.metadata.artist, state: navigator.mediaSession.playbackState }));
+check(session.title === 'hello.obj' && session.artist === 'MZ-700 signal' && session.state === 'playing',
+      `the lock screen shows what plays: ${JSON.stringify(session)}`);
+await page.click('#stop');
+const locks = await page.evaluate(() => ({ ...window.mcconvLocks, state: navigator.mediaSession.playbackState }));
+check(locks.asked.join() === 'screen' && locks.released === 1 && locks.state === 'none',
+      `the screen is kept on while it plays, and let go after: ${JSON.stringify(locks)}`);
 check((await page.textContent('#status')).startsWith('Stopped'), 'after Stop the status says so');
 await (await (await rowElement('hello.obj', 1)).$('button.play')).click();
 await page.waitForSelector('#player:not([hidden])');
@@ -547,19 +582,28 @@ await open([hello, game]);
 const machineNames = await page.$$eval('#machine option', (options) => options.map((o) => o.value));
 check(['mz80k', 'mz80a', 'mz700', 'mz800', 'mz1500', 'mz80b', 'mz2000', 'mz2200'].every((m) => machineNames.includes(m)),
       `the machines are the core's: ${machineNames.join(', ')}`);
-for (const [name, fastToo, signal] of [['mz2000', false, 'mz80b'], ['mz1500', true, 'fast'], ['mz80a', false, 'standard']]) {
+for (const [name, fastToo, signal, inverted] of [['mz2000', false, 'mz80b', false], ['mz1500', true, 'fast', false],
+                                                 ['mz700', false, 'standard', true], ['mz80a', false, 'standard', false]]) {
   await open([hello]);
   await page.selectOption('#machine', name);
   if ((await page.$eval('#fast', (f) => f.checked)) !== fastToo) await page.click('#fast');
-  const flags = ['--machine', name].concat(fastToo ? ['--fast'] : []);
+  if ((await page.$eval('#invert', (f) => f.checked)) !== inverted) await page.click('#invert');
+  const flags = ['--machine', name].concat(fastToo ? ['--fast'] : [], inverted ? ['--invert'] : []);
   const sound = await heard(async () => (await (await rowElement('hello.obj', 1)).$('button.play')).click(), 100);
+  const machineTitle = name.toUpperCase().replace(/^MZ/, 'MZ-') + ' signal' + (fastToo ? ', fast' : '') +
+                       (inverted ? ', inverted' : '');
+  check(await page.textContent('#player-signal') === machineTitle && await page.textContent('#playing') === 'hello.obj',
+        `Play says what plays: ${await page.textContent('#playing')}, ${await page.textContent('#player-signal')}`);
   const cli = run(['convert', '--to', 'wav', ...flags, '--rate', String(sound.rate), '-o', '-', 'hello.obj'], fixtures);
-  check(Buffer.from(sound.base64, 'base64').equals(samplesOf(cli.out)), `Play for the ${name}${fastToo ? ', fast' : ''}: mcconv's samples`);
+  check(Buffer.from(sound.base64, 'base64').equals(samplesOf(cli.out)), `Play for the ${name}${fastToo ? ', fast' : ''}${inverted ? ', inverted' : ''}: mcconv's samples`);
   await page.click('#stop');
   await page.selectOption('#target', 'wav');
   const got = await download('hello.obj', 1);
   const expected = run(['convert', '--to', 'wav', ...flags, '-o', '-', 'hello.obj'], fixtures);
-  check(got.bytes.equals(expected.out), `the WAV for the ${name}${fastToo ? ', fast' : ''}: mcconv's bytes`);
+  check(got.bytes.equals(expected.out), `the WAV for the ${name}${fastToo ? ', fast' : ''}${inverted ? ', inverted' : ''}: mcconv's bytes`);
+  const wavName = 'hello' + (name === 'mz700' ? '' : '-' + name) + (fastToo ? '-fast' : '') + (inverted ? '-inverted' : '') +
+                  '.wav';
+  check(got.name === wavName, `the WAV's name carries the machine: ${got.name} (${wavName})`);
   const back = fixture(`for-${name}.wav`, got.bytes);
   await open([back]);
   const row = (await rows()).find((r) => r.file === path.basename(back));
@@ -669,8 +713,21 @@ check(zips[0].equals(zips[1]), 'the same zip twice');
         'the hex dump, as mcconv list --hex prints it');
   await (await (await inside('hello.obj')).$('input.inside-hex')).uncheck();
   await (await (await inside('hello.obj')).$('input.inside-search')).fill('JP');
-  const found = listed.split('\n').filter((line) => line.toLowerCase().includes('jp'));
-  check(await textOf('hello.obj') === found.join('\n') && found.length > 0, 'the search keeps the lines that match');
+  // Each match with the two lines either side of it, '…' where lines are left out.
+  const lines = listed.trimEnd().split('\n');
+  const near = lines.map((_, i) => lines.slice(Math.max(0, i - 2), i + 3).some((line) => line.toLowerCase().includes('jp')));
+  const expectedSearch = lines.map((line, i) => (near[i] ? line : i > 0 && near[i - 1] ? '…' : null))
+    .filter((line, i) => line !== null && !(line === '…' && !near.slice(i).includes(true))).join('\n');
+  const marked = await page.$$eval('#records tbody tr[data-file="hello.obj"] pre.inside-text mark', (m) => m.map((x) => x.textContent));
+  const found = lines.filter((line) => line.toLowerCase().includes('jp'));
+  check(await textOf('hello.obj') === expectedSearch && marked.join('\n') === found.join('\n') && found.length > 0,
+        `the search shows each match, marked, with its neighbours: "${await textOf('hello.obj')}"`);
+  const address = await (await inside('hello.obj')).$('input.inside-address');
+  await address.fill('1205');
+  await address.dispatchEvent('change');
+  const went = await (await (await inside('hello.obj')).$('.inside-count')).textContent();
+  const at = lines.findIndex((line) => line.startsWith('1205'));
+  check(at > 0 && went === `line ${at + 1}: ${lines[at]}`, 'go to address finds the line at 1205: ' + went);
   const text = await clickForDownload(async () => (await (await inside('hello.obj')).$('button.inside-save')).click());
   check(text.suggestedFilename() === 'hello.txt' && fs.readFileSync(await text.path()).toString() === listed,
         'Download as text saves the listing: ' + text.suggestedFilename());
@@ -695,6 +752,10 @@ check(zips[0].equals(zips[1]), 'the same zip twice');
   await page.click('#basic-make');
   check((await page.textContent('#basic-error')).includes('line 2: line 5 after line 10'),
         'a listing out of order is refused with its line');
+  const selected = await page.$eval('#basic-text', (box) => box.value.slice(box.selectionStart, box.selectionEnd));
+  check(selected === '5 END' && await page.$eval('#basic-text', (box) => box.getAttribute('aria-invalid')) === 'true',
+        'the line refused is selected in the box: ' + selected);
+  check(await page.$eval('#basic-text', (box) => /mono/.test(getComputedStyle(box).fontFamily)), 'the BASIC box is monospace');
   await page.selectOption('#basic-machine', 'mz80k');
   await page.fill('#basic-text', typed);
   await page.click('#basic-make');
@@ -708,41 +769,294 @@ check(await page.isVisible('#empty'), 'with no file, the page says what to give 
 await page.keyboard.press('Tab');
 check(await page.evaluate(() => document.activeElement.id) === 'files', 'the first Tab reaches the file picker');
 
-// 6b. At 375, 768, 1024 and 1440 pixels, light and dark: no control and no
-// message outside the window, nothing to scroll sideways, and nothing
-// axe-core finds; the README's screenshots are taken here.
+// 6b. The page as served from a web site (a small server here, on the
+// loopback address), in each state a user meets, at 360, 768, 1024 and 1440
+// pixels, light and dark: nothing axe-core finds, no console error, no
+// request that fails, nothing wider than the window. The README's
+// screenshots are taken here.
 const axe = fs.readFileSync(path.join(path.dirname(new URL(import.meta.url).pathname), 'node_modules', 'axe-core',
                                       'axe.min.js'), 'utf8');
 const shots = path.join(path.dirname(screenshot), 'screenshots');
 fs.mkdirSync(shots, { recursive: true });
-for (const scheme of ['light', 'dark']) {
-  for (const width of [375, 768, 1024, 1440]) {
-    await open(real.length > 0 ? real.slice(0, 3) : good);  // a new tab: its width and scheme set here
-    await page.emulateMedia({ colorScheme: scheme });
-    await page.setViewportSize({ width, height: 900 });
-    // Every fold open that a user may open: the values' form, what is inside, the BASIC form.
-    for (const summary of await page.$$('#records tbody tr:first-child summary')) await summary.click();
+const served = [];  // each request: its path and status
+const server = http.createServer((request, response) => {
+  const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/$/, '/index.html');
+  const file = path.join(path.resolve(pageDir), path.normalize(name));
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml',
+                  '.webmanifest': 'application/manifest+json' };
+  const found = file.startsWith(path.resolve(pageDir)) && fs.existsSync(file) && fs.statSync(file).isFile();
+  served.push({ name, status: found ? 200 : 404 });
+  response.writeHead(found ? 200 : 404, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+  response.end(found ? fs.readFileSync(file) : 'not found');
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const site = `http://127.0.0.1:${server.address().port}/`;
+
+// Each state the page can be in, reached one after another in one tab.
+const clean = run(['convert', '--to', 'wav', '-o', '-', 'hello.obj'], fixtures).out;
+const damagedWav = path.join(fixtures, 'dam.wav');
+const states = [
+  ['files added', async () => {
+    await page.setInputFiles('#files', real.length > 0 ? real.slice(0, 3) : good);
+    await page.waitForSelector('#records tbody tr[data-card]');
+  }],
+  ['an edit error', async () => {
+    const tr = await page.$('#records tbody tr[data-card]');
+    await (await tr.$('details.edit summary')).click();
+    await (await tr.$('input.load')).fill('12000 is too big for an address');
+    await (await tr.$('input.load')).dispatchEvent('change');
+  }],
+  ['Look inside', async () => {
+    await (await page.$('#records tbody tr[data-card] details.inside summary')).click();
+    await page.waitForSelector('#records tbody tr[data-card] pre.inside-text');
+  }],
+  ['typed BASIC, refused', async () => {
     await page.click('#basic summary');
     await page.fill('#basic-text', '10 PRINT "HELLO"\n5 GOTO 10\n');
-    await page.click('#basic-make');  // refused: its message shows too
-    const outside = await page.evaluate(() => {
-      const out = [];
-      for (const el of document.querySelectorAll('button, input, select, textarea, summary, label, td, pre, p, .error')) {
-        const r = el.getBoundingClientRect();
-        if (r.width > 0 && r.height > 0 && (r.right > window.innerWidth + 1 || r.left < -1)) {
-          out.push(`${el.tagName.toLowerCase()}.${el.className} (${Math.round(r.left)} to ${Math.round(r.right)})`);
+    await page.click('#basic-make');
+  }],
+  ['a recording read, its report and picture', async () => {
+    await page.setInputFiles('#files', [damagedWav]);
+    await page.waitForSelector('tr.picture svg');
+    await page.click('#records tbody tr[data-file="dam.wav"] details.report summary');
+  }],
+  ['playing', async () => {
+    await (await page.$('#records tbody tr[data-card] button.play:not([disabled])')).click();
+    await page.waitForSelector('#player:not([hidden])');
+  }],
+  ['after Clear', async () => {
+    await page.click('#clear');
+  }],
+];
+
+async function checkState(what) {
+  const outside = await page.evaluate(() => {
+    const out = [];
+    for (const el of document.querySelectorAll('button, input, select, textarea, summary, label, td, pre, p, .error, figure')) {
+      const r = el.getBoundingClientRect();
+      if (r.width > 0 && r.height > 0 && (r.right > window.innerWidth + 1 || r.left < -1)) {
+        out.push(`${el.tagName.toLowerCase()}.${el.className} (${Math.round(r.left)} to ${Math.round(r.right)})`);
+      }
+    }
+    return { wider: document.documentElement.scrollWidth - window.innerWidth, out };
+  });
+  check(outside.wider <= 1 && outside.out.length === 0,
+        `${what}: nothing outside the window (${outside.wider} px wider; ${outside.out.slice(0, 3).join(', ')})`);
+  if (!(await page.evaluate(() => window.axe !== undefined))) await page.addScriptTag({ content: axe });
+  const violations = await page.evaluate(async () => (await window.axe.run(document)).violations
+    .map((v) => v.id + ' (' + v.nodes.length + ': ' + v.nodes[0].target.join(' ') + ')'));
+  check(violations.length === 0, `${what}: axe-core finds ${violations.join(', ')}`);
+}
+
+// The contrast of two CSS colours, as WCAG counts it.
+const contrastOf = (a, b) => page.evaluate(([a, b]) => {
+  const luminance = (css) => {
+    const [r, g, b] = css.match(/[\d.]+/g).slice(0, 3).map(Number).map((v) => v / 255)
+      .map((v) => (v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+  return (x + 0.05) / (y + 0.05);
+}, [a, b]);
+
+for (const scheme of ['light', 'dark']) {
+  for (const width of [360, 768, 1024, 1440]) {
+    if (page !== null) await page.close();
+    page = await context.newPage();
+    watch(page);
+    page.on('response', (response) => check(response.status() < 400, `${response.url()}: status ${response.status()}`));
+    await page.emulateMedia({ colorScheme: scheme });
+    await page.setViewportSize({ width, height: 900 });
+    await page.goto(site);
+    await page.waitForSelector('body[data-converter="ready"]');
+    for (const [state, reach] of states) {
+      await reach();
+      await checkState(`${scheme} at ${width} px, ${state}`);
+      if (state === 'playing') {
+        const colours = await page.$eval('#player', (p) => [getComputedStyle(p).color, getComputedStyle(p).backgroundColor]);
+        const ratio = await contrastOf(...colours);
+        check(ratio >= 4.5, `${scheme} at ${width} px: the player bar's text is readable (${ratio.toFixed(2)}:1)`);
+      }
+      if (state === 'files added') {
+        // The focus ring is seen (3:1 against the page), in both schemes.
+        const ring = await page.evaluate(() => [getComputedStyle(document.documentElement).getPropertyValue('--focus').trim(),
+                                                getComputedStyle(document.documentElement).backgroundColor]);
+        const ratio = await contrastOf(await page.evaluate((c) => { const d = document.createElement('i'); d.style.color = c;
+          document.body.append(d); const v = getComputedStyle(d).color; d.remove(); return v; }, ring[0]), ring[1]);
+        check(ratio >= 3, `${scheme}: the focus ring stands out (${ratio.toFixed(2)}:1)`);
+        check((await page.evaluate(() => getComputedStyle(document.documentElement).colorScheme)).includes(scheme),
+              `${scheme}: the controls, progress bars and scroll bars follow the scheme`);
+        if (width === 360) {
+          // On a phone the first screen shows the files, not the introduction.
+          // A phone's screen is about 740 pixels high.
+          const top = await page.$eval('#records tbody tr[data-card]', (tr) => tr.getBoundingClientRect().top);
+          check(top < 500, `${scheme} at 360 px: the first card is on the first screen (at ${Math.round(top)} px)`);
         }
       }
-      return { wider: document.documentElement.scrollWidth - window.innerWidth, out };
-    });
-    check(outside.wider <= 1 && outside.out.length === 0,
-          `${scheme} at ${width} px: nothing outside the window (${outside.wider} px wider; ${outside.out.slice(0, 3).join(', ')})`);
-    await page.addScriptTag({ content: axe });
-    const violations = await page.evaluate(async () => (await window.axe.run(document)).violations
-      .map((v) => v.id + ' (' + v.nodes.length + ': ' + v.nodes[0].target.join(' ') + ')'));
-    check(violations.length === 0, `${scheme} at ${width} px: axe-core finds ${violations.join(', ')}`);
-    await page.screenshot({ path: path.join(shots, `page-${width}-${scheme}.jpg`), type: 'jpeg', quality: 70 });
+      // The README's pictures: each width with a card's folds open, an edit
+      // refused and a BASIC listing refused; a phone's and a desktop's with a
+      // recording read.
+      if (state === 'typed BASIC, refused') {
+        await page.evaluate(() => window.scrollTo(0, 0));
+        await page.screenshot({ path: path.join(shots, `page-${width}-${scheme}.jpg`), type: 'jpeg', quality: 70 });
+      }
+      if (state === 'a recording read, its report and picture' && (width === 360 || width === 1440)) {
+        await page.$eval('#records tbody tr[data-file="dam.wav"]', (tr) => tr.scrollIntoView());
+        await page.screenshot({ path: path.join(shots, `page-${width}-${scheme}-recording.jpg`), type: 'jpeg', quality: 70 });
+      }
+      if (state === 'after Clear') {
+        check(await page.$eval('#player', (p) => p.hidden), `${scheme} at ${width} px: Clear while playing stops the sound`);
+      }
+    }
   }
+}
+check(!served.some((r) => r.status === 404), 'no request the folder cannot answer: ' +
+      served.filter((r) => r.status === 404).map((r) => r.name).join(', '));
+
+// 6c. Cards are the user's: two files of one name keep their own edits; a
+// card moves and goes, and the tape image follows; the same file twice is
+// said, not added.
+{
+  const other = bytes('_SOS 01 1200 1234\n', Buffer.from([0xc9, 0x00, 0x00]));
+  const twinDir = fs.mkdtempSync(path.join(fixtures, 'twin-'));
+  fs.writeFileSync(path.join(twinDir, 'hello.obj'), other);
+  await open([hello]);
+  await page.setInputFiles('#files', [path.join(twinDir, 'hello.obj')]);
+  await page.waitForSelector('body[data-ready="2"]');
+  const keys = await page.$$eval('#records tbody tr[data-card]', (trs) => trs.map((tr) => tr.dataset.card));
+  const byKey = (key) => page.$(`#records tbody tr[data-card="${key}"]`);
+  const second = await byKey(keys[1]);
+  await (await second.$('details.edit summary')).click();
+  await (await second.$('input.load')).fill('3000');
+  await (await second.$('input.load')).dispatchEvent('change');
+  const dtadr = async (key) => (await byKey(key)).$eval('td.dtadr', (td) => td.textContent);
+  check(await dtadr(keys[0]) === '1200' && await dtadr(keys[1]) === '3000',
+        `two cards of one name keep their own edits (${await dtadr(keys[0])}, ${await dtadr(keys[1])})`);
+  const saved = [];
+  for (const key of keys) {
+    saved.push(fs.readFileSync(await (await clickForDownload(async () => (await (await byKey(key)).$('button.download')).click())).path()));
+  }
+  check(saved[0].equals(run(['convert', '--to', 'mzt', '-o', '-', 'hello.obj'], fixtures).out) &&
+        saved[1].equals(run(['convert', '--to', 'mzt', '--load', '3000', '-o', '-', 'hello.obj'], twinDir).out),
+        'and each downloads its own');
+  // Typed twice under one name: renaming the second leaves the first alone.
+  await page.click('#basic summary');
+  await page.fill('#basic-name', 'TWICE');
+  await page.fill('#basic-text', '10 PRINT 1\n');
+  await page.click('#basic-make');
+  await page.fill('#basic-text', '10 PRINT 2\n');
+  await page.click('#basic-make');
+  const typed = await page.$$eval('#records tbody tr[data-file="TWICE.mzt"]', (trs) => trs.map((tr) => tr.dataset.card));
+  const last = await byKey(typed[1]);
+  await (await last.$('details.edit summary')).click();
+  await (await last.$('input.name')).fill('RENAMED');
+  await (await last.$('input.name')).dispatchEvent('change');
+  const names = [];
+  for (const key of typed) names.push(await (await byKey(key)).$eval('td.name', (td) => td.firstChild.textContent));
+  check(names.join(',') === '"TWICE","RENAMED"', 'renaming the second typed program leaves the first: ' + names.join(','));
+  // The same file again: said, and no second card.
+  const before = (await rows()).length;
+  await page.setInputFiles('#files', [hello]);
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('here already'));
+  check((await rows()).length === before, 'the same file twice gives no second card');
+}
+{
+  await open([hello, tape, game]);
+  await page.selectOption('#target', 'mzt');
+  check(await page.textContent('#records tbody tr[data-card] button.download') === 'Download .mzt',
+        'Download says what it gives');
+  // game.p6 up one place (before tape.mzt's last record), then tape.mzt's first record removed.
+  await (await (await rowElement('game.p6', 1)).$('button.up')).click();
+  await (await (await rowElement('tape.mzt', 1)).$('button.remove')).click();
+  const order = (await rows()).map((r) => r.file + ':' + r.record).join(' ');
+  check(order === 'hello.obj:1 tape.mzt:2 game.p6:1 tape.mzt:3', 'cards moved and removed: ' + order);
+  const image = fs.readFileSync(await (await clickForDownload(() => page.click('#image'))).path());
+  const parts = [['hello.obj', 1], ['tape.mzt', 2], ['game.p6', 1], ['tape.mzt', 3]]
+    .map(([file, record]) => run(['convert', '--to', 'mzt', '--record', String(record), '-o', '-', file], fixtures).out);
+  check(image.equals(Buffer.concat(parts)), 'the tape image follows the cards\' order');
+}
+
+// 6d. The keyboard follows the eye: in a card, the controls in reading
+// order; the file picker's focus ring is drawn round "Choose files…".
+{
+  await open([hello]);
+  const order = await page.$eval('#records tbody tr[data-card]', (tr) => {
+    const seen = [...tr.querySelectorAll('button, summary, input')].filter((n) => n.getBoundingClientRect().width > 0)
+      .map((n) => n.getBoundingClientRect());
+    return seen.every((r, i) => i === 0 || r.top > seen[i - 1].top + 2 || (Math.abs(r.top - seen[i - 1].top) <= 2 && r.left > seen[i - 1].left));
+  });
+  check(order, 'Tab goes through a card in reading order');
+  await page.click('h1');
+  await page.keyboard.press('Tab');
+  const rings = await page.evaluate(() => [getComputedStyle(document.querySelector('label.button')).outlineStyle,
+                                           getComputedStyle(document.getElementById('drop')).outlineStyle]);
+  check(rings[0] !== 'none' && rings[1] === 'none', 'the file picker\'s focus ring is round its own label: ' + rings.join(', '));
+}
+
+// 6e. A recording: the damaged program shows the header read, as its
+// salvaged bytes hold it; the picture keeps its colours; a stereo
+// recording names the channel read, as the command line does.
+{
+  await open([path.join(fixtures, 'dam.wav')]);
+  await page.waitForSelector('tr.picture svg');
+  const card = (await rows())[0];
+  const salvaged = fs.readFileSync(await (await clickForDownload(async () =>
+    (await (await rowElement('dam.wav', 1)).$('button.salvage')).click())).path());
+  check(card.name === '"hello"' && card.dtadr === hex(salvaged.readUInt16LE(20), 4) &&
+        card.exadr === hex(salvaged.readUInt16LE(22), 4) && card.size === hex(salvaged.readUInt16LE(18), 4),
+        `a damaged program's card shows its header (${card.name} ${card.dtadr} ${card.exadr} ${card.size})`);
+  check(!(await page.textContent('#records tbody')).includes('convert it, then edit the file') ||
+        (await page.$$eval('#records tbody td.change', (tds) => tds.every((td) => td.textContent === ''))),
+        'no card repeats how to edit a recording\'s program');
+  const look = await page.$eval('tr.picture svg line.doubt', (line) => getComputedStyle(line).stroke);
+  const axis = await page.$eval('tr.picture svg text.axis', (text) => getComputedStyle(text).textAnchor);
+  check(look === 'rgb(198, 40, 40)' && axis === 'end', `the picture keeps its look: doubtful lines ${look}, axis ${axis}`);
+  const place = await page.$eval('#records tbody tr[data-file="dam.wav"] details.report a', (link) => {
+    const target = document.querySelector(link.getAttribute('href'));
+    return target !== null && target.closest('tr.picture svg') !== null && target.querySelector('title').textContent;
+  });
+  check(place === 'program 1 hello', 'the report links to its program\'s place in the strip: ' + place);
+  await page.click('tr.picture button.enlarge');
+  const wide = await page.$eval('tr.picture svg', (svg) => svg.getBoundingClientRect().width);
+  check(wide >= 1400, `the picture enlarged: ${Math.round(wide)} px wide, in its own scrolling strip`);
+  const stereo = fixture('stereo.wav', (() => {
+    const mono = samplesOf(clean), wav = Buffer.alloc(44 + 2 * mono.length);
+    clean.copy(wav, 0, 0, 44);
+    wav.writeUInt32LE(36 + 2 * mono.length, 4);
+    wav.writeUInt16LE(2, 22);
+    wav.writeUInt32LE(2 * 44100, 28);
+    wav.writeUInt16LE(2, 32);
+    wav.writeUInt32LE(2 * mono.length, 40);
+    for (let i = 0; i < mono.length; i++) wav[44 + 2 * i] = wav[45 + 2 * i] = mono[i];
+    return wav;
+  })());
+  const said = run(['info', 'stereo.wav'], fixtures).out.toString().match(/channel \d+ of \d+/);
+  await open([stereo]);
+  const notes = (await rows())[0].notes;
+  check(said !== null && notes.includes(said[0]), `a stereo recording: the page names the channel as mcconv info does (${said}; ${notes})`);
+}
+
+// 6f. Offline: served once from a web site, the page installs its service
+// worker; with the network gone it opens again and converts.
+{
+  if (page !== null) await page.close();
+  page = await context.newPage();
+  watch(page);
+  await page.goto(site);
+  await page.waitForSelector('body[data-converter="ready"]');
+  const installed = await Promise.race([page.evaluate(() => navigator.serviceWorker.ready.then(() => true)),
+                                        page.waitForTimeout(20000).then(() => false)]);
+  check(installed && await page.evaluate(() => !!document.querySelector('link[rel="manifest"]')),
+        'the page installs its service worker and offers its manifest');
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForSelector('body[data-converter="ready"]');
+  await page.setInputFiles('#files', [hello]);
+  await page.waitForSelector('body[data-ready="1"]');
+  const offline = await download('hello.obj', 1);
+  check(offline.bytes.equals(run(['convert', '--to', 'mzt', '-o', '-', 'hello.obj'], fixtures).out),
+        'offline, the page opens again and converts as mcconv does');
+  await context.setOffline(false);
 }
 
 // The folder stays small: at most 250 KB.
@@ -752,9 +1066,10 @@ console.log(`the page's folder: ${folderBytes} bytes`);
 
 // 7. Nothing outside the page's folder was asked for.
 const folder = 'file://' + path.resolve(pageDir) + '/';
-const outside = requests.filter((url) => !url.startsWith(folder) && !url.startsWith('blob:') && !url.startsWith('data:'));
+const outside = requests.filter((url) => !url.startsWith(folder) && !url.startsWith(site) && !url.startsWith('blob:') && !url.startsWith('data:'));
 check(outside.length === 0, 'requests outside the page folder: ' + outside.join(', '));
 
+server.close();
 await browser.close();
 fs.rmSync(fixtures, { recursive: true, force: true });
 console.log(`table filled for the ${real.length} real files in ${filled} ms from opening the page`);

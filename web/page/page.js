@@ -1,0 +1,193 @@
+  // The page's state and its start: the files given, the cards in their
+  // order, the menus (the core's formats and machines), and the buttons that
+  // act on every card.
+  const files = [];  // {name, bytes, raw, rows, records, recording, picture, reading}
+  const cards = [];  // {file, row}, in the order the user sees and the tape image takes
+  let nextKey = 0;
+  const formats = [];  // {name, title, several, written, name_width}: the core's table
+  let machines = [];
+  let tbody = null, target = null;
+
+  function targetFormat() { return formats.find((f) => f.name === target.value); }
+
+  // The rate of a WAV file downloaded (Play uses the audio device's own).
+  function wavRate() { return Number(document.getElementById('rate').value) || 0; }
+
+  function chosenMachine() {
+    const value = document.getElementById('machine').value;
+    return machines.find((m) => m.name === value) || machines[0];
+  }
+
+  function machineTitle(name) { return name.toUpperCase().replace(/^MZ/, 'MZ-'); }
+
+  function ticked(id) { return document.getElementById(id).checked; }
+
+  // "MZ-2000 signal", as the player and the lock screen say it.
+  function signalWords() {
+    return machineTitle(chosenMachine().name) + ' signal' + (ticked('fast') ? ', fast' : '') +
+           (ticked('invert') ? ', inverted' : '');
+  }
+
+  // A WAV file's name carries the machine when it is not the MZ-700's
+  // standard signal as written, so that two made otherwise are told apart.
+  function soundName(name) {
+    const m = chosenMachine();
+    const tags = (m.name === 'mz700' ? '' : '-' + m.name) + (ticked('fast') ? '-fast' : '') +
+                 (ticked('invert') ? '-inverted' : '');
+    return name.replace(/(\.wav)$/, tags + '$1');
+  }
+
+  function remembered(key) {
+    try { return window.localStorage.getItem('mcconv.' + key); } catch (e) { return null; }
+  }
+
+  function remember(key, value) {
+    try { window.localStorage.setItem('mcconv.' + key, value); } catch (e) { /* private mode: not kept */ }
+  }
+
+  function sameBytes(a, b) { return a.length === b.length && a.every((byte, i) => byte === b[i]); }
+
+  // Adds a file, unless the same file (name and bytes) is there already.
+  function addFile(given) {
+    const twin = files.find((f) => f.name === given.name && sameBytes(f.bytes, given.bytes));
+    if (twin) return say(given.name + ' is here already');
+    const file = Object.assign({rows: [], records: 0, recording: false}, given);
+    files.push(file);
+    if (withBytes(file.bytes, (pointer) => _mcconv_reads_slowly(pointer, file.bytes.length)) !== 0) readInWorker(file);
+    else refresh(file);
+    tellReady();
+  }
+
+  async function add(list) {
+    for (const picked of list) addFile({name: picked.name, bytes: new Uint8Array(await picked.arrayBuffer()), raw: false});
+  }
+
+  function tellReady() {
+    const read = files.filter((f) => f.reading === undefined);
+    if (read.length === files.length && files.length > 0) {
+      say(files.length + ' file(s), ' + cardList().length + ' record(s)');
+    }
+    document.body.dataset.ready = String(read.length);
+  }
+
+  function fillMachines() {
+    const machine = document.getElementById('machine'), fast = document.getElementById('fast');
+    const invert = document.getElementById('invert');
+    machines = JSON.parse(UTF8ToString(_mcconv_machines()));
+    const chosen = remembered('machine') || 'mz700';
+    for (const m of machines) machine.add(new Option(machineTitle(m.name), m.name, false, m.name === chosen));
+    fast.checked = remembered('fast') === '1';
+    invert.checked = remembered('invert') === '1';
+    const choose = () => {
+      const m = chosenMachine();
+      fast.disabled = !m.fast;
+      if (!m.fast) fast.checked = false;
+      document.getElementById('machine-signal').textContent =
+        (fast.checked ? 'fast ' : '') + m.signal + ' signal' + (invert.checked ? ', inverted' : '') + ', for the ' +
+        m.machines;
+      remember('machine', m.name);
+      remember('fast', fast.checked ? '1' : '0');
+      remember('invert', invert.checked ? '1' : '0');
+      if (call(_mcconv_set_signal, [m.name, fast.checked ? 1 : 0, invert.checked ? 1 : 0]) < 0) say(lastError());
+    };
+    for (const control of [machine, fast, invert]) control.addEventListener('change', choose);
+    choose();
+  }
+
+  // The formats and the machines are the core's: the menus list what it
+  // has. The machine chosen, "fast" and the rate are remembered between visits.
+  function fillMenus() {
+    formats.push(...JSON.parse(UTF8ToString(_mcconv_formats())));
+    for (const format of formats.filter((f) => f.written)) {
+      target.add(new Option(format.title, format.name, format.name === 'mzt', format.name === 'mzt'));
+    }
+    fillMachines();
+    const basicMachine = document.getElementById('basic-machine');
+    for (const d of JSON.parse(UTF8ToString(_mcconv_basic_dialects()))) {
+      basicMachine.add(new Option(d.name, d.machine, false, d.machine === 'mz700'));
+    }
+    const rate = document.getElementById('rate');
+    rate.value = remembered('rate') || '44100';
+    rate.addEventListener('change', () => remember('rate', rate.value));
+  }
+
+  // Every card converted, as one zip: each under the name mcconv convert gives it.
+  function downloadAll() {
+    const entries = [];
+    for (const card of downloadableCards()) {
+      const file = card.file, row = card.row;
+      const result = convert(file, row);
+      if (result.error !== undefined) return say(result.error);
+      entries.push({name: uniqueName(entries, baseName(result.name)), bytes: result.bytes});
+    }
+    save(storedZip(entries), 'mcconv-' + target.value + '.zip');
+    say('Saved ' + entries.length + ' file(s) in mcconv-' + target.value + '.zip');
+  }
+
+  // One tape image of every card, in the cards' order, each with its own edits.
+  function downloadImage() {
+    if (call(_mcconv_join_start, [target.value, wavRate()]) < 0) return say(lastError());
+    const list = downloadableCards(), failed = joinCards(list);
+    if (failed !== null) return say(failed);
+    const length = _mcconv_join_finish();
+    if (length < 0) return say(lastError());
+    const name = target.value === 'wav' ? soundName('tape.wav') : 'tape.' + target.value;
+    save(outputBytes(length), name);
+    say('Saved ' + name + ' (' + list.length + ' records)');
+  }
+
+  function clearAll() {
+    stopPlaying();
+    files.length = 0;
+    cards.length = 0;
+    draw();
+    tellReady();
+    say('No files');
+  }
+
+  function listenForFiles() {
+    const picker = document.getElementById('files');
+    picker.addEventListener('change', () => { add(Array.from(picker.files)); picker.value = ''; });
+    // Dropped anywhere on the page, once: the drop box is part of the page,
+    // so one listener on the page takes every drop.
+    const drop = document.getElementById('drop');
+    document.addEventListener('dragover', (event) => { event.preventDefault(); drop.classList.add('over'); });
+    document.addEventListener('dragleave', () => drop.classList.remove('over'));
+    document.addEventListener('drop', (event) => {
+      event.preventDefault();
+      drop.classList.remove('over');
+      add(Array.from(event.dataTransfer.files));
+    });
+    document.addEventListener('paste', (event) => {
+      const pasted = Array.from(event.clipboardData ? event.clipboardData.files : []);
+      if (pasted.length > 0) add(pasted);
+    });
+  }
+
+  // Served from a web site (not opened from the disk), the page installs as
+  // an app and keeps working offline: the service worker keeps its files.
+  function offerOffline() {
+    if (!/^https?:$/.test(location.protocol) || !('serviceWorker' in navigator)) return;
+    document.head.appendChild(el('link', {rel: 'manifest', href: 'manifest.webmanifest'}));
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+
+  function start() {
+    tbody = document.querySelector('#records tbody');
+    target = document.getElementById('target');
+    fillMenus();
+    listenForFiles();
+    const on = (id, listener) => document.getElementById(id).addEventListener('click', listener);
+    on('clear', clearAll);
+    on('stop', () => stopPlaying());
+    on('play-all', () => playCards(downloadableCards()));
+    on('all', downloadAll);
+    on('image', downloadImage);
+    on('basic-make', makeBasic);
+    document.addEventListener('keydown', (event) => { if (event.key === 'Escape') stopPlaying(); });
+    target.addEventListener('change', draw);
+    draw();
+    offerOffline();
+    say('Ready: choose or drop files.');
+    document.body.dataset.converter = 'ready';
+  }
