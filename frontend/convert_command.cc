@@ -24,11 +24,10 @@
 namespace {
 
 const OptionId kConvertOptions[] = {
-    OptionId::to,          OptionId::from,  OptionId::output,  OptionId::directory, OptionId::force,
-    OptionId::load,        OptionId::exec,  OptionId::attr,    OptionId::name,      OptionId::record,
-    OptionId::all_records, OptionId::rate,  OptionId::machine, OptionId::channel,   OptionId::fast,
-    OptionId::invert,
-    OptionId::pulses,      OptionId::turbo, OptionId::salvage, OptionId::verbose,   OptionId::help,
+    OptionId::to,      OptionId::from,    OptionId::output, OptionId::directory, OptionId::force,       OptionId::load,
+    OptionId::exec,    OptionId::attr,    OptionId::name,   OptionId::record,    OptionId::all_records, OptionId::rate,
+    OptionId::machine, OptionId::channel, OptionId::fast,   OptionId::invert,    OptionId::pulses,      OptionId::turbo,
+    OptionId::salvage, OptionId::verbose, OptionId::help,
 };
 
 // What convert keeps while it runs, from plain_new: 64 KiB records and 8 KiB

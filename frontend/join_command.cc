@@ -19,9 +19,9 @@
 namespace {
 
 const OptionId kJoinOptions[] = {
-    OptionId::to,     OptionId::output, OptionId::from,    OptionId::force,   OptionId::load,    OptionId::exec,
-    OptionId::attr,   OptionId::name,   OptionId::rate,    OptionId::machine, OptionId::channel, OptionId::fast,
-    OptionId::invert, OptionId::pulses, OptionId::turbo,  OptionId::verbose, OptionId::help,
+    OptionId::to,     OptionId::output, OptionId::from,  OptionId::force,   OptionId::load,    OptionId::exec,
+    OptionId::attr,   OptionId::name,   OptionId::rate,  OptionId::machine, OptionId::channel, OptionId::fast,
+    OptionId::invert, OptionId::pulses, OptionId::turbo, OptionId::verbose, OptionId::help,
 };
 
 // What join keeps while it runs, from plain_new: the 64 KiB record read

@@ -10,19 +10,19 @@
 #include "frontend/report.h"
 
 const OptionRow kOptionRows[] = {
-    {OptionId::to, "to", 't', true},         {OptionId::from, "from", 0, true},
-    {OptionId::output, "output", 'o', true}, {OptionId::directory, "directory", 'd', true},
-    {OptionId::force, "force", 'f', false},  {OptionId::verbose, "verbose", 'v', false},
-    {OptionId::load, "load", 0, true},       {OptionId::exec, "exec", 0, true},
-    {OptionId::attr, "attr", 0, true},       {OptionId::name, "name", 0, true},
-    {OptionId::record, "record", 0, true},   {OptionId::all_records, "all-records", 0, false},
-    {OptionId::json, "json", 0, false},      {OptionId::rate, "rate", 0, true},
-    {OptionId::machine, "machine", 0, true}, {OptionId::channel, "channel", 0, true},
-    {OptionId::fast, "fast", 0, false},      {OptionId::invert, "invert", 0, false},
-    {OptionId::pulses, "pulses", 0, true},   {OptionId::turbo, "turbo", 0, true},
-    {OptionId::salvage, "salvage", 0, false},
-    {OptionId::report, "report", 0, false},  {OptionId::plot, "plot", 0, true},
-    {OptionId::hex, "hex", 0, false},        {OptionId::help, "help", 'h', false},
+    {OptionId::to, "to", 't', true},          {OptionId::from, "from", 0, true},
+    {OptionId::output, "output", 'o', true},  {OptionId::directory, "directory", 'd', true},
+    {OptionId::force, "force", 'f', false},   {OptionId::verbose, "verbose", 'v', false},
+    {OptionId::load, "load", 0, true},        {OptionId::exec, "exec", 0, true},
+    {OptionId::attr, "attr", 0, true},        {OptionId::name, "name", 0, true},
+    {OptionId::record, "record", 0, true},    {OptionId::all_records, "all-records", 0, false},
+    {OptionId::json, "json", 0, false},       {OptionId::rate, "rate", 0, true},
+    {OptionId::machine, "machine", 0, true},  {OptionId::channel, "channel", 0, true},
+    {OptionId::fast, "fast", 0, false},       {OptionId::invert, "invert", 0, false},
+    {OptionId::pulses, "pulses", 0, true},    {OptionId::turbo, "turbo", 0, true},
+    {OptionId::salvage, "salvage", 0, false}, {OptionId::report, "report", 0, false},
+    {OptionId::plot, "plot", 0, true},        {OptionId::hex, "hex", 0, false},
+    {OptionId::help, "help", 'h', false},
 };
 const std::size_t kOptionRowCount = sizeof kOptionRows / sizeof kOptionRows[0];
 

@@ -10,8 +10,8 @@ struct SignalChoice {
   bool fast = false;
   bool custom = false;  // --pulses given
   PulseWidths pulses = {};
-  unsigned turbo = 0;    // --turbo: 2 or 3 times the speed, with our loader; 0: not given
-  unsigned channel = 0;  // --channel: the recording's channel read (from 1); 0: the one with the tape
+  unsigned turbo = 0;     // --turbo: 2 or 3 times the speed, with our loader; 0: not given
+  unsigned channel = 0;   // --channel: the recording's channel read (from 1); 0: the one with the tape
   bool inverted = false;  // --invert: each pulse's low half first
 };
 
