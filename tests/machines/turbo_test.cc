@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 #include "command_runner.h"
 #include "machines/tape_levels.h"
 #include "machines/test_machines.h"
@@ -22,7 +24,12 @@ std::vector<unsigned char> file_bytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string temporary(const char* name) { return ::testing::TempDir() + "turbo_" + name; }
+// A file of this test's own: ctest runs each test of the file as a process
+// of its own, side by side, and a name they shared would be raced for.
+std::string temporary(const char* name) {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return ::testing::TempDir() + "turbo_" + std::to_string(getpid()) + "_" + test->name() + "_" + name;
+}
 
 const char* realfiles_dir() {
   const char* dir = std::getenv("CONVERTER_REALFILES_DIR");
