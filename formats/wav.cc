@@ -26,6 +26,11 @@ struct RecordingReader {
   bool ended = false;     // every sample has been read
   bool finished = false;  // and the decoder told so
   std::size_t piece_length = 0, piece_used = 0;
+  // Our turbo loader's record passed over, where it began, and no program
+  // after it yet; then one of them with no program read after it (its
+  // program 3x, which the decoder does not take), to be said.
+  bool loader_passed = false, loader_unread = false;
+  std::uint64_t loader_at_us = 0, unread_at_us = 0;
   std::int16_t piece[kPieceSamples];
   unsigned char file[kMztHeaderSize + kLargestBlock];  // a program as an mzt file, for mzt_read
 };
@@ -116,16 +121,38 @@ ReadResult wav_recognise(ByteSource& input) {
 namespace {
 
 // The next program of the recording, past our turbo loader's records: a
-// turbo tape's program is the one after it. Null at the end.
+// turbo tape's program is the one after it. Null at the end, and where a
+// loader is followed by another or by the end with no program between
+// (r.loader_unread says so).
 const DecodedProgram* next_program(RecordingReader& r, ByteSource& input) {
+  if (r.loader_unread) return nullptr;
   for (;;) {
     decode_on(r, input);
     const DecodedProgram* program = ready_program(r.decoder);
-    if (program == nullptr || program->problem != TapeProblem::none || !is_turbo_loader(program->data, program->size)) {
-      return program;
+    const bool loader =
+        program != nullptr && program->problem == TapeProblem::none && is_turbo_loader(program->data, program->size);
+    if (r.loader_passed && (program == nullptr || loader)) {
+      r.loader_unread = true;
+      r.unread_at_us = r.loader_at_us;
     }
+    r.loader_passed = loader;
+    if (!loader) return r.loader_unread ? nullptr : program;
+    r.loader_at_us = program->at_us;
     drop_program(r.decoder);
+    if (r.loader_unread) return nullptr;
   }
+}
+
+// Our loader's record with no program read after it.
+ReadResult unread_turbo(RecordingReader& r) {
+  r.loader_unread = false;
+  ReadResult result{ReadStatus::turbo_unread, 0};
+  result.tape.present = true;
+  result.tape.at_us = result.tape.end_us = r.unread_at_us;
+  result.tape.channel = static_cast<unsigned>(r.samples.channel) + 1;
+  result.tape.channels = r.samples.format.channels;
+  result.goes_on = true;
+  return result;
 }
 
 }  // namespace
@@ -138,6 +165,7 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
   }
   RecordingReader& r = *state.recording;
   const DecodedProgram* program = next_program(r, input);
+  if (r.loader_unread) return unread_turbo(r);
   if (program == nullptr) return {ReadStatus::no_tape_signal, 0};
   ReadResult result{status_of(program->problem), 0};
   result.tape.present = program->problem != TapeProblem::no_signal;
@@ -194,5 +222,5 @@ bool wav_program_follows(ByteSource& input, ReaderState& state) {
   if (state.recording == nullptr) return false;
   RecordingReader& r = *state.recording;
   const DecodedProgram* program = next_program(r, input);
-  return program != nullptr && program->problem != TapeProblem::no_signal;
+  return r.loader_unread || (program != nullptr && program->problem != TapeProblem::no_signal);
 }

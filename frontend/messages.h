@@ -39,6 +39,8 @@ constexpr char kHeaderCopiesDiffer[] = "the header's two copies differ, both wit
 constexpr char kDataCopiesDiffer[] = "the data block's two copies differ, both with the right checksum";
 constexpr char kNoDataBlock[] = "no data block after the header";
 constexpr char kOnlyEnd[] = "only its end was recorded";
+constexpr char kTurboUnread[] =
+    "a turbo loader of ours, and a program after it that is not read back (3x): convert the file it was made from";
 constexpr char kHeaderless[] = "a block without a header, %zu bytes, checksum %s";
 constexpr char kBadRecording[] = "WAV header makes no sense: %s";
 constexpr char kUnsupportedEncoding[] = "unsupported encoding: %s (WAV format 0x%04X); decode it to PCM first";

@@ -152,6 +152,7 @@ void describe_refusal(const RecordReport& report, char* text, std::size_t capaci
       break;
     case Refusal::no_data_block: std::snprintf(at, room, "%s", kNoDataBlock); break;
     case Refusal::only_end: std::snprintf(at, room, "%s", kOnlyEnd); break;
+    case Refusal::turbo_unread: std::snprintf(at, room, "%s", kTurboUnread); break;
     case Refusal::headerless_block:
       std::snprintf(at, room, kHeaderless, report.present, report.tape.checksum_right ? "right" : "wrong");
       break;

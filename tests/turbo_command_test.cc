@@ -43,6 +43,29 @@ TEST_F(Turbo, AJoinedTapeHasOneLoaderAProgramAndReadsAsThePrograms) {
   EXPECT_TRUE(same_bytes(read("b.mzt"), read("b2.mzt")));
 }
 
+// A 3 times tape is written, not read back: each of its programs is said
+// to be a loader of ours with a program after it not read, where it is,
+// and nothing is written; a 2 times program beside one still reads.
+TEST_F(Turbo, AThreeTimesTapeSaysWhyItsProgramsAreNotRead) {
+  write("a.mzt", mzt_file(0x01, "FIRST" + Bytes(12, '\r'), 0x1200, 0x1200, Bytes(300, '\x5A')));
+  write("b.mzt", small_program());
+  ASSERT_EQ(0, mcconv({"join", "--to", "wav", "--turbo", "3", "-o", "ab.wav", "a.mzt", "b.mzt"}).status);
+  const CommandResult info = mcconv({"info", "ab.wav"});
+  EXPECT_EQ(1, info.status);
+  EXPECT_EQ("", info.out);
+  const std::string why = ": a turbo loader of ours, and a program after it that is not read back (3x)";
+  EXPECT_NE(std::string::npos, info.err.find("mcconv: ab.wav: program 1 at 0:00" + why)) << info.err;
+  const std::string second = "mcconv: ab.wav: program 2 at 0:";  // then its seconds
+  const std::size_t at = info.err.find(second);
+  ASSERT_NE(std::string::npos, at) << info.err;
+  EXPECT_EQ(at + second.size() + 2, info.err.find(why, at)) << info.err;
+  EXPECT_EQ(1, mcconv({"convert", "--to", "mzt", "--all-records", "-d", "out", "ab.wav"}).status);
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+  ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "--turbo", "2", "-o", "b2.wav", "b.mzt"}).status);
+  const CommandResult two = mcconv({"info", "b2.wav"});
+  EXPECT_EQ(0, two.status) << two.err;
+}
+
 // The WAV's rate is 88.2 kHz for turbo unless --rate says otherwise.
 TEST_F(Turbo, WrittenAtTwiceTheUsualRateUnlessTold) {
   write("p.mzt", small_program());
