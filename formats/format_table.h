@@ -88,6 +88,10 @@ inline bool can_write(const FormatEntry& format) {
   return format.write_header != nullptr || format.encode != nullptr || carrier_of(format) != nullptr;
 }
 
+// True when records can be read from `format` (the pulse files are written
+// only).
+inline bool can_read(const FormatEntry& format) { return format.read != nullptr || format.read_next != nullptr; }
+
 // Returns the format called `name` ("obj", "p6", "mzt", or "bin" for a raw
 // binary, which no command name selects), or nullptr for any other name.
 const FormatEntry* find_format_by_name(const char* name);

@@ -16,6 +16,7 @@
 #include "frontend/show_image.h"
 #include "frontend/signal_options.h"
 #include "frontend/tape_report.h"
+#include "platform/input_file.h"
 #include "platform/output_file.h"
 #include "platform/plain_new.h"
 
@@ -55,9 +56,15 @@ struct InfoRun {
 };
 
 // Writes the picture to `svg`, as every output is written: an existing
-// file is replaced only with --force, and never left half written.
+// file is replaced only with --force, and never left half written; never
+// the recording itself, which --force would replace.
 void draw(const char* svg, bool force, const FileIdentity& input, const RecordingPicture& picture, const char* title,
           Outcome& outcome) {
+  if (path_is_file(svg, input)) {
+    report_problem(svg, kPlotIsTheInput);
+    outcome.failed();
+    return;
+  }
   OutputFile output;
   if (!open_file_output(svg, force, &input, output)) {
     abandon_output(output);
@@ -129,6 +136,7 @@ int show_all(InfoRun& run, int argc, char* argv[]) {
   if (count == 0) return usage_error(kNoFiles);
   if (options.plot != nullptr && count > 1) return usage_error(kPlotForOne);
   if (options.force && options.plot == nullptr) return usage_error(kForceForPlot);
+  if (options.plot != nullptr && std::strcmp(options.plot, "-") == 0) return usage_error(kPlotToStandardOutput);
   for (int i = 0; i < count; ++i) show_file(run, files[i]);
   return run.outcome.status;
 }

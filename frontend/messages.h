@@ -40,7 +40,7 @@ constexpr char kDataCopiesDiffer[] = "the data block's two copies differ, both w
 constexpr char kNoDataBlock[] = "no data block after the header";
 constexpr char kOnlyEnd[] = "only its end was recorded";
 constexpr char kTurboUnread[] =
-    "a turbo loader of ours, and a program after it that is not read back (3x): convert the file it was made from";
+    "a turbo loader of ours with no program read after it: at 3x the program is not read back, at 2x it was damaged";
 constexpr char kHeaderless[] = "a block without a header, %zu bytes, checksum %s";
 constexpr char kBadRecording[] = "WAV header makes no sense: %s";
 constexpr char kUnsupportedEncoding[] = "unsupported encoding: %s (WAV format 0x%04X); decode it to PCM first";
@@ -65,6 +65,9 @@ constexpr char kFileMessage[] = "mcconv: %s: %s\n";
 constexpr char kCannotOpen[] = "cannot open: %s";
 constexpr char kAlreadyExists[] = "already exists; --force replaces it";
 constexpr char kIsTheInput[] = "is the input; --force rewrites it in place";
+constexpr char kPlotIsTheInput[] = "is the input: --plot draws into a file of its own";
+constexpr char kPlotToStandardOutput[] =
+    "mcconv: --plot -: the picture goes to a file (standard output has info's own lines)\n";
 constexpr char kWrittenBefore[] = "its output %s was written in this run from another input; not replaced";
 constexpr char kCannotCreate[] = "cannot create: %s";
 constexpr char kFolderNotWritable[] =
@@ -166,6 +169,8 @@ constexpr char kTakesNo[] = "mcconv: %s takes no %s\n";
 constexpr char kAmbiguous[] = "mcconv: option '%s' is ambiguous; possibilities:%s\n";
 constexpr char kMissingValue[] = "mcconv: option '%s' needs a value\n";
 constexpr char kUnknownFormat[] = "mcconv: unknown format '%s': use %s\n";  // the list from the table
+constexpr char kFormatNotRead[] =
+    "mcconv: --from %s: %s pulse files are written, not read: read the file it was made from\n";
 constexpr char kNeedsTarget[] = "mcconv: %s needs --to FORMAT\n";
 constexpr char kBadValue[] = "mcconv: %s %s: %s\n";  // option, value, why
 constexpr char kNotAnAddress[] = "not a hexadecimal address from 0 to FFFF";

@@ -321,6 +321,16 @@ TEST_F(CassetteDamage, TheReportAndThePictureSayWhatHappened) {
     EXPECT_EQ(1, mcconv({"info", force, "--plot", "old.svg", "case.wav"}).status);  // the program is damaged
     EXPECT_EQ(svg, read("old.svg")) << force;
   }
+  // Never into the recording it reads, --force or not; nor to standard
+  // output, where info's own lines go.
+  const Bytes recording = read("case.wav");
+  const CommandResult into_input = mcconv({"info", "--force", "--plot", "case.wav", "case.wav"});
+  EXPECT_EQ(1, into_input.status);
+  EXPECT_NE(std::string::npos,
+            into_input.err.find("mcconv: case.wav: is the input: --plot draws into a file of its own"))
+      << into_input.err;
+  EXPECT_TRUE(same_bytes(recording, read("case.wav")));
+  EXPECT_EQ(1, mcconv({"info", "--plot", "-", "case.wav"}).status);
   const CommandResult alone = mcconv({"info", "--force", "p.mzt"});
   EXPECT_EQ(1, alone.status);
   EXPECT_EQ(

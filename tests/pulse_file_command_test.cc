@@ -118,4 +118,16 @@ TEST_F(PulseFiles, ARateIsRefused) {
                    "mcconv: --rate: the unit of a lep pulse file is its timing\n"}});
 }
 
+// Pulse files are written, not read: --from one is refused in every command
+// that reads (it once called a reader the table does not have).
+TEST_F(PulseFiles, AsASourceTheyAreRefused) {
+  write("p.mzt", small_program());
+  const std::string lep = "mcconv: --from lep: lep pulse files are written, not read: read the file it was made from\n";
+  const std::string l50 = "mcconv: --from l50: l50 pulse files are written, not read: read the file it was made from\n";
+  expect_refused({{{"info", "--from", "lep", "p.mzt"}, lep},
+                  {{"convert", "--from", "l50", "--to", "wav", "-o", "z.wav", "p.mzt"}, l50},
+                  {{"list", "--from", "lep", "p.mzt"}, lep},
+                  {{"join", "--to", "mzt", "-o", "q.mzt", "--from", "lep", "p.mzt"}, lep}});
+}
+
 }  // namespace

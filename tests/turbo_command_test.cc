@@ -53,7 +53,7 @@ TEST_F(Turbo, AThreeTimesTapeSaysWhyItsProgramsAreNotRead) {
   const CommandResult info = mcconv({"info", "ab.wav"});
   EXPECT_EQ(1, info.status);
   EXPECT_EQ("", info.out);
-  const std::string why = ": a turbo loader of ours, and a program after it that is not read back (3x)";
+  const std::string why = ": a turbo loader of ours with no program read after it: at 3x the program is not read back";
   EXPECT_NE(std::string::npos, info.err.find("mcconv: ab.wav: program 1 at 0:00" + why)) << info.err;
   const std::string second = "mcconv: ab.wav: program 2 at 0:";  // then its seconds
   const std::size_t at = info.err.find(second);
