@@ -185,9 +185,10 @@ constexpr char kBadPulses[] =
     "mcconv: --pulses %s: give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each %u to %u,\n"
     "the long pulse longer than the short one\n";
 constexpr char kNoFastLayout[] = "mcconv: --fast: the signal of the %s has no fast layout; it is for the %s\n";
-constexpr char kSignalIsForSound[] = "mcconv: --fast, --invert and --pulses shape the sound: give --to wav\n";
+constexpr char kSignalIsForSound[] =
+    "mcconv: --fast, --invert and --pulses shape the sound: give --to wav, lep or l50\n";
 constexpr char kRateOfPulseFile[] = "mcconv: --rate: the unit of a %s pulse file is its timing\n";
-constexpr char kTurboIsForSound[] = "mcconv: --turbo shapes the sound: give --to wav\n";
+constexpr char kTurboIsForSound[] = "mcconv: --turbo shapes the sound: give --to wav, lep or l50\n";
 constexpr char kBadTurbo[] = "mcconv: --turbo '%s': give 2 or 3 (times the standard speed)\n";
 constexpr char kTurboAlone[] = "mcconv: --turbo has pulses and a layout of its own: leave out --fast and --pulses\n";
 constexpr char kNoTurbo[] = "mcconv: --turbo %u: our loader does not run on the %s at that speed\n";
@@ -208,7 +209,7 @@ constexpr char kListingIsForConvert[] =
 constexpr char kListNoBin[] =
     "mcconv: list needs a record's header to tell its content: use convert to give a raw binary one\n";
 constexpr char kJoinTargets[] =
-    "mcconv: join writes mzt or p6 images or a wav recording; obj and bin hold one record\n";
+    "mcconv: join writes mzt or p6 images, a wav recording or a pulse file; obj and bin hold one record\n";
 constexpr char kJoinNeedsOutput[] = "mcconv: join needs -o IMAGE\n";
 constexpr char kVersion[] = "mcconv %s\n";
 
