@@ -282,10 +282,12 @@ TEST_F(TapeImage, JoinRefusalsLeaveNoImage) {
   };
   const Case cases[] = {
       {{"join", "--to", "obj", "-o", "x.obj", "a.obj"},
-       std::string("mcconv: join writes mzt or p6 images, a wav recording or a pulse file; obj and bin hold one record\n") +
+       std::string(
+           "mcconv: join writes mzt or p6 images, a wav recording or a pulse file; obj and bin hold one record\n") +
            try_help("join")},
       {{"join", "--to", "bin", "-o", "x.bin", "a.obj"},
-       std::string("mcconv: join writes mzt or p6 images, a wav recording or a pulse file; obj and bin hold one record\n") +
+       std::string(
+           "mcconv: join writes mzt or p6 images, a wav recording or a pulse file; obj and bin hold one record\n") +
            try_help("join")},
       {{"join", "--to", "mzt", "a.obj"}, std::string("mcconv: join needs -o IMAGE\n") + try_help("join")},
       {{"join", "--to", "mzt", "-o", "x.mzt", "a.obj", "notes.txt"},
