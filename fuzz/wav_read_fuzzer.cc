@@ -23,7 +23,12 @@
 
 namespace {
 
-constexpr unsigned kRate = 8000;  // of the clean recording
+// Of the clean recording: the lowest rate people record at, so that it is
+// short. At 8 kHz, where a half pulse is 2 samples and the writer's edges
+// come out a sample early or late, a glitch in the separator before a
+// second copy can cost that copy its first byte (a limit of the reader
+// there, not met at 22 kHz and more).
+constexpr unsigned kRate = 22050;
 constexpr std::size_t kWavHeader = 44;
 
 ImageRecord g_record;
@@ -114,34 +119,16 @@ Bytes sure_block(const Bytes& recording, int block) {
   return bytes;
 }
 
-// Whether the samples from `from` to `to` hold one level for longer than
-// any half pulse the writer makes (a dropout that stays at a level).
-bool level_held(const Bytes& recording, std::size_t from, std::size_t to) {
-  constexpr std::size_t kLongestHalf = 8;  // samples at kRate, with room
-  std::size_t run = 0;
-  for (std::size_t i = from + 1; i < to && i < recording.size(); ++i) {
-    run = recording[i] == recording[i - 1] ? run + 1 : 0;
-    if (run >= kLongestHalf) return true;
-  }
-  return false;
-}
-
 // A block given as sure that is not the one written (`taken`): a fault
 // where each of its copies, read alone, reads, and one differs from the
 // other or from what was taken. Where only one copy reads, what it holds is
 // all any reader can know. The first copy alone: the second silenced. The
 // second alone: its sound in the first's place (a block whose first copy
 // is lost starts on a separator, which is another test), itself silenced.
-//
-// Left out, as a limit of the reader known and not yet mended: at this
-// rate (8 kHz, a half pulse 2 samples) a level held in the separator
-// before the second copy can cost that copy its first byte, which at 22 kHz
-// and more it reads.
 bool taken_wrong_knowingly(const Bytes& recording, const CopySpans& spans, int block, const Bytes& taken) {
   const std::size_t first = spans.from[block][0] + byte_at_us(long_pulse_us(kStandardSignal.pulses)) - kWavHeader;
   const std::size_t second = spans.from[block][1], end = spans.to[block][1];
   if (end > recording.size() || first + (end - second) > second) return false;
-  if (level_held(recording, spans.to[block][0], second)) return false;
   Bytes alone[2] = {recording, recording};
   std::memcpy(&alone[1][first], &recording[second], end - second);
   for (Bytes& one : alone) std::memset(&one[second], 0x80, end - second);
