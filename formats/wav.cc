@@ -31,6 +31,12 @@ struct RecordingReader {
   // program 3x, which the decoder does not take), to be said.
   bool loader_passed = false, loader_unread = false;
   std::uint64_t loader_at_us = 0, unread_at_us = 0;
+  // Where the decoder was last started, from the recording's start: its
+  // times are from there.
+  std::uint64_t origin_us = 0;
+  // The last loader's end, and where the program after it began to sound
+  // (before the decoder was started again); once that program is given, 0.
+  std::uint64_t loader_end_us = 0, leader_from_us = 0;
   std::int16_t piece[kPieceSamples];
   unsigned char file[kMztHeaderSize + kLargestBlock];  // a program as an mzt file, for mzt_read
 };
@@ -49,7 +55,7 @@ void decode_on(RecordingReader& r, ByteSource& input) {
       }
       r.piece_length = read_samples(r.samples, input, r.piece, kPieceSamples);
       r.piece_used = 0;
-      r.ended = r.piece_length < kPieceSamples;
+      r.ended = r.piece_length == 0;
       continue;
     }
     r.piece_used += feed_samples(r.decoder, r.piece + r.piece_used, r.piece_length - r.piece_used);
@@ -120,6 +126,31 @@ ReadResult wav_recognise(ByteSource& input) {
 
 namespace {
 
+// Past our turbo loader's record, the rest of the recording is read at a
+// rate that keeps a 3x signal's halves apart, by a decoder started afresh
+// there (the program's leader calibrates it). The samples the decoder has
+// not taken are read again at that rate.
+void read_on_faster(RecordingReader& r) {
+  const double rate_before = decoder_rate(r.samples);
+  const double back_us = sound_back_us(r.decoder);
+  if (!raise_decoder_rate(r.samples, r.piece_length - r.piece_used)) return;
+  const std::uint64_t before_us = r.origin_us;
+  r.origin_us = r.samples.frames_given * 1000000 / r.samples.format.rate;
+  // The decoder stops at the end of a block, some way into the program's
+  // leader: that began where the sound came back after the loader.
+  const double back = static_cast<double>(before_us) + back_us;
+  r.leader_from_us =
+      back_us >= 0 && back > static_cast<double>(r.loader_end_us) && back < static_cast<double>(r.origin_us)
+          ? static_cast<std::uint64_t>(back)
+          : r.origin_us;
+  r.piece_length = r.piece_used = 0;
+  r.ended = r.finished = false;
+  restart_decoding(r.decoder, decoder_rate(r.samples));
+  if (r.decoder.trace != nullptr) {
+    divide_trace_blocks(*r.decoder.trace, static_cast<std::uint32_t>(decoder_rate(r.samples) / rate_before + 0.5));
+  }
+}
+
 // The next program of the recording, past our turbo loader's records: a
 // turbo tape's program is the one after it. Null at the end, and where a
 // loader is followed by another or by the end with no program between
@@ -137,9 +168,11 @@ const DecodedProgram* next_program(RecordingReader& r, ByteSource& input) {
     }
     r.loader_passed = loader;
     if (!loader) return r.loader_unread ? nullptr : program;
-    r.loader_at_us = program->at_us;
+    r.loader_at_us = r.origin_us + program->at_us;
+    r.loader_end_us = r.origin_us + program->end_us;
     drop_program(r.decoder);
     if (r.loader_unread) return nullptr;
+    read_on_faster(r);
   }
 }
 
@@ -169,10 +202,14 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
   if (program == nullptr) return {ReadStatus::no_tape_signal, 0};
   ReadResult result{status_of(program->problem), 0};
   result.tape.present = program->problem != TapeProblem::no_signal;
-  result.tape.at_us = program->at_us;
-  result.tape.end_us = program->end_us;
-  result.tape.data_from_us = program->data_from_us;
-  result.tape.data_to_us = program->data_to_us;
+  // The decoder's times are from where it was started.
+  result.tape.at_us = r.origin_us + program->at_us;
+  // A leader heard from the decoder's start began before it.
+  if (r.leader_from_us > 0 && program->at_us <= r.origin_us - r.leader_from_us) result.tape.at_us = r.leader_from_us;
+  r.leader_from_us = 0;
+  result.tape.end_us = r.origin_us + program->end_us;
+  result.tape.data_from_us = r.origin_us + program->data_from_us;
+  result.tape.data_to_us = r.origin_us + program->data_to_us;
   result.tape.inverted = program->inverted;
   result.tape.block_once = program->block_once;
   result.tape.copies_differ = program->copies_differ;

@@ -128,11 +128,18 @@ int tape_channel(SampleReader& reader, std::size_t frames) {
 
 }  // namespace
 
-unsigned decimation_for(unsigned rate) {
+namespace {
+
+// The largest decimation that leaves `least` samples a second or more.
+unsigned decimation_above(unsigned rate, unsigned least) {
   unsigned factor = 1;
-  while (rate / (2 * factor) >= 11025) factor *= 2;
+  while (rate / (2 * factor) >= least) factor *= 2;
   return factor;
 }
+
+}  // namespace
+
+unsigned decimation_for(unsigned rate) { return decimation_above(rate, 11025); }
 
 int mean_shift(unsigned factor) {
   int shift = 8;  // from the frames' scale to 16 bits
@@ -145,6 +152,7 @@ void start_samples(SampleReader& reader, ByteSource& input, const WavFormat& for
   reader.format = format;
   reader.kernels = &kernels;
   reader.factor = decimation_for(format.rate);
+  reader.frames_given = 0;
   reader.channel = channel > 0 ? static_cast<int>(channel) - 1 : 0;
   reader.at = reader.length = place_in_page(reader, input);
   if (format.channels == 1 || channel > 0) return;
@@ -240,6 +248,9 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
   std::size_t done = 0;
   while (done < count) {
     if (reader.at == reader.length) {
+      // The bytes of the samples given stay at hand until the next call,
+      // for raise_decoder_rate.
+      if (done > 0) break;
       reader.at = reader.length = place_in_page(reader, input);
       if (read_ahead(reader, input, group, count - done) == 0) break;
     }
@@ -252,5 +263,16 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
     reader.at += groups * group;
     done += groups;
   }
+  reader.frames_given += done * reader.factor;
   return done;
+}
+
+bool raise_decoder_rate(SampleReader& reader, std::size_t unused) {
+  const unsigned factor = decimation_above(reader.format.rate, kFastDecoderRate);
+  if (factor >= reader.factor) return false;
+  // The last call's samples came from the bytes before `at`, all still there.
+  reader.at -= unused * reader.format.frame_bytes * reader.factor;
+  reader.frames_given -= unused * reader.factor;
+  reader.factor = factor;
+  return true;
 }
