@@ -31,6 +31,13 @@ void restart_decoding(TapeDecoder& decoder, double rate);
 // decoder's start; negative where none came.
 double sound_back_us(const TapeDecoder& decoder);
 
+// How far the decoder has read, in microseconds from its start.
+double decoded_us(const TapeDecoder& decoder);
+
+// True where the decoder is inside a program: past its tape mark, or its
+// header read.
+bool inside_program(const TapeDecoder& decoder);
+
 // Feeds samples, 16-bit, the recording's next ones, in pieces of any
 // length. Each piece's samples are taken in blocks of 1,024 (their mean is
 // the zero, their peak sets the thresholds); an edge may have crossed zero

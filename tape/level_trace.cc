@@ -54,7 +54,7 @@ void add_block_level(LevelTrace& t, std::int32_t loudest, std::int32_t quietest)
 }
 
 void divide_trace_blocks(LevelTrace& t, std::uint32_t parts) {
-  t.parts_per_block *= parts;
+  t.parts_per_block = parts;
   t.parts_in_block = 0;
 }
 

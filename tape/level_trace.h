@@ -32,7 +32,8 @@ void start_trace(LevelTrace& trace, double us_per_block);
 void add_block_level(LevelTrace& trace, std::int32_t loudest, std::int32_t quietest);
 
 // From the next block on, the decoder's blocks last 1/`parts` of the
-// trace's (a power of two, the times its rate rose): that many make one.
+// trace's (a power of two, the times its rate is the first one): that many
+// make one.
 void divide_trace_blocks(LevelTrace& trace, std::uint32_t parts);
 
 // A pulse of `width` short pulses.

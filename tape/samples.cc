@@ -2,6 +2,7 @@
 #include "tape/samples.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -38,6 +39,20 @@ std::size_t read_ahead(SampleReader& reader, ByteSource& input, std::size_t grou
   if (!format.to_end) format.data_left -= got * group;
   reader.length += got * group;
   return got;
+}
+
+// Reads up to `groups` groups after the bytes not yet taken, which are
+// less than a group (a part of one left where the rate changed, or none):
+// those go just before the place in a page the next bytes take.
+std::size_t read_on(SampleReader& reader, ByteSource& input, std::size_t group, std::size_t groups) {
+  constexpr std::size_t kPage = 4096;
+  const std::size_t left = reader.length - reader.at;
+  const std::size_t place = place_in_page(reader, input);
+  const std::size_t at = place >= left ? place - left : place + kPage - left;
+  std::memmove(raw_bytes(reader) + at, raw_bytes(reader) + reader.at, left);
+  reader.at = at;
+  reader.length = at + left;
+  return read_ahead(reader, input, group, groups);
 }
 
 // The channel whose samples in the first `frames` frames at hand vary most.
@@ -247,12 +262,10 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
   const std::size_t group = format.frame_bytes * reader.factor;
   std::size_t done = 0;
   while (done < count) {
-    if (reader.at == reader.length) {
+    if (reader.length - reader.at < group) {
       // The bytes of the samples given stay at hand until the next call,
-      // for raise_decoder_rate.
-      if (done > 0) break;
-      reader.at = reader.length = place_in_page(reader, input);
-      if (read_ahead(reader, input, group, count - done) == 0) break;
+      // for set_turbo_rate.
+      if (done > 0 || read_on(reader, input, group, count - done) == 0) break;
     }
     std::size_t groups = (reader.length - reader.at) / group;
     if (groups > count - done) groups = count - done;
@@ -267,9 +280,10 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
   return done;
 }
 
-bool raise_decoder_rate(SampleReader& reader, std::size_t unused) {
-  const unsigned factor = decimation_above(reader.format.rate, kFastDecoderRate);
-  if (factor >= reader.factor) return false;
+bool set_turbo_rate(SampleReader& reader, std::size_t unused, bool turbo) {
+  const unsigned rate = reader.format.rate;
+  const unsigned factor = turbo ? decimation_above(rate, kFastDecoderRate) : decimation_for(rate);
+  if (factor == reader.factor) return false;
   // The last call's samples came from the bytes before `at`, all still there.
   reader.at -= unused * reader.format.frame_bytes * reader.factor;
   reader.frames_given -= unused * reader.factor;

@@ -66,10 +66,11 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
 constexpr unsigned kFastDecoderRate = 44100;
 
 // From the first of the last `unused` samples read_samples gave (they are
-// given again), the decoder's samples at kFastDecoderRate or more, or at
-// the recording's own rate where it is lower. The one place besides
-// start_samples that sets the decimation. Returns false, and changes
-// nothing, where the rate was that already.
-bool raise_decoder_rate(SampleReader& reader, std::size_t unused);
+// given again), the decoder's samples for a turbo signal (`turbo`): at
+// kFastDecoderRate or more, or at the recording's own rate where it is
+// lower; else at the usual rate again. The one place besides start_samples
+// that sets the decimation. Returns false, and changes nothing, where the
+// rate was that already.
+bool set_turbo_rate(SampleReader& reader, std::size_t unused, bool turbo);
 
 #endif  // TAPE_SAMPLES_H_
