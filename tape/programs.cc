@@ -42,6 +42,9 @@ DecodedProgram* new_program(TapeDecoder& d, TapeProblem problem, double at_us) {
   program.inverted = p.header_inverted;
   program.data_from_us = static_cast<std::uint64_t>(p.copy_from_us);
   program.data_to_us = static_cast<std::uint64_t>(p.copy_to_us > p.copy_from_us ? p.copy_to_us : last_pulse_us);
+  // A block sent once and damaged is gathered on into what follows it, up
+  // to the next shorts: its copy ends with the program's last pulse.
+  if (p.header_once && program.data_to_us > program.end_us) program.data_to_us = program.end_us;
   program.short_pulse_us = d.programs.header_short_pulse * d.edges.finder.us_per_sample;
   program.widths = measured_us(p.header_widths, d.edges.finder.us_per_sample);
   program.header_once = d.programs.header_once;
