@@ -27,8 +27,8 @@ struct RecordingReader {
   bool finished = false;  // and the decoder told so
   std::size_t piece_length = 0, piece_used = 0;
   // Our turbo loader's record passed over, where it began, and no program
-  // after it yet; then one of them with no program read after it (its
-  // program 3x, which the decoder does not take), to be said.
+  // after it yet; then one of them with no program found after it (the
+  // recording stops, or its turbo part is lost), to be said.
   bool loader_passed = false, loader_unread = false;
   std::uint64_t loader_at_us = 0, unread_at_us = 0;
   // Where the decoder was last started, from the recording's start: its
