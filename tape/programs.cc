@@ -35,15 +35,16 @@ DecodedProgram* new_program(TapeDecoder& d, TapeProblem problem, double at_us) {
   program.checksum_right = false;
   program.doubtful_count = 0;
   const double now_us = static_cast<double>(d.edges.finder.sample) * d.edges.finder.us_per_sample;
-  // A block sent once ends with its last pulse, not where the next shorts
-  // begin: nothing may follow it but the end.
   const double last_pulse_us = p.block_end_us > p.copy_from_us ? p.block_end_us : now_us;
   program.end_us = static_cast<std::uint64_t>(last_pulse_us);
   program.inverted = p.header_inverted;
   program.data_from_us = static_cast<std::uint64_t>(p.copy_from_us);
-  program.data_to_us = static_cast<std::uint64_t>(p.copy_to_us > p.copy_from_us ? p.copy_to_us : last_pulse_us);
-  // A block sent once and damaged is gathered on into what follows it, up
-  // to the next shorts: its copy ends with the program's last pulse.
+  // A block sent once (its header came without a copy) ends with the
+  // program's last pulse, not where the next shorts or the end of the
+  // recording come: it may be given before them, or gathered on into them
+  // where it is damaged.
+  const double copy_end_us = p.header_once ? last_pulse_us : now_us;
+  program.data_to_us = static_cast<std::uint64_t>(p.copy_to_us > p.copy_from_us ? p.copy_to_us : copy_end_us);
   if (p.header_once && program.data_to_us > program.end_us) program.data_to_us = program.end_us;
   program.short_pulse_us = d.programs.header_short_pulse * d.edges.finder.us_per_sample;
   program.widths = measured_us(p.header_widths, d.edges.finder.us_per_sample);
