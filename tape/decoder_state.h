@@ -202,6 +202,7 @@ struct Programs {
   bool gap_restarts = false;        // noise came before it was steady: it begins again
   bool seen_signal = false;
   bool found_any = false;
+  bool began_inside = false;    // bytes came before any tape mark: the recording began inside a program
   double mark_short_pulse = 0;  // the calibration at the last long tape mark, in samples
   double header_short_pulse = 0;
   LeadInWidths mark_widths, header_widths;  // measured in the last long lead-in, and the header's

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tape/blocks.h"
+#include "tape/runs.h"
 #include "tape/signal_table.h"
 
 namespace {
@@ -232,10 +233,34 @@ void skip_second_copy(TapeDecoder& d) {
 // than a separator is noise that turned longs into shorts: the copy goes on.
 constexpr std::uint64_t kSeparatorMin = 128;
 
+// A tape mark: longs, with few others among them. The gap's last shorts
+// before it, and what is left of its own shorts after it where noise broke
+// them off their run, are not the mark's.
 bool is_tape_mark(const unsigned char* pulses, std::size_t length, std::size_t& longs) {
   longs = 0;
-  for (std::size_t i = 0; i < length; ++i) longs += kind(pulses[i]) == kLong;
-  return length >= 8 && length <= 80 && longs * 5 >= length * 4;
+  std::size_t first = length, last = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (kind(pulses[i]) != kLong) continue;
+    ++longs;
+    if (first == length) first = i;
+    last = i;
+  }
+  const std::size_t span = longs == 0 ? 0 : last - first + 1;
+  return length - span <= 2 * kShortRunMin && span >= 8 && span <= 80 && longs * 5 >= span * 4;
+}
+
+// Pulses of the byte form: in one of the nine places of a byte, a long in
+// every byte (each byte's start), over `kBytesShown` bytes at least.
+constexpr std::size_t kBytesShown = 8;
+
+bool has_byte_form(const unsigned char* pulses, std::size_t length) {
+  if (length < 9 * kBytesShown) return false;
+  for (std::size_t phase = 0; phase < 9; ++phase) {
+    std::size_t i = phase;
+    while (i < length && kind(pulses[i]) == kLong) i += 9;
+    if (i >= length) return true;
+  }
+  return false;
 }
 
 // A recording begun inside the first program's header: the shorts of the
@@ -260,6 +285,29 @@ bool header_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, st
   p.header_once = false;
   p.gap_shorts = 0;
   p.expect = Expect::hunt;
+  return true;
+}
+
+// A recording begun inside the first program's data block: the shorts of
+// the separator, then a chunk of bytes that is no tape mark, the block's
+// second copy. It is gathered as a block of its own, without a header,
+// which the next gap ends: that program's end.
+bool data_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, std::size_t length) {
+  Programs& p = d.programs;
+  if (p.have_header || p.gap_shorts < kSeparatorMin || p.gap_shorts >= kGapMin || !has_byte_form(pulses, length)) {
+    return false;
+  }
+  p.long_mark = false;
+  p.header_lost = false;
+  p.tried_whole = false;
+  p.expected_pulses = kChunkCapacity;
+  p.copy_from_us =
+      p.gap_start_us + static_cast<double>(p.gap_shorts) * d.halves.short_pulse * d.edges.finder.us_per_sample;
+  p.copy_to_us = 0;
+  p.gap_shorts = 0;
+  d.blocks.lengths[0] = d.blocks.lengths[1] = 0;
+  p.expect = Expect::first_copy;
+  gather(d.blocks.copies[0], d.blocks.lengths[0], pulses, length);
   return true;
 }
 
@@ -341,6 +389,9 @@ void mark_after_gap(TapeDecoder& d, std::size_t longs) {
     p.have_header = false;
     new_program(d, TapeProblem::no_data_block, p.program_start_us);
   }
+  // Bytes came before the first program's header: the recording began
+  // inside a program, of which nothing else came.
+  if (p.long_mark && p.began_inside && !p.found_any) new_program(d, TapeProblem::only_end, 0);
   p.expect = Expect::mark_end;
   p.tried_whole = false;
   d.blocks.lengths[0] = d.blocks.lengths[1] = 0;
@@ -387,13 +438,17 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
   const bool gap_noise = !mark && (length < 24 || longs * 10 <= length * 4);
   switch (p.expect) {
     case Expect::hunt:
+      if (!p.seen_signal && !mark && has_byte_form(pulses, length)) p.began_inside = true;
       if (!gap_noise) p.gap_shorts = 0;
       // Noise before the gap is steady: hiss makes a few shorts in a row
       // now and then, and the gap begins after the last of them.
       if (p.steady_shorts < kSteadyGap) p.gap_restarts = true;
       return;
     case Expect::gap:
-      if (!p.found_any && header_copy_after_separator(d, pulses, length)) return;
+      if (!p.found_any &&
+          (header_copy_after_separator(d, pulses, length) || data_copy_after_separator(d, pulses, length))) {
+        return;
+      }
       if (noise || gap_noise) return;
       p.gap_shorts = 0;
       if (mark) {
@@ -403,7 +458,14 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
       }
       return;
     case Expect::mark_end:
-      if (!noise) p.expect = Expect::hunt;
+      if (noise) return;
+      // The mark's shorts broke off into pulses of no block: a header's
+      // mark after a gap was a program all the same, which is said.
+      if (p.long_mark) {
+        new_program(d, TapeProblem::header_damaged, p.gap_start_us);
+        p.header_lost = true;
+      }
+      p.expect = Expect::hunt;
       return;
     case Expect::first_copy:
     case Expect::second_copy: return;
@@ -439,6 +501,6 @@ void finish_programs(TapeDecoder& d, bool signal_to_the_end) {
   if (inside) new_program(d, TapeProblem::cut_short, p.have_header ? p.program_start_us : p.gap_start_us);
   p.have_header = false;
   p.expect = Expect::hunt;
-  if (!p.found_any) new_program(d, TapeProblem::no_signal, 0);
+  if (!p.found_any) new_program(d, p.began_inside ? TapeProblem::only_end : TapeProblem::no_signal, 0);
   set_speed_following(d);
 }
