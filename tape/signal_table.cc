@@ -103,29 +103,52 @@ bool custom_signal(const TapeSignal& base, const PulseWidths& pulses, TapeSignal
 
 namespace {
 
+// Widths measured in a lead-in name a signal of the table where they are
+// that signal's at a speed near its own: a tape off speed keeps its long
+// pulse's length in shorts, which a lead-in measures within 1 % through
+// filters, hiss, lossy coding and wow, so a long more than 4 % off is
+// another writer's widths; and a deck runs within some 15 % of its speed,
+// so 800/800/400/400 us is no standard tape at 0.63, nor castool's
+// 455/455/227/227 a B-series one at 0.75 (its long is the B series' two
+// shorts). Those are named as measured. The family given by the caller
+// names widths up to 12 % off, at any speed.
+constexpr double kRatioKept = 1.04, kSpeedKept = 1.15, kRatioOfFamily = 1.12;
+
 // True when widths measured are those of `signal` at `speed`.
 bool widths_fit(const TapeSignal& signal, const PulseWidths& widths, double speed, bool speed_given) {
   if (short_pulse_us(widths) == 0) return true;  // none measured: the short pulse decides
   const double measured = static_cast<double>(long_pulse_us(widths)) / short_pulse_us(widths);
   const double nominal = static_cast<double>(long_pulse_us(signal.pulses)) / short_pulse_us(signal.pulses);
-  if (std::fabs(std::log(measured / nominal)) > std::log(1.12)) return false;
-  return speed_given || (speed >= signal.slowest && speed <= signal.fastest);
+  if (std::fabs(std::log(measured / nominal)) > std::log(speed_given ? kRatioOfFamily : kRatioKept)) return false;
+  if (speed_given) return true;
+  return speed >= signal.slowest && speed <= signal.fastest && speed * kSpeedKept >= 1 && speed <= kSpeedKept;
+}
+
+double speed_against(const TapeSignal& signal, double measured_us) {
+  return measured_us > 0 ? short_pulse_us(signal.pulses) / measured_us : 0;
+}
+
+// Of the signals whose widths these are at a speed read for them, the one
+// whose short pulse is nearest; null where none.
+const TapeSignal* nearest_fitting(double measured_us, const PulseWidths& widths) {
+  const TapeSignal* best = nullptr;
+  double nearest = 0;
+  for (const TapeSignal* signal : kReadingSignals) {
+    if (!widths_fit(*signal, widths, speed_against(*signal, measured_us), false)) continue;
+    const double distance = std::fabs(std::log(measured_us / short_pulse_us(signal->pulses)));
+    if (best == nullptr || distance < nearest) best = signal, nearest = distance;
+  }
+  return best;
 }
 
 }  // namespace
 
 const TapeSignal& signal_read(double measured_us, bool header_once, const TapeSignal* family, const PulseWidths& widths,
                               bool& custom, double& speed) {
-  const TapeSignal* best = family;
-  if (best == nullptr) {
-    double nearest = 0;
-    for (const TapeSignal* signal : kReadingSignals) {
-      const double distance = std::fabs(std::log(measured_us / short_pulse_us(signal->pulses)));
-      if (best == nullptr || distance < nearest) best = signal, nearest = distance;
-    }
-  }
-  speed = measured_us > 0 ? short_pulse_us(best->pulses) / measured_us : 0;
-  custom = !widths_fit(*best, widths, speed, family != nullptr);
+  const TapeSignal* best = family != nullptr ? family : nearest_fitting(measured_us, widths);
+  custom =
+      best == nullptr || (family != nullptr && !widths_fit(*family, widths, speed_against(*family, measured_us), true));
+  speed = best != nullptr ? speed_against(*best, measured_us) : 0;
   if (custom) best = &kStandardSignal, speed = 1;
   if (best->copies && header_once) best = &kFastSignal;
   return *best;

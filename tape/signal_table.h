@@ -272,12 +272,14 @@ constexpr unsigned kShortestHalfUs = 20, kLongestHalfUs = 2000;
 bool custom_signal(const TapeSignal& base, const PulseWidths& pulses, TapeSignal& out);
 
 // The signal a program was read in, from a short pulse's length in its long
-// gap (`measured_us`): of the family whose short pulse is nearest, or of `family` where
-// given; the fast layout where a standard header came without a copy.
+// gap (`measured_us`): of the signals its widths fit, the one whose short
+// pulse is nearest, or `family` where given; the fast layout where a
+// standard header came without a copy.
 // `speed` is against that signal's nominal: 1.02 is 2 % fast. Where the
 // widths measured in its lead-in (`widths`, all 0 where none were) are no
 // signal's of the family at a speed read for it (a long pulse more than
-// 12 % off that signal's in shorts, or a short beyond its speeds), it was
+// 4 % off that signal's in shorts, 12 % off the family's given, or a short
+// beyond its speeds), it was
 // written with other widths: `custom` is set, the row is the standard
 // layout's (or the fast one's) and `speed` is 1.
 const TapeSignal& signal_read(double measured_us, bool header_once, const TapeSignal* family, const PulseWidths& widths,

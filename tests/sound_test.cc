@@ -277,7 +277,9 @@ TEST_F(Sound, EverySampleFormatAndChannelIsRead) {
 }
 
 // --channel reads the channel asked for, whatever the others hold; one the
-// recording does not have is refused, and a number outside 1 to 8 too.
+// recording does not have is refused with the count it has, a number
+// outside 1 to 8 too, and for an input that is no recording it is a
+// warning, in every command that takes it.
 TEST_F(Sound, TheChannelAskedForIsRead) {
   SKIP_WITHOUT("sox");
   write("p.mzt", small_program());
@@ -292,8 +294,24 @@ TEST_F(Sound, TheChannelAskedForIsRead) {
   EXPECT_EQ(error_line("t.wav", "no tape signal found"), left.err);
   const CommandResult third = mcconv({"convert", "--to", "mzt", "--channel", "3", "t.wav"});
   EXPECT_EQ(1, third.status);
-  EXPECT_EQ(error_line("t.wav", "the recording has fewer channels than --channel asks for"), third.err);
+  EXPECT_EQ(error_line("t.wav", "the recording has 2 channels"), third.err);
   EXPECT_FALSE(exists("t.mzt"));
+  const CommandResult mono = mcconv({"info", "--channel", "2", "p.wav"});
+  EXPECT_EQ(1, mono.status);
+  EXPECT_EQ(error_line("p.wav", "the recording has 1 channel"), mono.err);
+  const std::vector<std::string> no_recording[] = {
+      {"info", "--channel", "2", "p.mzt"},
+      {"list", "--channel", "2", "p.mzt"},
+      {"convert", "--to", "obj", "--channel", "2", "-o", "p.obj", "p.mzt"},
+      {"join", "--to", "mzt", "--channel", "2", "-o", "j.mzt", "p.mzt", "t.wav"},
+  };
+  for (const auto& args : no_recording) {
+    SCOPED_TRACE(args[0]);
+    const CommandResult warned = mcconv(args);
+    EXPECT_EQ(2, warned.status);
+    EXPECT_EQ(error_line("p.mzt", "warning: --channel 2 ignored: an mzt file is no recording"), warned.err);
+  }
+  EXPECT_TRUE(same_bytes(small_program() + as_mzt("p.mzt"), read("j.mzt"))) << "the recording's channel 2 read";
   for (const char* bad : {"0", "9", "x", "1x"}) {
     const CommandResult refused = mcconv({"list", "--channel", bad, "t.wav"});
     EXPECT_EQ(1, refused.status) << bad;
@@ -736,7 +754,7 @@ TEST_F(Sound, EverySignalIsReadBackThroughWornTapesAndCheapCables) {
   const Signal signals[] = {
       {{"--machine", "mz80b"}, "mz80b", 340},
       {{"--fast"}, "fast", 504},
-      {{"--machine", "mz1500", "--pulses", "420,460,200,230"}, "standard", 430},
+      {{"--machine", "mz1500", "--pulses", "420,460,200,230"}, "custom", 430},
   };
   struct Effect {
     const char* sox;  // with the corner frequency for the standard signal
@@ -763,7 +781,10 @@ TEST_F(Sound, EverySignalIsReadBackThroughWornTapesAndCheapCables) {
     args.push_back("p.mzt");
     ASSERT_EQ(0, mcconv(args).status) << signal.options[0];
     const CommandResult info = mcconv({"info", "s.wav"});
-    EXPECT_NE(std::string::npos, info.out.find(std::string("signal: ") + signal.named + ", speed ")) << info.out;
+    const std::string custom = "custom";
+    EXPECT_NE(std::string::npos,
+              info.out.find(std::string("signal: ") + signal.named + (signal.named == custom ? " " : ", speed ")))
+        << info.out;
     for (const Effect& effect : effects) {
       char sox[64];
       std::snprintf(sox, sizeof sox, effect.sox, static_cast<int>(effect.hz * 504 / signal.short_us));
@@ -965,12 +986,13 @@ TEST_F(Sound, SignalsMixAndTheBSeriesPausesBetweenPrograms) {
   const CommandResult back = mcconv({"info", "--json", "two.wav"});
   EXPECT_NE(std::string::npos, back.out.find("\"record\":2,\"format\":\"wav\",\"attr\":1,\"dtadr\":12288"));
   EXPECT_NE(std::string::npos, back.out.find("\"signal\":\"mz80b\",\"speed\":1.00"));
-  // A standard tape played 40 % fast passes for a B-series one, unless the
-  // family is given.
+  // A standard tape played 40 % fast has the B series' short pulse, but not
+  // its long one (1.9 shorts, not 2), and no deck runs so fast: it is named
+  // as measured, or after the family given.
   if (!have_tool("sox")) return;
   ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-o", "std.wav", "a.mzt"}).status);
   ASSERT_EQ(0, host("sox std.wav -b 16 quick.wav speed 1.4"));
-  EXPECT_NE(std::string::npos, mcconv({"info", "quick.wav"}).out.find("signal: mz80b, speed 0.9"));
+  EXPECT_NE(std::string::npos, mcconv({"info", "quick.wav"}).out.find("signal: custom 3"));
   EXPECT_NE(std::string::npos,
             mcconv({"info", "--machine", "mz700", "quick.wav"}).out.find("signal: standard, speed 1.40"));
 }
@@ -979,7 +1001,7 @@ TEST_F(Sound, MachinesAndPulseWidthsOutsideTheTableAreRefused) {
   write("p.mzt", small_program());
   const auto bad_pulses = [](const std::string& value) {
     return "mcconv: --pulses " + value +
-           ": give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each 20 to 2000,\n"
+           ": give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each 20 to 2000, "
            "the long pulse longer than the short one\n";
   };
   expect_refused({
