@@ -122,6 +122,18 @@ void warn_of_unused_channel(const char* input, const RecordReport& report, unsig
   outcome.warned();
 }
 
+void warn_of_unplaced_turbo(const char* input, const ConversionOptions& options, const ImageRecord& record,
+                            Outcome& outcome) {
+  if (options.signal.turbo == nullptr || !writes_sound(*options.to)) return;
+  const auto load = static_cast<unsigned>(record.DTADR), size = static_cast<unsigned>(record.SIZE);
+  if (turbo_loader_places(load, size)) return;
+  char reason[kReasonCapacity];
+  std::snprintf(reason, sizeof reason, kTurboNoRoom, kTurboRoomFrom, kTurboRoomEnd - 1, load,
+                (load + size - 1) & 0xFFFF);
+  report_problem(input_name(input), reason);
+  outcome.warned();
+}
+
 void tell_sound(const char* output, const ConversionOptions& options, std::uint64_t samples) {
   if (!options.verbose || !writes_sound(*options.to) || samples == 0) return;
   const std::uint64_t tenths = (samples * 10 + options.rate / 2) / options.rate;

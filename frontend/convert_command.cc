@@ -184,6 +184,7 @@ bool convert_record(ConvertRun& run, const char* input, const RecordReport& repo
     return false;
   }
   warn_of_trailing_and_filled(input, report, run.options.verbose, run.outcome);
+  warn_of_unplaced_turbo(input, as_bytes, run.record, run.outcome);
   if (report.refusal != Refusal::none) {
     warn_of_salvaged(input, report, path, run.outcome);
   } else {
@@ -375,7 +376,7 @@ int convert_all(ConvertRun& run, int argc, char* argv[]) {
   if (options.all_records && options.output != nullptr && is_standard_stream(options.output)) {
     return usage_error(kAllRecordsToOutput);
   }
-  if (options.pulses_unread) run.outcome.warned();
+  if (options.unread_warned) run.outcome.warned();
   if (!options.force && writes_to_terminal(options)) {  // before anything is read
     report_problem(kStandardOutput, kNotToTerminal);
     return 1;

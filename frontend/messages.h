@@ -83,6 +83,14 @@ constexpr char kBadChannel[] = "mcconv: --channel %s: give a channel of the reco
 constexpr char kPulsesNotRead[] =
     "mcconv: warning: --pulses %u,%u,%u,%u: %s will not read these pulses: it looks at the level %.1f to %.1f us "
     "after each rising edge, where a long pulse must still be high, and a short one low and not yet over\n";
+// The rate, the loader, the samples' spacing, its window and a rate that reads.
+constexpr char kRateNotRead[] =
+    "mcconv: warning: --rate %u: %s will not read this sound: its edges fall on samples %.1f us apart, which "
+    "move a pulse's halves across its look at the level, %.1f to %.1f us after each rising edge; at %u it does\n";
+// The loader's room, then the program's first and last byte.
+constexpr char kTurboNoRoom[] =
+    "warning: --turbo: the loader puts a program in %04Xh-%04Xh, and this one lies at %04Xh-%04Xh: on the machine it "
+    "stops with NO ROOM";
 constexpr char kPulsesNotReadBack[] =
     "mcconv: warning: --pulses %u,%u,%u,%u: mcconv will not read these pulses back: it reads halves of %u us and "
     "more, a short pulse of up to %u us and a long of %.1f shorts or more\n";

@@ -43,10 +43,47 @@ const ReadWindow* read_windows(std::size_t& count) {
   return kReadWindows;
 }
 
-bool window_reads(const ReadWindow& w, const PulseWidths& p) {
-  const bool long_read = p.long_high_us > w.to_us;
-  const bool short_read = p.short_high_us < w.from_us && p.short_high_us + p.short_low_us > w.to_us;
+namespace {
+
+// What a time of `us` comes out as between two edges each on the nearest
+// of `rate` samples a second: the whole samples below it, or above it.
+double on_grid(double us, unsigned rate, bool longest) {
+  if (rate == 0) return us;
+  const double sample = 1e6 / rate;
+  const double samples = us / sample;
+  return (longest ? std::ceil(samples - 1e-9) : std::floor(samples + 1e-9)) * sample;
+}
+
+}  // namespace
+
+bool window_reads(const ReadWindow& w, const PulseWidths& p, unsigned rate) {
+  const bool long_read = on_grid(p.long_high_us, rate, false) > w.to_us;
+  const bool short_read =
+      on_grid(p.short_high_us, rate, true) < w.from_us && on_grid(short_pulse_us(p), rate, false) > w.to_us;
   return long_read && short_read;
+}
+
+ReadWindow turbo_read_window(const TurboStage& stage) {
+  const double poll_us = kTurboPollStates * 100.0 / stage.loader->clock_10khz;
+  const double look = stage.loader->look_us;
+  return {"turbo", "turbo", "mcconv's turbo loader", look - poll_us, look + poll_us, true};
+}
+
+bool sound_unread(const TapeSignal& signal, const TapeMachine* machine, unsigned rate, bool assumed,
+                  ReadWindow& window) {
+  // The monitor reads the whole of a signal, or a turbo signal's loader.
+  const PulseWidths& monitor_reads = signal.turbo != nullptr ? signal.turbo->signal->pulses : signal.pulses;
+  for (const ReadWindow& w : kReadWindows) {
+    if (!w.measured && !assumed) continue;
+    const bool its = machine != nullptr ? std::strcmp(machine->name, w.machine) == 0
+                                        : find_machine(w.machine)->signal == &kStandardSignal;
+    if (!its || window_reads(w, monitor_reads, rate)) continue;
+    window = w;
+    return true;
+  }
+  if (signal.turbo == nullptr) return false;
+  window = turbo_read_window(*signal.turbo);
+  return !window_reads(window, signal.pulses, rate);
 }
 
 const ReadWindow* loader_not_reading(const char* machine, const PulseWidths& p) {
