@@ -3,6 +3,7 @@
 // writer's (Debian's castool), made worse with sox and lame as old cassettes
 // and cheap cables make them. Tests that need those tools say so and skip
 // when they are missing.
+#include <algorithm>
 #include <map>
 
 #include "sound_fixture.h"
@@ -921,6 +922,107 @@ TEST_F(Sound, AProgramBegunBeforeTheRecordingIsSaid) {
   const CommandResult first = mcconv({"convert", "--to", "mzt", "-o", "first.mzt", "late.wav"});
   EXPECT_EQ(1, first.status) << "the first program is the one begun before";
   EXPECT_EQ(said_by_convert, first.err);
+}
+
+// A tape of three real programs as sox cuts it, from inside the first
+// one's data block: that program is said (where its second copy is whole,
+// its bytes are kept for --salvage), and the next ones keep their numbers.
+TEST_F(Sound, ARecordingBegunInsideTheFirstDataBlockSaysSo) {
+  SKIP_WITHOUT("sox");
+  SKIP_WITHOUT_REAL_FILES();
+  const std::string names[] = {"snail_ram-check.mzt", "snail_8253-test.mzt", "snail_sound-test1.mzt"};
+  std::vector<std::string> join = {"join", "--to", "wav", "-o", "tape.wav"};
+  for (const std::string& name : names) join.push_back((real_files() / "mzt" / name).string());
+  ASSERT_EQ(0, mcconv(join).status);
+  // Where the first data block's first copy is, as the reader reports it.
+  const CommandResult report = mcconv({"info", "--report", "tape.wav"});
+  const std::size_t at = report.out.find("data block ");
+  ASSERT_NE(std::string::npos, at) << report.out;
+  unsigned from_minutes = 0, to_minutes = 0;
+  double from_seconds = 0, to_seconds = 0;
+  ASSERT_EQ(4, std::sscanf(report.out.c_str() + at, "data block %u:%lf to %u:%lf", &from_minutes, &from_seconds,
+                           &to_minutes, &to_seconds));
+  const double from = from_minutes * 60 + from_seconds, length = to_minutes * 60 + to_seconds - from;
+  const Bytes first = read((real_files() / "mzt" / names[0]).string());
+  struct Case {
+    const char* where;
+    double cut;              // in copies' lengths from the first copy's start
+    bool second_copy_whole;  // its bytes are given
+  };
+  const Case cases[] = {
+      {"early in the first copy", 0.2, true},
+      {"late in the first copy", 0.9, true},
+      {"in the second copy", 1.5, false},
+  };
+  const std::string said = error_line("cut.wav", "program 1 at 0:00: only its end was recorded");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    fs::remove_all(dir_ / "out");
+    ASSERT_EQ(0, host("sox tape.wav cut.wav trim " + std::to_string(from + c.cut * length)));
+    const CommandResult info = mcconv({"info", "cut.wav"});
+    EXPECT_EQ(1, info.status);
+    EXPECT_EQ(said, info.err);
+    EXPECT_NE(std::string::npos, info.out.find("cut.wav: record 2: wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:00F5h"))
+        << info.out;
+    EXPECT_NE(std::string::npos, info.out.find("cut.wav: record 3: wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:01F6h"));
+    const CommandResult all =
+        mcconv({"convert", "--to", "mzt", "--all-records", "--salvage", "-d", "out", native("cut.wav")});
+    EXPECT_EQ(2, all.status);
+    EXPECT_EQ(c.second_copy_whole
+                  ? error_line("cut.wav", "warning: program 1 at 0:00: only its end was recorded; its bytes are in " +
+                                              native("out/cut-1.bin"))
+                  : said,
+              all.err);
+    if (c.second_copy_whole) EXPECT_TRUE(same_bytes(first.substr(128), read("out/cut-1.bin")));
+    EXPECT_EQ(c.second_copy_whole, exists("out/cut-1.bin"));
+    EXPECT_TRUE(same_bytes(read((real_files() / "mzt" / names[1]).string()), read("out/cut-2.mzt")));
+    EXPECT_TRUE(same_bytes(read((real_files() / "mzt" / names[2]).string()), read("out/cut-3.mzt")));
+  }
+}
+
+// The B series' signal of five real programs through a band of 600 to
+// 2,500 Hz, which takes most of its short pulses' 2.9 kHz away: what does
+// not read is said, program by program, each with its number and where the
+// clean recording has it.
+TEST_F(Sound, EveryProgramOfABandLimitedBSeriesTapeIsSaid) {
+  SKIP_WITHOUT("sox");
+  SKIP_WITHOUT_REAL_FILES();
+  std::vector<std::string> join = {"join", "--to", "wav", "--machine", "mz80b", "-o", "b.wav"};
+  for (const char* name : {"snail_ram-check.mzt", "snail_8253-test.mzt", "snail_sound-test1.mzt", "snail_test-sccz.mzt",
+                           "snail_memory-dirtinizer.mzt"}) {
+    join.push_back((real_files() / "mzt" / name).string());
+  }
+  ASSERT_EQ(0, mcconv(join).status);
+  std::vector<double> clean_at;
+  const std::string json = mcconv({"info", "--json", "b.wav"}).out;
+  for (std::size_t at = json.find("\"at\":"); at != std::string::npos; at = json.find("\"at\":", at + 1)) {
+    clean_at.push_back(std::stod(json.substr(at + 5)));
+  }
+  ASSERT_EQ(5u, clean_at.size()) << json;
+  ASSERT_EQ(0, host("sox -v 0.5 b.wav -b 16 narrow.wav sinc 600-2500"));
+  const CommandResult info = mcconv({"info", "narrow.wav"});
+  // Each program once, in order: a record read, or a line that says why not.
+  std::vector<std::pair<int, double>> said;
+  for (const std::string& stream : {info.out, info.err}) {
+    for (std::size_t at = 0; at < stream.size(); at = stream.find('\n', at) + 1) {
+      int number = 0;
+      unsigned minutes = 0, seconds = 0;
+      if (std::sscanf(stream.c_str() + at, "mcconv: narrow.wav: program %d at %u:%u", &number, &minutes, &seconds) ==
+              3 ||
+          std::sscanf(stream.c_str() + at, "narrow.wav: record %d: %*[^\n]\n  at %u:%u", &number, &minutes, &seconds) ==
+              3) {
+        said.emplace_back(number, minutes * 60.0 + seconds);
+      }
+      if (stream.find('\n', at) == std::string::npos) break;
+    }
+  }
+  std::sort(said.begin(), said.end());
+  ASSERT_EQ(5u, said.size()) << info.out << info.err;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(i + 1, said[i].first);
+    EXPECT_NEAR(clean_at[i], said[i].second, 1.0) << "program " << i + 1;
+  }
+  EXPECT_EQ(1, info.status);
 }
 
 // A program is found from its tape mark and the last few hundred shorts of
