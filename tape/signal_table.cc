@@ -69,15 +69,37 @@ ReadWindow turbo_read_window(const TurboStage& stage) {
   return {"turbo", "turbo", "mcconv's turbo loader", look - poll_us, look + poll_us, true};
 }
 
+namespace {
+
+// Whether a machine of `signal` has a window measured from its ROM.
+bool signal_measured(const TapeSignal* signal) {
+  for (const ReadWindow& w : kReadWindows) {
+    if (w.measured && find_machine(w.machine)->signal == signal) return true;
+  }
+  return false;
+}
+
+// Whether window `w` is one of `machine`'s loaders (of every machine of the
+// standard signal, where null). Where no machine of a signal has a window
+// measured (the B series'), the one assumed is the signal's, for each of
+// its machines (the MZ-2000 and MZ-2200 too); the MZ-80A's and MZ-1500's
+// monitors are not taken to be the MZ-80K's.
+bool window_of(const ReadWindow& w, const TapeMachine* machine) {
+  const TapeSignal* family = find_machine(w.machine)->signal;
+  if (machine == nullptr) return family == &kStandardSignal;
+  if (std::strcmp(machine->name, w.machine) == 0) return true;
+  return family == machine->signal && !signal_measured(family);
+}
+
+}  // namespace
+
 bool sound_unread(const TapeSignal& signal, const TapeMachine* machine, unsigned rate, bool assumed,
                   ReadWindow& window) {
   // The monitor reads the whole of a signal, or a turbo signal's loader.
   const PulseWidths& monitor_reads = signal.turbo != nullptr ? signal.turbo->signal->pulses : signal.pulses;
   for (const ReadWindow& w : kReadWindows) {
     if (!w.measured && !assumed) continue;
-    const bool its = machine != nullptr ? std::strcmp(machine->name, w.machine) == 0
-                                        : find_machine(w.machine)->signal == &kStandardSignal;
-    if (!its || window_reads(w, monitor_reads, rate)) continue;
+    if (!window_of(w, machine) || window_reads(w, monitor_reads, rate)) continue;
     window = w;
     return true;
   }

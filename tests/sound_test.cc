@@ -1099,6 +1099,80 @@ TEST_F(Sound, SignalsMixAndTheBSeriesPausesBetweenPrograms) {
             mcconv({"info", "--machine", "mz700", "quick.wav"}).out.find("signal: standard, speed 1.40"));
 }
 
+// The sound is written, with a warning (status 2), where a machine will not
+// read it: at a rate whose samples move a pulse's halves across a loader's
+// look (what the emulated machines' tests show at 8 kHz: the Japanese
+// MZ-700's and the MZ-80K's monitors, the B series, and turbo), and a
+// turbo program outside the room of our loader. Rates that read, and
+// whole multiples of the samples, warn of nothing.
+TEST_F(Sound, WritingWarnsWhereAMachineWillNotReadTheSound) {
+  write("p.mzt", small_program());
+  struct Case {
+    std::vector<std::string> args;
+    const char* loader;  // whose warning, or null: none
+  };
+  const Case cases[] = {
+      {{"--rate", "8000"}, "--rate 8000: the Japanese MZ-700's monitor (1Z-009A)"},
+      {{"--fast", "--rate", "8000"}, "--rate 8000: the Japanese MZ-700's monitor (1Z-009A)"},
+      {{"--machine", "mz80k", "--rate", "8000"}, "--rate 8000: the MZ-80K's monitor (SP-1002)"},
+      {{"--machine", "mz2000", "--rate", "8000"}, "--rate 8000: the MZ-80B's IPL"},
+      {{"--turbo", "2", "--rate", "8000"}, "--rate 8000: the Japanese MZ-700's monitor (1Z-009A)"},
+      {{"--turbo", "2", "--rate", "11025"}, "--rate 11025: mcconv's turbo loader"},
+      {{"--turbo", "3", "--rate", "11025"}, "--rate 11025: mcconv's turbo loader"},
+      {{"--machine", "mz800", "--rate", "8000"}, nullptr},
+      {{"--pulses", "500,500,250,250", "--rate", "8000"}, nullptr},
+      {{"--machine", "mz80b", "--rate", "22050"}, nullptr},
+      {{"--rate", "11025"}, nullptr},
+      {{"--turbo", "3", "--rate", "22050"}, nullptr},
+      {{"--turbo", "3"}, nullptr},
+      {{"--machine", "mz2200"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"convert", "--to", "wav", "-f", "-o", "w.wav"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("p.mzt");
+    fs::remove(dir_ / "w.wav");
+    const CommandResult result = mcconv(args);
+    SCOPED_TRACE(args[6] + " " + args[args.size() - 2]);
+    EXPECT_EQ(c.loader != nullptr ? 2 : 0, result.status) << result.err;
+    if (c.loader != nullptr) {
+      EXPECT_EQ(std::string("mcconv: warning: ") + c.loader, result.err.substr(0, result.err.find(" will not read")));
+    } else {
+      EXPECT_EQ("", result.err);
+    }
+    EXPECT_TRUE(exists("w.wav"));
+  }
+  EXPECT_EQ(
+      "mcconv: warning: --rate 8000: the Japanese MZ-700's monitor (1Z-009A) will not read this sound: its "
+      "edges fall on samples 125.0 us apart, which move a pulse's halves across its look at the level, 375.7 "
+      "to 393.1 us after each rising edge; at 11025 it does\n",
+      mcconv({"convert", "--to", "wav", "-f", "--rate", "8000", "-o", "w.wav", "p.mzt"}).err);
+  // Where the loader has no room: below 1200h, or past CFFFh; the whole
+  // user area is its room.
+  struct Placed {
+    const char* load;
+    const char* lies;  // null: in the room
+  };
+  for (const Placed& p : {Placed{"1000", "1000h-1054h"}, Placed{"CFAC", "CFACh-D000h"}, Placed{"CFAB", nullptr}}) {
+    SCOPED_TRACE(p.load);
+    const CommandResult turbo =
+        mcconv({"convert", "--to", "wav", "-f", "--turbo", "2", "--load", p.load, "-o", "t.wav", "p.mzt"});
+    EXPECT_EQ(p.lies != nullptr ? 2 : 0, turbo.status);
+    EXPECT_EQ(p.lies == nullptr ? ""
+                                : error_line("p.mzt", std::string("warning: --turbo: the loader puts a program in "
+                                                                  "1200h-CFFFh, and this one lies at ") +
+                                                          p.lies + ": on the machine it stops with NO ROOM"),
+              turbo.err);
+  }
+  write("low.obj", obj_file("_SOS 01 0100 0100\n", "xyz"));
+  const CommandResult joined = mcconv({"join", "--to", "lep", "--turbo", "3", "-o", "j.lep", "p.mzt", "low.obj"});
+  EXPECT_EQ(2, joined.status);
+  EXPECT_EQ(error_line("low.obj",
+                       "warning: --turbo: the loader puts a program in 1200h-CFFFh, and this one lies at "
+                       "0100h-0102h: on the machine it stops with NO ROOM"),
+            joined.err);
+}
+
 TEST_F(Sound, MachinesAndPulseWidthsOutsideTheTableAreRefused) {
   write("p.mzt", small_program());
   const auto bad_pulses = [](const std::string& value) {
