@@ -233,10 +233,11 @@ void skip_second_copy(TapeDecoder& d) {
 // than a separator is noise that turned longs into shorts: the copy goes on.
 constexpr std::uint64_t kSeparatorMin = 128;
 
-// A tape mark: longs, with few others among them. The gap's last shorts
-// before it, and what is left of its own shorts after it where noise broke
-// them off their run, are not the mark's.
-bool is_tape_mark(const unsigned char* pulses, std::size_t length, std::size_t& longs) {
+// A tape mark: longs, with few others among them. After a gap (`after_gap`),
+// the gap's last shorts before it, and what is left of its own shorts after
+// it where noise broke them off their run, are not the mark's; inside a
+// block, where bytes of 1 bits look alike, the chunk is the mark or none.
+bool is_tape_mark(const unsigned char* pulses, std::size_t length, std::size_t& longs, bool after_gap) {
   longs = 0;
   std::size_t first = length, last = 0;
   for (std::size_t i = 0; i < length; ++i) {
@@ -245,7 +246,7 @@ bool is_tape_mark(const unsigned char* pulses, std::size_t length, std::size_t& 
     if (first == length) first = i;
     last = i;
   }
-  const std::size_t span = longs == 0 ? 0 : last - first + 1;
+  const std::size_t span = !after_gap ? length : longs == 0 ? 0 : last - first + 1;
   return length - span <= 2 * kShortRunMin && span >= 8 && span <= 80 && longs * 5 >= span * 4;
 }
 
@@ -416,7 +417,7 @@ bool chunk_to_copy(TapeDecoder& d, const unsigned char* pulses, std::size_t leng
     return true;
   }
   std::size_t longs = 0;
-  if (b.lengths[1] > 0 || !is_tape_mark(pulses, length, longs)) {
+  if (b.lengths[1] > 0 || !is_tape_mark(pulses, length, longs, false)) {
     gather(b.copies[1], b.lengths[1], pulses, length);
     copy_grew(d);
     return true;
@@ -432,7 +433,7 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
   if ((p.expect == Expect::first_copy || p.expect == Expect::second_copy) && chunk_to_copy(d, pulses, length)) return;
   const bool noise = length < 9;  // between runs of shorts
   std::size_t longs = 0;
-  const bool mark = is_tape_mark(pulses, length, longs);
+  const bool mark = is_tape_mark(pulses, length, longs, true);
   // Noise in a gap turns some of its shorts into longs or nothing: what is
   // not a mark, and mostly shorts or short, leaves the gap going on.
   const bool gap_noise = !mark && (length < 24 || longs * 10 <= length * 4);

@@ -1074,9 +1074,11 @@ TEST_F(Sound, SignalsMixAndTheBSeriesPausesBetweenPrograms) {
   EXPECT_NE(std::string::npos, info.out.find("record 2: wav ATTR:01h DTADR:3000h"));
   EXPECT_NE(std::string::npos, info.out.find("signal: fast, speed 1.00"));
 
-  ASSERT_EQ(0,
-            mcconv({"join", "--to", "wav", "--machine", "mz2000", "--rate", "8000", "-o", "two.wav", "a.mzt", "b.obj"})
-                .status);
+  // 8 kHz is written, with the warning that the IPL will not read it.
+  const CommandResult joined =
+      mcconv({"join", "--to", "wav", "--machine", "mz2000", "--rate", "8000", "-o", "two.wav", "a.mzt", "b.obj"});
+  ASSERT_EQ(2, joined.status);
+  EXPECT_EQ("mcconv: warning: --rate 8000: the MZ-80B's IPL", joined.err.substr(0, joined.err.find(" will")));
   const Bytes two = read("two.wav");
   // The longest silence (the 8-bit level 0x80) is the 3 s between programs.
   std::size_t longest = 0, run = 0;
@@ -1205,14 +1207,21 @@ TEST_F(Sound, MachinesAndPulseWidthsOutsideTheTableAreRefused) {
     std::vector<std::string> args;
     const char* loader;  // null: no warning
   };
+  // 1000,1000,200,200 leaves its short 6.9 us past the 1Z-009A's window,
+  // less than the 22.7 us by which 44.1 kHz samples move it: the rate is
+  // warned of, and at 48 kHz, where they move it by 20.8, nothing.
   const Widths widths[] = {
-      {{"--pulses", "400,400,150,150"}, "the MZ-700's monitor (1Z-013A)"},
-      {{"--machine", "mz700", "--pulses", "1000,1000,200,200"}, nullptr},
-      {{"--machine", "mz700", "--pulses", "380,400,200,230"}, "the Japanese MZ-700's monitor (1Z-009A)"},
-      {{"--machine", "mz800", "--pulses", "360,400,200,230"}, "the MZ-800's monitor (1Z-013B)"},
+      {{"--pulses", "400,400,150,150"}, "--pulses 400,400,150,150: the MZ-700's monitor (1Z-013A)"},
+      {{"--machine", "mz700", "--pulses", "1000,1000,200,200"},
+       "--rate 44100: the Japanese MZ-700's monitor (1Z-009A)"},
+      {{"--machine", "mz700", "--rate", "48000", "--pulses", "1000,1000,200,200"}, nullptr},
+      {{"--machine", "mz700", "--pulses", "380,400,200,230"},
+       "--pulses 380,400,200,230: the Japanese MZ-700's monitor (1Z-009A)"},
+      {{"--machine", "mz800", "--pulses", "360,400,200,230"},
+       "--pulses 360,400,200,230: the MZ-800's monitor (1Z-013B)"},
       {{"--machine", "mz700", "--pulses", "420,460,200,230"}, nullptr},
       // The MZ-80K's and the B series' windows are assumed for the emulated
-      // machines' tests, not measured: no warning.
+      // machines' tests, not measured: no warning for widths of the user's.
       {{"--machine", "mz80k", "--pulses", "360,400,200,230"}, nullptr},
       {{"--machine", "mz80b", "--pulses", "230,450,170,170"}, nullptr},
   };
@@ -1224,8 +1233,7 @@ TEST_F(Sound, MachinesAndPulseWidthsOutsideTheTableAreRefused) {
     SCOPED_TRACE(w.args.back());
     EXPECT_EQ(w.loader != nullptr ? 2 : 0, result.status) << result.err;
     if (w.loader != nullptr) {
-      EXPECT_EQ("mcconv: warning: --pulses " + w.args.back() + ": " + w.loader,
-                result.err.substr(0, result.err.find(" will")));
+      EXPECT_EQ(std::string("mcconv: warning: ") + w.loader, result.err.substr(0, result.err.find(" will")));
     } else {
       EXPECT_EQ("", result.err);
     }
