@@ -973,7 +973,9 @@ TEST_F(Sound, ARecordingBegunInsideTheFirstDataBlockSaysSo) {
                                               native("out/cut-1.bin"))
                   : said,
               all.err);
-    if (c.second_copy_whole) EXPECT_TRUE(same_bytes(first.substr(128), read("out/cut-1.bin")));
+    if (c.second_copy_whole) {
+      EXPECT_TRUE(same_bytes(first.substr(128), read("out/cut-1.bin")));
+    }
     EXPECT_EQ(c.second_copy_whole, exists("out/cut-1.bin"));
     EXPECT_TRUE(same_bytes(read((real_files() / "mzt" / names[1]).string()), read("out/cut-2.mzt")));
     EXPECT_TRUE(same_bytes(read((real_files() / "mzt" / names[2]).string()), read("out/cut-3.mzt")));
