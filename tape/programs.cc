@@ -85,7 +85,7 @@ void deliver_program(TapeDecoder& d, TapeProblem problem, BlockRead data_copy) {
 // A data block without a header: as many bytes as its longer copy holds
 // (a long before them and one after, 9 pulses a byte, the checksum last),
 // read from both copies, or salvaged where they do not give its checksum.
-void deliver_headerless(TapeDecoder& d, TapeProblem problem) {
+void deliver_headerless(TapeDecoder& d, TapeProblem problem, double at_us) {
   BlockCopies& b = d.blocks;
   const std::size_t length = d.blocks.lengths[0] > d.blocks.lengths[1] ? d.blocks.lengths[0] : d.blocks.lengths[1];
   const std::size_t count = (length + 2) / 9;
@@ -93,7 +93,7 @@ void deliver_headerless(TapeDecoder& d, TapeProblem problem) {
   const std::size_t size = count - 2 < kLargestBlock ? count - 2 : kLargestBlock;
   BlockRead used;
   const bool right = read_block(d, b.copies[0], d.blocks.lengths[0], b.copies[1], d.blocks.lengths[1], size, used);
-  DecodedProgram* program = new_program(d, problem, d.programs.gap_start_us);
+  DecodedProgram* program = new_program(d, problem, at_us);
   if (program == nullptr) return;
   std::memset(program->header, 0, kTapeHeaderSize);
   program->size = size;
@@ -136,8 +136,15 @@ void finish_block(TapeDecoder& d, bool at_end = false) {
     // A data block without its header, before any program: the recording
     // began inside that program; after one, a loader's next block. Said,
     // not passed over, with its bytes. (After a program whose header was
-    // damaged, that program was said already.)
-    if (!p.header_lost) deliver_headerless(d, p.found_any ? TapeProblem::headerless : TapeProblem::only_end);
+    // damaged, that program was said already.) A block gathered after the
+    // separator at the recording's start is held until the next tape mark
+    // tells what it was.
+    if (p.guessed_end) {
+      p.guessed_end = false;
+      p.end_held = true;
+    } else if (!p.header_lost) {
+      deliver_headerless(d, p.found_any ? TapeProblem::headerless : TapeProblem::only_end, p.gap_start_us);
+    }
     return;
   }
   BlockRead used;
@@ -264,17 +271,17 @@ bool has_byte_form(const unsigned char* pulses, std::size_t length) {
   return false;
 }
 
+// A chunk as long as a copy of the header, its checksum and the long after.
+constexpr std::size_t kHeaderCopyPulses = 9 * (kTapeHeaderSize + 2);
+bool header_sized(std::size_t length) { return length >= kHeaderCopyPulses && length <= kHeaderCopyPulses + 32; }
+
 // A recording begun inside the first program's header: the shorts of the
 // separator, then a chunk as long as a copy of the header. Where it reads
 // with its checksum, the header is that second copy.
 bool header_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, std::size_t length) {
   BlockCopies& b = d.blocks;
   Programs& p = d.programs;
-  constexpr std::size_t kCopyPulses = 9 * (kTapeHeaderSize + 2);
-  if (p.have_header || p.gap_shorts < kSeparatorMin || p.gap_shorts >= kGapMin || length < kCopyPulses ||
-      length > kCopyPulses + 32) {
-    return false;
-  }
+  if (p.have_header || p.gap_shorts < kSeparatorMin || p.gap_shorts >= kGapMin || !header_sized(length)) return false;
   read_copy(pulses, length, false, kTapeHeaderSize + 2, b.bytes[0], b.known[0]);
   if (!whole(b.known[0], kTapeHeaderSize + 2) || !checksum_matches(b.bytes[0], kTapeHeaderSize)) return false;
   std::memcpy(p.header, b.bytes[0], kTapeHeaderSize);
@@ -292,7 +299,9 @@ bool header_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, st
 // A recording begun inside the first program's data block: the shorts of
 // the separator, then a chunk of bytes that is no tape mark, the block's
 // second copy. It is gathered as a block of its own, without a header,
-// which the next gap ends: that program's end.
+// which the next gap ends: that program's end, where the next tape mark is
+// a header's. Where it is a data block's, the block gathered was that
+// program's header, damaged, and the data block is the program's end.
 bool data_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, std::size_t length) {
   Programs& p = d.programs;
   if (p.have_header || p.gap_shorts < kSeparatorMin || p.gap_shorts >= kGapMin || !has_byte_form(pulses, length)) {
@@ -301,6 +310,8 @@ bool data_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, std:
   p.long_mark = false;
   p.header_lost = false;
   p.tried_whole = false;
+  p.guessed_end = true;
+  p.end_at_us = p.gap_start_us;
   p.expected_pulses = kChunkCapacity;
   p.copy_from_us =
       p.gap_start_us + static_cast<double>(p.gap_shorts) * d.halves.short_pulse * d.edges.finder.us_per_sample;
@@ -389,6 +400,10 @@ void mark_after_gap(TapeDecoder& d, std::size_t longs) {
   if (p.long_mark && p.have_header) {  // a new program: the last one had no data
     p.have_header = false;
     new_program(d, TapeProblem::no_data_block, p.program_start_us);
+  }
+  if (p.end_held) {  // see data_copy_after_separator
+    p.end_held = false;
+    if (p.long_mark) deliver_headerless(d, TapeProblem::only_end, p.end_at_us);
   }
   // Bytes came before the first program's header: the recording began
   // inside a program, of which nothing else came.
@@ -502,6 +517,8 @@ void finish_programs(TapeDecoder& d, bool signal_to_the_end) {
   if (inside) new_program(d, TapeProblem::cut_short, p.have_header ? p.program_start_us : p.gap_start_us);
   p.have_header = false;
   p.expect = Expect::hunt;
+  if (p.end_held) deliver_headerless(d, TapeProblem::only_end, p.end_at_us);
+  p.end_held = false;
   if (!p.found_any) new_program(d, p.began_inside ? TapeProblem::only_end : TapeProblem::no_signal, 0);
   set_speed_following(d);
 }

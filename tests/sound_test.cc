@@ -980,6 +980,15 @@ TEST_F(Sound, ARecordingBegunInsideTheFirstDataBlockSaysSo) {
     EXPECT_TRUE(same_bytes(read((real_files() / "mzt" / names[1]).string()), read("out/cut-2.mzt")));
     EXPECT_TRUE(same_bytes(read((real_files() / "mzt" / names[2]).string()), read("out/cut-3.mzt")));
   }
+  // Begun inside the header's first copy (at 11.4 s), its second copy with
+  // 30 ms of silence in it: the data block is the first program's end, not
+  // a second program.
+  ASSERT_EQ(0, host("sox tape.wav a.wav trim 11.4 1.1 && sox -n -r 44100 -c 1 -b 8 -e unsigned s.wav trim 0 0.03 && "
+                    "sox tape.wav b.wav trim 12.53 && sox a.wav s.wav b.wav header.wav"));
+  const CommandResult header = mcconv({"info", "header.wav"});
+  EXPECT_EQ(error_line("header.wav", "program 1 at 0:02: only its end was recorded"), header.err);
+  EXPECT_NE(std::string::npos, header.out.find("header.wav: record 2: wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:00F5h"))
+      << header.out;
 }
 
 // The B series' signal of five real programs through a band of 600 to
