@@ -1115,46 +1115,11 @@ TEST_F(Sound, SignalsMixAndTheBSeriesPausesBetweenPrograms) {
 // The sound is written, with a warning (status 2), where a machine will not
 // read it: at a rate whose samples move a pulse's halves across a loader's
 // look (what the emulated machines' tests show at 8 kHz: the Japanese
-// MZ-700's and the MZ-80K's monitors, the B series, and turbo), and a
-// turbo program outside the room of our loader. Rates that read, and
-// whole multiples of the samples, warn of nothing.
+// MZ-700's and the MZ-80K's monitors, the B series, and turbo; the cases
+// of each loader are rows of the table of warnings below), the whole
+// message; and a turbo program outside the room of our loader.
 TEST_F(Sound, WritingWarnsWhereAMachineWillNotReadTheSound) {
   write("p.mzt", small_program());
-  struct Case {
-    std::vector<std::string> args;
-    const char* loader;  // whose warning, or null: none
-  };
-  const Case cases[] = {
-      {{"--rate", "8000"}, "--rate 8000: the Japanese MZ-700's monitor (1Z-009A)"},
-      {{"--fast", "--rate", "8000"}, "--rate 8000: the Japanese MZ-700's monitor (1Z-009A)"},
-      {{"--machine", "mz80k", "--rate", "8000"}, "--rate 8000: the MZ-80K's monitor (SP-1002)"},
-      {{"--machine", "mz2000", "--rate", "8000"}, "--rate 8000: the MZ-80B's IPL"},
-      {{"--turbo", "2", "--rate", "8000"}, "--rate 8000: the Japanese MZ-700's monitor (1Z-009A)"},
-      {{"--turbo", "2", "--rate", "11025"}, "--rate 11025: mcconv's turbo loader"},
-      {{"--turbo", "3", "--rate", "11025"}, "--rate 11025: mcconv's turbo loader"},
-      {{"--machine", "mz800", "--rate", "8000"}, nullptr},
-      {{"--pulses", "500,500,250,250", "--rate", "8000"}, nullptr},
-      {{"--machine", "mz80b", "--rate", "22050"}, nullptr},
-      {{"--rate", "11025"}, nullptr},
-      {{"--turbo", "3", "--rate", "22050"}, nullptr},
-      {{"--turbo", "3"}, nullptr},
-      {{"--machine", "mz2200"}, nullptr},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> args = {"convert", "--to", "wav", "-f", "-o", "w.wav"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    args.push_back("p.mzt");
-    fs::remove(dir_ / "w.wav");
-    const CommandResult result = mcconv(args);
-    SCOPED_TRACE(args[6] + " " + args[args.size() - 2]);
-    EXPECT_EQ(c.loader != nullptr ? 2 : 0, result.status) << result.err;
-    if (c.loader != nullptr) {
-      EXPECT_EQ(std::string("mcconv: warning: ") + c.loader, result.err.substr(0, result.err.find(" will not read")));
-    } else {
-      EXPECT_EQ("", result.err);
-    }
-    EXPECT_TRUE(exists("w.wav"));
-  }
   EXPECT_EQ(
       "mcconv: warning: --rate 8000: the Japanese MZ-700's monitor (1Z-009A) will not read this sound: its "
       "edges fall on samples 125.0 us apart, which move a pulse's halves across its look at the level, 375.7 "
@@ -1235,6 +1200,23 @@ TEST_F(Sound, MachinesAndPulseWidthsOutsideTheTableAreRefused) {
       // machines' tests, not measured: no warning for widths of the user's.
       {{"--machine", "mz80k", "--pulses", "360,400,200,230"}, nullptr},
       {{"--machine", "mz80b", "--pulses", "230,450,170,170"}, nullptr},
+      // The sound's samples: a rate whose grid moves a pulse's halves
+      // across a loader's look (the assumed windows count for the table's
+      // own widths), our turbo loader's look included.
+      {{"--rate", "8000"}, "--rate 8000: the Japanese MZ-700's monitor (1Z-009A)"},
+      {{"--fast", "--rate", "8000"}, "--rate 8000: the Japanese MZ-700's monitor (1Z-009A)"},
+      {{"--machine", "mz80k", "--rate", "8000"}, "--rate 8000: the MZ-80K's monitor (SP-1002)"},
+      {{"--machine", "mz2000", "--rate", "8000"}, "--rate 8000: the MZ-80B's IPL"},
+      {{"--turbo", "2", "--rate", "8000"}, "--rate 8000: the Japanese MZ-700's monitor (1Z-009A)"},
+      {{"--turbo", "2", "--rate", "11025"}, "--rate 11025: mcconv's turbo loader"},
+      {{"--turbo", "3", "--rate", "11025"}, "--rate 11025: mcconv's turbo loader"},
+      {{"--machine", "mz800", "--rate", "8000"}, nullptr},
+      {{"--pulses", "500,500,250,250", "--rate", "8000"}, nullptr},
+      {{"--machine", "mz80b", "--rate", "22050"}, nullptr},
+      {{"--rate", "11025"}, nullptr},
+      {{"--turbo", "3", "--rate", "22050"}, nullptr},
+      {{"--turbo", "3"}, nullptr},
+      {{"--machine", "mz2200"}, nullptr},
   };
   for (const Widths& w : widths) {
     std::vector<std::string> args = {"convert", "--to", "wav", "-f", "-o", "w.wav"};
