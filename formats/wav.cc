@@ -150,7 +150,9 @@ ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
   }
   if (state.channel > format.channels) {
     r.finished = r.ended = true;
-    return {ReadStatus::bad_recording, static_cast<std::size_t>(WavProblem::no_such_channel)};
+    // Its channels above the problem, for the message.
+    return {ReadStatus::bad_recording,
+            static_cast<std::size_t>(WavProblem::no_such_channel) | static_cast<std::size_t>(format.channels) << 8};
   }
   const SampleKernels& kernels = decoder_kernels();
   start_samples(r.samples, input, format, kernels, state.channel);

@@ -123,6 +123,31 @@ bool warn_of_unread_pulses(const SignalChoice& choice) {
   return true;
 }
 
+// The sample rates a recording is written at, the lowest first: the one to
+// suggest where a loader will not read the sound at the rate given.
+const unsigned kRatesSuggested[] = {11025, 22050, 44100, 48000, 88200, 96000, 192000};
+
+// Warns, before anything is written, where a loader of the machine (of
+// each machine of the standard signal, without --machine) will not read
+// the sound at its sample rate: its edges on the samples move a pulse's
+// halves across the loader's look. Returns whether it did.
+bool warn_of_unread_rate(const ConversionOptions& options) {
+  const SignalChoice& choice = options.signal_choice;
+  ReadWindow window;
+  if (!sound_unread(options.signal, choice.machine, options.rate, !choice.custom, window)) return false;
+  unsigned suggested = 0;
+  for (const unsigned rate : kRatesSuggested) {
+    ReadWindow other;
+    if (rate > options.rate && !sound_unread(options.signal, choice.machine, rate, !choice.custom, other)) {
+      suggested = rate;
+      break;
+    }
+  }
+  std::fprintf(stderr, kRateNotRead, options.rate, window.loader, 1e6 / options.rate, window.from_us, window.to_us,
+               suggested);
+  return true;
+}
+
 }  // namespace
 
 int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[], ConversionOptions& options) {
@@ -162,12 +187,16 @@ int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[
     return usage_error(kNoFastLayout, choice.machine->signal->machines, kFastSignal.machines);
   }
   options.family = chosen_family(choice);
-  if (choice.custom) options.pulses_unread = warn_of_unread_pulses(choice);
+  if (choice.custom) options.unread_warned = warn_of_unread_pulses(choice);
+  // Widths a loader will not read at all are not said again for the rate.
+  if (!options.unread_warned && writes_sound(*options.to) && options.to->pulse_unit_us == 0) {
+    options.unread_warned = warn_of_unread_rate(options);
+  }
   if (choice.custom && !read_back(choice.pulses)) {
     const PulseWidths& p = choice.pulses;
     std::fprintf(stderr, kPulsesNotReadBack, p.long_high_us, p.long_low_us, p.short_high_us, p.short_low_us,
                  kShortestReadHalfUs, static_cast<unsigned>(kLongestReadUs), kLeastReadRatio);
-    options.pulses_unread = true;
+    options.unread_warned = true;
   }
   if (options.from != nullptr && options.from->needs_dialect) {
     options.dialect = choice.machine != nullptr ? find_basic_dialect(choice.machine->name) : nullptr;

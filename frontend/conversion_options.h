@@ -22,7 +22,7 @@ struct ConversionOptions {
   int record = 0;              // --record N; 0 when not given (the first)
   unsigned rate = 0;           // --rate HZ of the sound; 0 when not given
   SignalChoice signal_choice;  // --machine, --fast, --pulses
-  bool pulses_unread = false;  // a machine's loader will not read the --pulses given (warned)
+  bool unread_warned = false;  // a machine's loader will not read the sound as asked for (warned)
   // The sound's signal, from the choice: the standard one when none is given.
   TapeSignal signal = kStandardSignal;
   // --machine when reading: the family a recording's signal is named after.

@@ -113,6 +113,27 @@ void warn_of_header_kept(const char* input, const RecordReport& report, Outcome&
   outcome.warned();
 }
 
+void warn_of_unused_channel(const char* input, const RecordReport& report, unsigned channel, Outcome& outcome) {
+  // The records of a recording are carried in another format's (the sound's programs are mzt records).
+  if (channel == 0 || report.number != 1 || report.format == nullptr || carrier_of(*report.format) != nullptr) return;
+  char reason[kReasonCapacity];
+  std::snprintf(reason, sizeof reason, kChannelNotRecording, channel, report.format->article);
+  report_problem(input_name(input), reason);
+  outcome.warned();
+}
+
+void warn_of_unplaced_turbo(const char* input, const ConversionOptions& options, const ImageRecord& record,
+                            Outcome& outcome) {
+  if (options.signal.turbo == nullptr || !writes_sound(*options.to)) return;
+  const auto load = static_cast<unsigned>(record.DTADR), size = static_cast<unsigned>(record.SIZE);
+  if (turbo_loader_places(load, size)) return;
+  char reason[kReasonCapacity];
+  std::snprintf(reason, sizeof reason, kTurboNoRoom, kTurboRoomFrom, kTurboRoomEnd - 1, load,
+                (load + size - 1) & 0xFFFF);
+  report_problem(input_name(input), reason);
+  outcome.warned();
+}
+
 void tell_sound(const char* output, const ConversionOptions& options, std::uint64_t samples) {
   if (!options.verbose || !writes_sound(*options.to) || samples == 0) return;
   const std::uint64_t tenths = (samples * 10 + options.rate / 2) / options.rate;

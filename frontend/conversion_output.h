@@ -59,6 +59,17 @@ void warn_of_short_block(const char* input, const RecordReport& report, const Im
 // was read as a raw binary from a file that starts with a header.
 void warn_of_header_kept(const char* input, const RecordReport& report, Outcome& outcome);
 
+// "warning: --channel 2 ignored: an mzt file is no recording", at the first
+// record of an input that is not a recording, where --channel was given
+// (`channel`, from 1; 0 when not).
+void warn_of_unused_channel(const char* input, const RecordReport& report, unsigned channel, Outcome& outcome);
+
+// "warning: --turbo: the loader puts a program in 1200h-CFFFh, ..." where the
+// sound is a turbo signal and `record` (as written) lies outside the room
+// our loader has for it.
+void warn_of_unplaced_turbo(const char* input, const ConversionOptions& options, const ImageRecord& record,
+                            Outcome& outcome);
+
 // With --verbose, "mcconv: INPUT -> OUTPUT: FORMAT ATTR:... SIZE:...".
 void tell_written(const char* input, const char* output, const ConversionOptions& options, const ImageRecord& record);
 

@@ -110,20 +110,27 @@ bool write_new_output(ConvertRun& run, const char* input, const char* path, cons
   return true;
 }
 
+// True when `input` has no file name to name its outputs by, and -o gives
+// none: standard input, written to a folder or split into records.
+bool lacks_output_name(const char* input, const ConversionOptions& options) {
+  return is_standard_stream(input) && options.output == nullptr && (options.folder != nullptr || options.all_records);
+}
+
 // Where record `number` of `input` goes; false (reported) when it has no place.
+// Split into records, standard input's outputs are named after -o's path as
+// an input's are after its own: "-o parts/tape.mzt" gives parts/tape-1.mzt.
 bool output_path_for(const char* input, int number, int count, bool damaged, const ConversionOptions& options,
                      char (&path)[kOutputPathCapacity]) {
-  if (options.output != nullptr) return std::snprintf(path, sizeof path, "%s", options.output) > 0;
-  if (is_standard_stream(input)) {
-    if (options.folder == nullptr && !options.all_records) return std::snprintf(path, sizeof path, "-") > 0;
-    report_problem(input_name(input), kNoFileName);
-    return false;
+  if (options.output != nullptr && !options.all_records) {
+    return std::snprintf(path, sizeof path, "%s", options.output) > 0;
   }
+  if (options.output == nullptr && is_standard_stream(input)) return std::snprintf(path, sizeof path, "-") > 0;
+  const char* named_after = options.output != nullptr ? options.output : input;
   // A salvaged program's name says it is damaged: game.damaged.mzt.
   char suffix[32] = "";
   const std::size_t numbered = options.all_records ? write_number_suffix(number, count, suffix, sizeof suffix) : 0;
   if (damaged) std::snprintf(suffix + numbered, sizeof suffix - numbered, ".damaged");
-  if (default_output_path(input, options.folder, suffix, options.to->extension, path, sizeof path)) return true;
+  if (default_output_path(named_after, options.folder, suffix, options.to->extension, path, sizeof path)) return true;
   char reason[kReasonCapacity];
   std::snprintf(reason, sizeof reason, kCannotCreate, std::strerror(ENAMETOOLONG));
   report_problem(input_name(input), reason);
@@ -177,6 +184,7 @@ bool convert_record(ConvertRun& run, const char* input, const RecordReport& repo
     return false;
   }
   warn_of_trailing_and_filled(input, report, run.options.verbose, run.outcome);
+  warn_of_unplaced_turbo(input, as_bytes, run.record, run.outcome);
   if (report.refusal != Refusal::none) {
     warn_of_salvaged(input, report, path, run.outcome);
   } else {
@@ -220,6 +228,7 @@ bool take_record(ConvertRun& run, const char* input, const FileIdentity& identit
                  RecordsRead& read) {
   const ConversionOptions& options = run.options;
   const RecordReport& report = read.report;
+  warn_of_unused_channel(input, report, options.signal_choice.channel, run.outcome);
   const bool asked_for = report.number == wanted_record(options);
   if (options.salvage && salvageable(report)) {
     if (options.all_records) {
@@ -315,6 +324,11 @@ void write_record_found(ConvertRun& run, const char* input, const FileIdentity& 
 }
 
 void convert_file(ConvertRun& run, const char* input) {
+  if (lacks_output_name(input, run.options)) {  // said once, before anything is read
+    report_problem(input_name(input), kNoFileName);
+    run.outcome.failed();
+    return;
+  }
   FileIdentity identity;
   if (!open_input(run, input, identity) || !count_records_first(run, input, identity)) {
     run.outcome.failed();
@@ -356,8 +370,13 @@ int convert_all(ConvertRun& run, int argc, char* argv[]) {
   if (options.output != nullptr && options.folder != nullptr) return usage_error(kOutputAndFolder);
   if (options.output != nullptr && options.file_count > 1) return usage_error(kOutputForOne);
   if (options.record != 0 && options.all_records) return usage_error(kRecordChoice);
-  if (options.all_records && options.output != nullptr) return usage_error(kAllRecordsOutput);
-  if (options.pulses_unread) run.outcome.warned();
+  // A named input's records are named after it; standard input's after -o.
+  const bool from_standard_input = options.file_count == 1 && is_standard_stream(options.files[0]);
+  if (options.all_records && options.output != nullptr && !from_standard_input) return usage_error(kAllRecordsOutput);
+  if (options.all_records && options.output != nullptr && is_standard_stream(options.output)) {
+    return usage_error(kAllRecordsToOutput);
+  }
+  if (options.unread_warned) run.outcome.warned();
   if (!options.force && writes_to_terminal(options)) {  // before anything is read
     report_problem(kStandardOutput, kNotToTerminal);
     return 1;

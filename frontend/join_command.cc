@@ -56,6 +56,7 @@ bool append_file(JoinRun& run, const char* input) {
       good = false;
       break;
     }
+    warn_of_unused_channel(input, report, options.signal_choice.channel, run.outcome);
     if (report.refusal != Refusal::none) {
       describe_refusal(report, reason, sizeof reason);
       report_problem(input_name(input), reason);
@@ -78,6 +79,7 @@ bool append_file(JoinRun& run, const char* input) {
     }
     warn_of_header_kept(input, report, run.outcome);
     warn_of_short_block(input, report, run.record, run.outcome, kShortBlock);
+    warn_of_unplaced_turbo(input, options, run.record, run.outcome);
     tell_written(input, options.output, options, run.record);
     ++run.joined;
   }
@@ -93,7 +95,7 @@ int join_all(JoinRun& run, int argc, char* argv[]) {
   if (status >= 0) return status;
   if (!options.to->several_records) return usage_error(kJoinTargets);
   if (options.output == nullptr) return usage_error(kJoinNeedsOutput);
-  if (options.pulses_unread) run.outcome.warned();
+  if (options.unread_warned) run.outcome.warned();
   hold_write_failures();
   // The image is open throughout, so interrupts are held for the whole join;
   // while an input is a pipe, its reads look for them as they wait.

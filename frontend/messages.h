@@ -77,11 +77,20 @@ constexpr char kCannotMakeFolder[] = "cannot make the folder: %s";
 constexpr char kNoSuchRecord[] = "no record %d (the image holds %d)";
 constexpr char kPlotForOne[] = "mcconv: --plot draws one recording: give one FILE\n";
 constexpr char kForceForPlot[] = "mcconv: --force replaces the picture --plot draws: give --plot SVG\n";
-constexpr char kNoSuchChannel[] = "the recording has %s";  // kWavProblems' words
+constexpr char kNoSuchChannel[] = "the recording has %u channel%s";
+constexpr char kChannelNotRecording[] = "warning: --channel %u ignored: %s file is no recording";
 constexpr char kBadChannel[] = "mcconv: --channel %s: give a channel of the recording, 1 to 8\n";
 constexpr char kPulsesNotRead[] =
     "mcconv: warning: --pulses %u,%u,%u,%u: %s will not read these pulses: it looks at the level %.1f to %.1f us "
     "after each rising edge, where a long pulse must still be high, and a short one low and not yet over\n";
+// The rate, the loader, the samples' spacing, its window and a rate that reads.
+constexpr char kRateNotRead[] =
+    "mcconv: warning: --rate %u: %s will not read this sound: its edges fall on samples %.1f us apart, which "
+    "move a pulse's halves across its look at the level, %.1f to %.1f us after each rising edge; at %u it does\n";
+// The loader's room, then the program's first and last byte.
+constexpr char kTurboNoRoom[] =
+    "warning: --turbo: the loader puts a program in %04Xh-%04Xh, and this one lies at %04Xh-%04Xh: on the machine it "
+    "stops with NO ROOM";
 constexpr char kPulsesNotReadBack[] =
     "mcconv: warning: --pulses %u,%u,%u,%u: mcconv will not read these pulses back: it reads halves of %u us and "
     "more, a short pulse of up to %u us and a long of %.1f shorts or more\n";
@@ -182,7 +191,7 @@ constexpr char kBadRate[] = "mcconv: --rate %s: not a sample rate from 8000 to 1
 constexpr char kRateIsForSound[] = "mcconv: --rate is the sample rate of the sound: give --to wav\n";
 constexpr char kUnknownMachine[] = "mcconv: unknown machine '%s': use %s\n";  // the list of machines
 constexpr char kBadPulses[] =
-    "mcconv: --pulses %s: give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each %u to %u,\n"
+    "mcconv: --pulses %s: give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each %u to %u, "
     "the long pulse longer than the short one\n";
 constexpr char kNoFastLayout[] = "mcconv: --fast: the signal of the %s has no fast layout; it is for the %s\n";
 constexpr char kSignalIsForSound[] =
@@ -198,6 +207,8 @@ constexpr char kOutputForOne[] = "mcconv: -o names one output: give one FILE, or
 constexpr char kOutputAndFolder[] = "mcconv: -o and -d cannot be used together\n";
 constexpr char kRecordChoice[] = "mcconv: --record and --all-records cannot be used together\n";
 constexpr char kAllRecordsOutput[] = "mcconv: --all-records makes one output per record: use -d DIR, not -o\n";
+constexpr char kAllRecordsToOutput[] =
+    "mcconv: --all-records makes one output per record: -o NAME names them NAME-1, NAME-2, ..., not -o -\n";
 constexpr char kBinNeedsLoad[] = "mcconv: --from bin needs --load ADDR\n";
 constexpr char kNoFiles[] = "mcconv: no FILE given\n";
 constexpr char kInfoNoBin[] = "mcconv: info shows headers, and a raw binary has none\n";
@@ -296,7 +307,9 @@ constexpr char kConvertUsage[] =
     "\n"
     "  -t, --to FORMAT    the format to write\n"
     "      --from FORMAT  read as FORMAT instead of recognising it (bin needs --load)\n"
-    "  -o, --output PATH  the output of a single FILE (- for standard output)\n"
+    "  -o, --output PATH  the output of a single FILE (- for standard output);\n"
+    "                     with --all-records from standard input, the name its\n"
+    "                     records are numbered after (tape.mzt: tape-1.mzt, ...)\n"
     "  -d, --directory DIR  put every output in DIR (made if missing)\n"
     "  -f, --force        replace existing files, atomically\n"
     "      --load ADDR    data (load) address, hexadecimal, 0 to FFFF\n"

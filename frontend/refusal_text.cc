@@ -65,13 +65,14 @@ void describe_compressed_sound(OtherWav other, char* at, std::size_t room) {
 }
 
 // A WAV header that makes no sense: `length` holds the WavProblem in its
-// low byte, and the coding above it.
+// low byte, and the coding above it (of a channel it has not, its channels).
 void describe_bad_recording(unsigned long long length, char* at, std::size_t room) {
   const std::size_t problem = (length & 0xFF) < sizeof kWavProblems / sizeof kWavProblems[0] ? length & 0xFF : 0;
   const auto coding = static_cast<unsigned>(length >> 8);
   const char* name = wav_coding_name(coding);
   if (static_cast<WavProblem>(problem) == WavProblem::no_such_channel) {
-    std::snprintf(at, room, kNoSuchChannel, kWavProblems[problem]);
+    const auto channels = static_cast<unsigned>(length >> 8);  // the recording's, above the problem
+    std::snprintf(at, room, kNoSuchChannel, channels, channels == 1 ? "" : "s");
   } else if (static_cast<WavProblem>(problem) != WavProblem::unsupported_coding) {
     std::snprintf(at, room, kBadRecording, kWavProblems[problem]);
   } else if (name != nullptr) {

@@ -203,6 +203,11 @@ struct Programs {
   bool gap_restarts = false;        // noise came before it was steady: it begins again
   bool seen_signal = false;
   bool found_any = false;
+  bool began_inside = false;  // bytes came before any tape mark: the recording began inside a program
+  // A block after the separator at the recording's start: being gathered,
+  // then held until the next tape mark says whether it was a program's end.
+  bool guessed_end = false, end_held = false;
+  double end_at_us = 0;
   double mark_short_pulse = 0;  // the calibration at the last long tape mark, in samples
   double header_short_pulse = 0;
   LeadInWidths mark_widths, header_widths;  // measured in the last long lead-in, and the header's

@@ -64,17 +64,18 @@ TEST(Decoder, TheLevelTheOffsetAndThePolarityDoNotMatter) {
 }
 
 // Each signal of the table, read back at the rates recordings come in,
-// and named: its speed within a per cent of nominal.
+// and named: its speed within a per cent of nominal. Widths of no row at a
+// speed near its own read back too, named as measured.
 TEST(Decoder, EveryRowIsReadBackAndNamed) {
   const std::vector<TestProgram> programs = {test_program("ROW", 700, 2), test_program("ROW TWO", 64, 8)};
   TapeSignal custom;
-  ASSERT_TRUE(custom_signal(kStandardSignal, {420, 450, 210, 230}, custom));
+  ASSERT_TRUE(custom_signal(kStandardSignal, {440, 480, 200, 220}, custom));
   struct Case {
     const TapeSignal& signal;
     const char* named;
   };
   const Case cases[] = {
-      {kStandardSignal, "standard"}, {kFastSignal, "fast"}, {kMz80bSignal, "mz80b"}, {custom, "standard"}};
+      {kStandardSignal, "standard"}, {kFastSignal, "fast"}, {kMz80bSignal, "mz80b"}, {custom, nullptr}};
   for (const Case& c : cases) {
     for (const unsigned rate : {8000u, 11025u, 22050u, 44100u, 48000u, 96000u}) {
       SCOPED_TRACE(std::string(c.signal.name) + " at " + std::to_string(rate));
@@ -94,7 +95,8 @@ TEST(Decoder, EveryRowIsReadBackAndNamed) {
         double speed = 0;
         bool custom = true;
         const TapeSignal& named = signal_read(r.short_pulse_us, r.header_once, nullptr, r.widths, custom, speed);
-        EXPECT_FALSE(custom);
+        EXPECT_EQ(c.named == nullptr, custom);
+        if (custom) continue;
         EXPECT_STREQ(c.named, named.name);
         EXPECT_NEAR(static_cast<double>(short_pulse_us(named.pulses)) / short_pulse_us(c.signal.pulses), speed, 0.01);
       }
@@ -155,8 +157,15 @@ TEST(Decoder, WidthsOfNoSignalOfTheFamilyAreCustom) {
   };
   const Case cases[] = {
       {{464, 494, 240, 264}, nullptr, "standard"},
-      {{420, 460, 200, 230}, nullptr, "standard"},  // 2.05 shorts a long: within 12 % of 1.9
-      {{317, 340, 159, 181}, nullptr, "mz80b"},
+      {{420, 460, 200, 230}, nullptr, nullptr},              // 2.05 shorts a long: 8 % off 1.9
+      {{420, 460, 200, 230}, &kStandardSignal, "standard"},  // within 12 % of the family given
+      {{317, 340, 159, 181}, nullptr, "mz80b"},              // 3.4 % off the B series' 2 shorts
+      {{800, 800, 400, 400}, nullptr, nullptr},              // 5 % off 1.9, and a standard tape at 0.63
+      {{420, 420, 200, 200}, nullptr, nullptr},              // 5 % off the B series' 2
+      {{455, 455, 227, 227}, nullptr, nullptr},              // castool's: the B series' 2 shorts, at 0.75
+      {{418, 445, 216, 238}, nullptr, "standard"},           // a standard tape 10 % fast
+      {{557, 593, 288, 317}, nullptr, nullptr},              // and 17 % slow: no deck's speed
+      {{340, 340, 170, 170}, nullptr, "mz80b"},
       {{340, 340, 170, 170}, &kStandardSignal, "standard"},
       {{400, 400, 150, 150}, nullptr, nullptr},
       {{400, 400, 150, 150}, &kStandardSignal, nullptr},

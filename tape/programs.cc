@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tape/blocks.h"
+#include "tape/runs.h"
 #include "tape/signal_table.h"
 
 namespace {
@@ -91,7 +92,7 @@ void deliver_program(TapeDecoder& d, TapeProblem problem, BlockRead data_copy) {
 // A data block without a header: as many bytes as its longer copy holds
 // (a long before them and one after, 9 pulses a byte, the checksum last),
 // read from both copies, or salvaged where they do not give its checksum.
-void deliver_headerless(TapeDecoder& d, TapeProblem problem) {
+void deliver_headerless(TapeDecoder& d, TapeProblem problem, double at_us) {
   BlockCopies& b = d.blocks;
   const std::size_t length = d.blocks.lengths[0] > d.blocks.lengths[1] ? d.blocks.lengths[0] : d.blocks.lengths[1];
   const std::size_t count = (length + 2) / 9;
@@ -99,7 +100,7 @@ void deliver_headerless(TapeDecoder& d, TapeProblem problem) {
   const std::size_t size = count - 2 < kLargestBlock ? count - 2 : kLargestBlock;
   BlockRead used;
   const bool right = read_block(d, b.copies[0], d.blocks.lengths[0], b.copies[1], d.blocks.lengths[1], size, used);
-  DecodedProgram* program = new_program(d, problem, d.programs.gap_start_us);
+  DecodedProgram* program = new_program(d, problem, at_us);
   if (program == nullptr) return;
   std::memset(program->header, 0, kTapeHeaderSize);
   program->size = size;
@@ -142,8 +143,15 @@ void finish_block(TapeDecoder& d, bool at_end = false) {
     // A data block without its header, before any program: the recording
     // began inside that program; after one, a loader's next block. Said,
     // not passed over, with its bytes. (After a program whose header was
-    // damaged, that program was said already.)
-    if (!p.header_lost) deliver_headerless(d, p.found_any ? TapeProblem::headerless : TapeProblem::only_end);
+    // damaged, that program was said already.) A block gathered after the
+    // separator at the recording's start is held until the next tape mark
+    // tells what it was.
+    if (p.guessed_end) {
+      p.guessed_end = false;
+      p.end_held = true;
+    } else if (!p.header_lost) {
+      deliver_headerless(d, p.found_any ? TapeProblem::headerless : TapeProblem::only_end, p.gap_start_us);
+    }
     return;
   }
   BlockRead used;
@@ -239,11 +247,40 @@ void skip_second_copy(TapeDecoder& d) {
 // than a separator is noise that turned longs into shorts: the copy goes on.
 constexpr std::uint64_t kSeparatorMin = 128;
 
-bool is_tape_mark(const unsigned char* pulses, std::size_t length, std::size_t& longs) {
+// A tape mark: longs, with few others among them. After a gap (`after_gap`),
+// the gap's last shorts before it, and what is left of its own shorts after
+// it where noise broke them off their run, are not the mark's; inside a
+// block, where bytes of 1 bits look alike, the chunk is the mark or none.
+bool is_tape_mark(const unsigned char* pulses, std::size_t length, std::size_t& longs, bool after_gap) {
   longs = 0;
-  for (std::size_t i = 0; i < length; ++i) longs += kind(pulses[i]) == kLong;
-  return length >= 8 && length <= 80 && longs * 5 >= length * 4;
+  std::size_t first = length, last = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (kind(pulses[i]) != kLong) continue;
+    ++longs;
+    if (first == length) first = i;
+    last = i;
+  }
+  const std::size_t span = !after_gap ? length : longs == 0 ? 0 : last - first + 1;
+  return length - span <= 2 * kShortRunMin && span >= 8 && span <= 80 && longs * 5 >= span * 4;
 }
+
+// Pulses of the byte form: in one of the nine places of a byte, a long in
+// every byte (each byte's start), over `kBytesShown` bytes at least.
+constexpr std::size_t kBytesShown = 8;
+
+bool has_byte_form(const unsigned char* pulses, std::size_t length) {
+  if (length < 9 * kBytesShown) return false;
+  for (std::size_t phase = 0; phase < 9; ++phase) {
+    std::size_t i = phase;
+    while (i < length && kind(pulses[i]) == kLong) i += 9;
+    if (i >= length) return true;
+  }
+  return false;
+}
+
+// A chunk as long as a copy of the header, its checksum and the long after.
+constexpr std::size_t kHeaderCopyPulses = 9 * (kTapeHeaderSize + 2);
+bool header_sized(std::size_t length) { return length >= kHeaderCopyPulses && length <= kHeaderCopyPulses + 32; }
 
 // A recording begun inside the first program's header: the shorts of the
 // separator, then a chunk as long as a copy of the header. Where it reads
@@ -251,11 +288,7 @@ bool is_tape_mark(const unsigned char* pulses, std::size_t length, std::size_t& 
 bool header_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, std::size_t length) {
   BlockCopies& b = d.blocks;
   Programs& p = d.programs;
-  constexpr std::size_t kCopyPulses = 9 * (kTapeHeaderSize + 2);
-  if (p.have_header || p.gap_shorts < kSeparatorMin || p.gap_shorts >= kGapMin || length < kCopyPulses ||
-      length > kCopyPulses + 32) {
-    return false;
-  }
+  if (p.have_header || p.gap_shorts < kSeparatorMin || p.gap_shorts >= kGapMin || !header_sized(length)) return false;
   read_copy(pulses, length, false, kTapeHeaderSize + 2, b.bytes[0], b.known[0]);
   if (!whole(b.known[0], kTapeHeaderSize + 2) || !checksum_matches(b.bytes[0], kTapeHeaderSize)) return false;
   std::memcpy(p.header, b.bytes[0], kTapeHeaderSize);
@@ -267,6 +300,33 @@ bool header_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, st
   p.header_once = false;
   p.gap_shorts = 0;
   p.expect = Expect::hunt;
+  return true;
+}
+
+// A recording begun inside the first program's data block: the shorts of
+// the separator, then a chunk of bytes that is no tape mark, the block's
+// second copy. It is gathered as a block of its own, without a header,
+// which the next gap ends: that program's end, where the next tape mark is
+// a header's. Where it is a data block's, the block gathered was that
+// program's header, damaged, and the data block is the program's end.
+bool data_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, std::size_t length) {
+  Programs& p = d.programs;
+  if (p.have_header || p.gap_shorts < kSeparatorMin || p.gap_shorts >= kGapMin || !has_byte_form(pulses, length)) {
+    return false;
+  }
+  p.long_mark = false;
+  p.header_lost = false;
+  p.tried_whole = false;
+  p.guessed_end = true;
+  p.end_at_us = p.gap_start_us;
+  p.expected_pulses = kChunkCapacity;
+  p.copy_from_us =
+      p.gap_start_us + static_cast<double>(p.gap_shorts) * d.halves.short_pulse * d.edges.finder.us_per_sample;
+  p.copy_to_us = 0;
+  p.gap_shorts = 0;
+  d.blocks.lengths[0] = d.blocks.lengths[1] = 0;
+  p.expect = Expect::first_copy;
+  gather(d.blocks.copies[0], d.blocks.lengths[0], pulses, length);
   return true;
 }
 
@@ -348,6 +408,13 @@ void mark_after_gap(TapeDecoder& d, std::size_t longs) {
     p.have_header = false;
     new_program(d, TapeProblem::no_data_block, p.program_start_us);
   }
+  if (p.end_held) {  // see data_copy_after_separator
+    p.end_held = false;
+    if (p.long_mark) deliver_headerless(d, TapeProblem::only_end, p.end_at_us);
+  }
+  // Bytes came before the first program's header: the recording began
+  // inside a program, of which nothing else came.
+  if (p.long_mark && p.began_inside && !p.found_any) new_program(d, TapeProblem::only_end, 0);
   p.expect = Expect::mark_end;
   p.tried_whole = false;
   d.blocks.lengths[0] = d.blocks.lengths[1] = 0;
@@ -372,7 +439,7 @@ bool chunk_to_copy(TapeDecoder& d, const unsigned char* pulses, std::size_t leng
     return true;
   }
   std::size_t longs = 0;
-  if (b.lengths[1] > 0 || !is_tape_mark(pulses, length, longs)) {
+  if (b.lengths[1] > 0 || !is_tape_mark(pulses, length, longs, false)) {
     gather(b.copies[1], b.lengths[1], pulses, length);
     // A second copy whole when a silence comes has ended: what follows may
     // be another signal (a turbo program after its loader), whose pulses
@@ -395,19 +462,23 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
   if ((p.expect == Expect::first_copy || p.expect == Expect::second_copy) && chunk_to_copy(d, pulses, length)) return;
   const bool noise = length < 9;  // between runs of shorts
   std::size_t longs = 0;
-  const bool mark = is_tape_mark(pulses, length, longs);
+  const bool mark = is_tape_mark(pulses, length, longs, true);
   // Noise in a gap turns some of its shorts into longs or nothing: what is
   // not a mark, and mostly shorts or short, leaves the gap going on.
   const bool gap_noise = !mark && (length < 24 || longs * 10 <= length * 4);
   switch (p.expect) {
     case Expect::hunt:
+      if (!p.seen_signal && !mark && has_byte_form(pulses, length)) p.began_inside = true;
       if (!gap_noise) p.gap_shorts = 0;
       // Noise before the gap is steady: hiss makes a few shorts in a row
       // now and then, and the gap begins after the last of them.
       if (p.steady_shorts < kSteadyGap) p.gap_restarts = true;
       return;
     case Expect::gap:
-      if (!p.found_any && header_copy_after_separator(d, pulses, length)) return;
+      if (!p.found_any &&
+          (header_copy_after_separator(d, pulses, length) || data_copy_after_separator(d, pulses, length))) {
+        return;
+      }
       if (noise || gap_noise) return;
       p.gap_shorts = 0;
       if (mark) {
@@ -417,7 +488,14 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
       }
       return;
     case Expect::mark_end:
-      if (!noise) p.expect = Expect::hunt;
+      if (noise) return;
+      // The mark's shorts broke off into pulses of no block: a header's
+      // mark after a gap was a program all the same, which is said.
+      if (p.long_mark) {
+        new_program(d, TapeProblem::header_damaged, p.gap_start_us);
+        p.header_lost = true;
+      }
+      p.expect = Expect::hunt;
       return;
     case Expect::first_copy:
     case Expect::second_copy: return;
@@ -453,6 +531,8 @@ void finish_programs(TapeDecoder& d, bool signal_to_the_end) {
   if (inside) new_program(d, TapeProblem::cut_short, p.have_header ? p.program_start_us : p.gap_start_us);
   p.have_header = false;
   p.expect = Expect::hunt;
-  if (!p.found_any) new_program(d, TapeProblem::no_signal, 0);
+  if (p.end_held) deliver_headerless(d, TapeProblem::only_end, p.end_at_us);
+  p.end_held = false;
+  if (!p.found_any) new_program(d, p.began_inside ? TapeProblem::only_end : TapeProblem::no_signal, 0);
   set_speed_following(d);
 }

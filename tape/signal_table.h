@@ -258,8 +258,24 @@ const ReadWindow* read_windows(std::size_t& count);
 // that would not read pulses of these widths; null when each would.
 const ReadWindow* loader_not_reading(const char* machine, const PulseWidths& pulses);
 
-// Whether a loader with this window reads pulses of these widths.
-bool window_reads(const ReadWindow& window, const PulseWidths& pulses);
+// Whether a loader with this window reads pulses of these widths, written
+// with each edge on the nearest of `rate` samples a second (0: exactly):
+// a half, or a whole pulse, then comes out a whole number of samples, the
+// one below its width or the one above.
+bool window_reads(const ReadWindow& window, const PulseWidths& pulses, unsigned rate = 0);
+
+// When our turbo loader of `stage` looks at the level: its look, less and
+// more one poll of its wait for the rising edge.
+ReadWindow turbo_read_window(const TurboStage& stage);
+
+// Whether a loader would not read `signal` as written at `rate`: a monitor
+// of `machine` (of every machine of the standard signal, where null), for
+// a turbo signal in its loader's record, and our turbo loader in the rest.
+// `assumed`: the windows assumed count too (they are taken about the point
+// the table's own widths leave most room around, and speak for those).
+// The window is put in `window`.
+bool sound_unread(const TapeSignal& signal, const TapeMachine* machine, unsigned rate, bool assumed,
+                  ReadWindow& window);
 
 // Every machine, in table order: `count` of them.
 const TapeMachine* all_machines(std::size_t& count);
@@ -272,12 +288,14 @@ constexpr unsigned kShortestHalfUs = 20, kLongestHalfUs = 2000;
 bool custom_signal(const TapeSignal& base, const PulseWidths& pulses, TapeSignal& out);
 
 // The signal a program was read in, from a short pulse's length in its long
-// gap (`measured_us`): of the family whose short pulse is nearest, or of `family` where
-// given; the fast layout where a standard header came without a copy.
+// gap (`measured_us`): of the signals its widths fit, the one whose short
+// pulse is nearest, or `family` where given; the fast layout where a
+// standard header came without a copy.
 // `speed` is against that signal's nominal: 1.02 is 2 % fast. Where the
 // widths measured in its lead-in (`widths`, all 0 where none were) are no
 // signal's of the family at a speed read for it (a long pulse more than
-// 12 % off that signal's in shorts, or a short beyond its speeds), it was
+// 4 % off that signal's in shorts, 12 % off the family's given, or a short
+// beyond its speeds), it was
 // written with other widths: `custom` is set, the row is the standard
 // layout's (or the fast one's) and `speed` is 1.
 const TapeSignal& signal_read(double measured_us, bool header_once, const TapeSignal* family, const PulseWidths& widths,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -236,5 +237,104 @@ TEST(SignalWriter, TheSoundMadeInPiecesIsTheSoundMadeWhole) {
       EXPECT_EQ(writer->samples, le32_at(whole, 40));
       EXPECT_TRUE(pieces == whole);
     }
+  }
+}
+
+namespace {
+
+// The widths of the pulses a recording holds, as a loader meets them: the
+// shortest high half of a long, the longest of a short, and the shortest
+// short from its rise to the next, in microseconds. A pulse is long or
+// short by its length from rise to rise (which the grid moves by a sample
+// at most, less than the two differ by in every case below).
+struct MetWidths {
+  double long_high = 1e9, short_high = 0, short_whole = 1e9;
+};
+
+MetWidths met_widths(const std::vector<std::int16_t>& samples, unsigned rate, const PulseWidths& nominal) {
+  MetWidths met;
+  const double sample_us = 1e6 / rate;
+  const double middle = (long_pulse_us(nominal) + short_pulse_us(nominal)) / 2.0;
+  constexpr std::size_t kNone = ~std::size_t{0};
+  std::size_t rise = kNone, fall = kNone;  // of the pulse going on, none before the first rise
+  bool high = !samples.empty() && samples[0] > 0;
+  for (std::size_t i = 1; i < samples.size(); ++i) {
+    const bool now = samples[i] > 0;
+    if (now == high) continue;
+    high = now;
+    if (!now) {
+      fall = i;
+      continue;
+    }
+    if (rise != kNone && fall != kNone && fall > rise) {
+      const double whole = (i - rise) * sample_us, high_us = (fall - rise) * sample_us;
+      if (whole > middle) met.long_high = std::min(met.long_high, high_us);
+      if (whole < middle) met.short_high = std::max(met.short_high, high_us);
+      if (whole < middle) met.short_whole = std::min(met.short_whole, whole);
+    }
+    rise = i;
+  }
+  return met;
+}
+
+}  // namespace
+
+// A loader's window against the sound as written: each edge on the nearest
+// sample moves a half by up to a sample, and window_reads says so of the
+// widths the writer's samples really hold. The machines' bench shows the
+// same at 8 kHz (tests/machines/machine_cases.cc): the 1Z-009A and the
+// MZ-80K's SP-1002 miss the standard signal's long pulses, the B series'
+// IPL all of its pulses; 500/500/250/250, whole multiples of 125 us, read
+// everywhere. Our turbo loader misses its pulses at 11 kHz (at 8 kHz a half
+// of 120 us can vanish, and no width is left to measure).
+TEST(SignalWriter, TheSamplesGridIsWhatTheReadWindowsMeet) {
+  const std::vector<TestProgram> programs = {test_program("GRID", 200, 9)};
+  TapeSignal even;
+  ASSERT_TRUE(custom_signal(kStandardSignal, {500, 500, 250, 250}, even));
+  std::size_t count = 0;
+  const ReadWindow* windows = read_windows(count);
+  const ReadWindow turbo2 = turbo_read_window(*kTurbo2Signal.turbo), turbo3 = turbo_read_window(*kTurbo3Signal.turbo);
+  struct Case {
+    const TapeSignal& signal;
+    unsigned rate;
+    const char* unread;  // the roms of the windows that miss it, in table order
+  };
+  const Case cases[] = {
+      {kStandardSignal, 8000, "1Z-009A SP-1002"},
+      {kStandardSignal, 11025, ""},
+      {kStandardSignal, 44100, ""},
+      {kMz80bSignal, 8000, "IPL"},
+      {kMz80bSignal, 22050, ""},
+      {kMz80bSignal, 96000, ""},
+      {even, 8000, ""},
+      {kTurbo2Signal, 8000, "turbo"},
+      {kTurbo2Signal, 11025, "turbo"},
+      {kTurbo2Signal, 44100, ""},
+      {kTurbo3Signal, 11025, "turbo"},
+      {kTurbo3Signal, 22050, ""},
+      {kTurbo3Signal, 88200, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.signal.name) + " at " + std::to_string(c.rate));
+    // The turbo part alone: its pulses, in the standard layout.
+    TapeSignal written = c.signal;
+    written.turbo = nullptr;
+    const MetWidths met = met_widths(samples_of(recording_of(programs, written, c.rate)), c.rate, c.signal.pulses);
+    std::string unread;
+    const auto look_at = [&](const ReadWindow& w) {
+      const bool reads = met.long_high > w.to_us && met.short_high < w.from_us && met.short_whole > w.to_us;
+      EXPECT_EQ(reads, window_reads(w, c.signal.pulses, c.rate)) << w.rom;
+      if (!reads) unread += std::string(unread.empty() ? "" : " ") + w.rom;
+    };
+    if (c.signal.turbo != nullptr) {
+      look_at(c.signal.turbo == kTurbo2Signal.turbo ? turbo2 : turbo3);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        if ((find_machine(windows[i].machine)->signal == &kMz80bSignal) == (&c.signal == &kMz80bSignal)) {
+          look_at(windows[i]);
+        }
+      }
+    }
+    EXPECT_EQ(c.unread, unread);
   }
 }

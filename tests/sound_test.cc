@@ -3,6 +3,7 @@
 // writer's (Debian's castool), made worse with sox and lame as old cassettes
 // and cheap cables make them. Tests that need those tools say so and skip
 // when they are missing.
+#include <algorithm>
 #include <map>
 
 #include "sound_fixture.h"
@@ -277,7 +278,9 @@ TEST_F(Sound, EverySampleFormatAndChannelIsRead) {
 }
 
 // --channel reads the channel asked for, whatever the others hold; one the
-// recording does not have is refused, and a number outside 1 to 8 too.
+// recording does not have is refused with the count it has, a number
+// outside 1 to 8 too, and for an input that is no recording it is a
+// warning, in every command that takes it.
 TEST_F(Sound, TheChannelAskedForIsRead) {
   SKIP_WITHOUT("sox");
   write("p.mzt", small_program());
@@ -292,8 +295,24 @@ TEST_F(Sound, TheChannelAskedForIsRead) {
   EXPECT_EQ(error_line("t.wav", "no tape signal found"), left.err);
   const CommandResult third = mcconv({"convert", "--to", "mzt", "--channel", "3", "t.wav"});
   EXPECT_EQ(1, third.status);
-  EXPECT_EQ(error_line("t.wav", "the recording has fewer channels than --channel asks for"), third.err);
+  EXPECT_EQ(error_line("t.wav", "the recording has 2 channels"), third.err);
   EXPECT_FALSE(exists("t.mzt"));
+  const CommandResult mono = mcconv({"info", "--channel", "2", "p.wav"});
+  EXPECT_EQ(1, mono.status);
+  EXPECT_EQ(error_line("p.wav", "the recording has 1 channel"), mono.err);
+  const std::vector<std::string> no_recording[] = {
+      {"info", "--channel", "2", "p.mzt"},
+      {"list", "--channel", "2", "p.mzt"},
+      {"convert", "--to", "obj", "--channel", "2", "-o", "p.obj", "p.mzt"},
+      {"join", "--to", "mzt", "--channel", "2", "-o", "j.mzt", "p.mzt", "t.wav"},
+  };
+  for (const auto& args : no_recording) {
+    SCOPED_TRACE(args[0]);
+    const CommandResult warned = mcconv(args);
+    EXPECT_EQ(2, warned.status);
+    EXPECT_EQ(error_line("p.mzt", "warning: --channel 2 ignored: an mzt file is no recording"), warned.err);
+  }
+  EXPECT_TRUE(same_bytes(small_program() + as_mzt("p.mzt"), read("j.mzt"))) << "the recording's channel 2 read";
   for (const char* bad : {"0", "9", "x", "1x"}) {
     const CommandResult refused = mcconv({"list", "--channel", bad, "t.wav"});
     EXPECT_EQ(1, refused.status) << bad;
@@ -736,7 +755,7 @@ TEST_F(Sound, EverySignalIsReadBackThroughWornTapesAndCheapCables) {
   const Signal signals[] = {
       {{"--machine", "mz80b"}, "mz80b", 340},
       {{"--fast"}, "fast", 504},
-      {{"--machine", "mz1500", "--pulses", "420,460,200,230"}, "standard", 430},
+      {{"--machine", "mz1500", "--pulses", "420,460,200,230"}, "custom", 430},
   };
   struct Effect {
     const char* sox;  // with the corner frequency for the standard signal
@@ -763,7 +782,10 @@ TEST_F(Sound, EverySignalIsReadBackThroughWornTapesAndCheapCables) {
     args.push_back("p.mzt");
     ASSERT_EQ(0, mcconv(args).status) << signal.options[0];
     const CommandResult info = mcconv({"info", "s.wav"});
-    EXPECT_NE(std::string::npos, info.out.find(std::string("signal: ") + signal.named + ", speed ")) << info.out;
+    const std::string custom = "custom";
+    EXPECT_NE(std::string::npos,
+              info.out.find(std::string("signal: ") + signal.named + (signal.named == custom ? " " : ", speed ")))
+        << info.out;
     for (const Effect& effect : effects) {
       char sox[64];
       std::snprintf(sox, sizeof sox, effect.sox, static_cast<int>(effect.hz * 504 / signal.short_us));
@@ -902,6 +924,118 @@ TEST_F(Sound, AProgramBegunBeforeTheRecordingIsSaid) {
   EXPECT_EQ(said_by_convert, first.err);
 }
 
+// A tape of three real programs as sox cuts it, from inside the first
+// one's data block: that program is said (where its second copy is whole,
+// its bytes are kept for --salvage), and the next ones keep their numbers.
+TEST_F(Sound, ARecordingBegunInsideTheFirstDataBlockSaysSo) {
+  SKIP_WITHOUT("sox");
+  SKIP_WITHOUT_REAL_FILES();
+  const std::string names[] = {"snail_ram-check.mzt", "snail_8253-test.mzt", "snail_sound-test1.mzt"};
+  std::vector<std::string> join = {"join", "--to", "wav", "-o", "tape.wav"};
+  for (const std::string& name : names) join.push_back((real_files() / "mzt" / name).string());
+  ASSERT_EQ(0, mcconv(join).status);
+  // Where the first data block's first copy is, as the reader reports it.
+  const CommandResult report = mcconv({"info", "--report", "tape.wav"});
+  const std::size_t at = report.out.find("data block ");
+  ASSERT_NE(std::string::npos, at) << report.out;
+  unsigned from_minutes = 0, to_minutes = 0;
+  double from_seconds = 0, to_seconds = 0;
+  ASSERT_EQ(4, std::sscanf(report.out.c_str() + at, "data block %u:%lf to %u:%lf", &from_minutes, &from_seconds,
+                           &to_minutes, &to_seconds));
+  const double from = from_minutes * 60 + from_seconds, length = to_minutes * 60 + to_seconds - from;
+  const Bytes first = read((real_files() / "mzt" / names[0]).string());
+  struct Case {
+    const char* where;
+    double cut;              // in copies' lengths from the first copy's start
+    bool second_copy_whole;  // its bytes are given
+  };
+  const Case cases[] = {
+      {"early in the first copy", 0.2, true},
+      {"late in the first copy", 0.9, true},
+      {"in the second copy", 1.5, false},
+  };
+  const std::string said = error_line("cut.wav", "program 1 at 0:00: only its end was recorded");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    fs::remove_all(dir_ / "out");
+    ASSERT_EQ(0, host("sox tape.wav cut.wav trim " + std::to_string(from + c.cut * length)));
+    const CommandResult info = mcconv({"info", "cut.wav"});
+    EXPECT_EQ(1, info.status);
+    EXPECT_EQ(said, info.err);
+    EXPECT_NE(std::string::npos, info.out.find("cut.wav: record 2: wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:00F5h"))
+        << info.out;
+    EXPECT_NE(std::string::npos, info.out.find("cut.wav: record 3: wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:01F6h"));
+    const CommandResult all =
+        mcconv({"convert", "--to", "mzt", "--all-records", "--salvage", "-d", "out", native("cut.wav")});
+    EXPECT_EQ(2, all.status);
+    EXPECT_EQ(c.second_copy_whole
+                  ? error_line("cut.wav", "warning: program 1 at 0:00: only its end was recorded; its bytes are in " +
+                                              native("out/cut-1.bin"))
+                  : said,
+              all.err);
+    if (c.second_copy_whole) {
+      EXPECT_TRUE(same_bytes(first.substr(128), read("out/cut-1.bin")));
+    }
+    EXPECT_EQ(c.second_copy_whole, exists("out/cut-1.bin"));
+    EXPECT_TRUE(same_bytes(read((real_files() / "mzt" / names[1]).string()), read("out/cut-2.mzt")));
+    EXPECT_TRUE(same_bytes(read((real_files() / "mzt" / names[2]).string()), read("out/cut-3.mzt")));
+  }
+  // Begun inside the header's first copy (at 11.4 s), its second copy with
+  // 30 ms of silence in it: the data block is the first program's end, not
+  // a second program.
+  ASSERT_EQ(0, host("sox tape.wav a.wav trim 11.4 1.1 && sox -n -r 44100 -c 1 -b 8 -e unsigned s.wav trim 0 0.03 && "
+                    "sox tape.wav b.wav trim 12.53 && sox a.wav s.wav b.wav header.wav"));
+  const CommandResult header = mcconv({"info", "header.wav"});
+  EXPECT_EQ(error_line("header.wav", "program 1 at 0:02: only its end was recorded"), header.err);
+  EXPECT_NE(std::string::npos, header.out.find("header.wav: record 2: wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:00F5h"))
+      << header.out;
+}
+
+// The B series' signal of five real programs through a band of 600 to
+// 2,500 Hz, which takes most of its short pulses' 2.9 kHz away: what does
+// not read is said, program by program, each with its number and where the
+// clean recording has it.
+TEST_F(Sound, EveryProgramOfABandLimitedBSeriesTapeIsSaid) {
+  SKIP_WITHOUT("sox");
+  SKIP_WITHOUT_REAL_FILES();
+  std::vector<std::string> join = {"join", "--to", "wav", "--machine", "mz80b", "-o", "b.wav"};
+  for (const char* name : {"snail_ram-check.mzt", "snail_8253-test.mzt", "snail_sound-test1.mzt", "snail_test-sccz.mzt",
+                           "snail_memory-dirtinizer.mzt"}) {
+    join.push_back((real_files() / "mzt" / name).string());
+  }
+  ASSERT_EQ(0, mcconv(join).status);
+  std::vector<double> clean_at;
+  const std::string json = mcconv({"info", "--json", "b.wav"}).out;
+  for (std::size_t at = json.find("\"at\":"); at != std::string::npos; at = json.find("\"at\":", at + 1)) {
+    clean_at.push_back(std::stod(json.substr(at + 5)));
+  }
+  ASSERT_EQ(5u, clean_at.size()) << json;
+  ASSERT_EQ(0, host("sox -v 0.5 b.wav -b 16 narrow.wav sinc 600-2500"));
+  const CommandResult info = mcconv({"info", "narrow.wav"});
+  // Each program once, in order: a record read, or a line that says why not.
+  std::vector<std::pair<int, double>> said;
+  for (const std::string& stream : {info.out, info.err}) {
+    for (std::size_t at = 0; at < stream.size(); at = stream.find('\n', at) + 1) {
+      int number = 0;
+      unsigned minutes = 0, seconds = 0;
+      if (std::sscanf(stream.c_str() + at, "mcconv: narrow.wav: program %d at %u:%u", &number, &minutes, &seconds) ==
+              3 ||
+          std::sscanf(stream.c_str() + at, "narrow.wav: record %d: %*[^\n]\n  at %u:%u", &number, &minutes, &seconds) ==
+              3) {
+        said.emplace_back(number, minutes * 60.0 + seconds);
+      }
+      if (stream.find('\n', at) == std::string::npos) break;
+    }
+  }
+  std::sort(said.begin(), said.end());
+  ASSERT_EQ(5u, said.size()) << info.out << info.err;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(i + 1, said[i].first);
+    EXPECT_NEAR(clean_at[i], said[i].second, 1.0) << "program " << i + 1;
+  }
+  EXPECT_EQ(1, info.status);
+}
+
 // A program is found from its tape mark and the last few hundred shorts of
 // its gap: a recording begun with 0.3 s of the long gap left, or inside the
 // header's first copy, or whose short gap was cut to 0.1 s (a deck's pause
@@ -951,9 +1085,11 @@ TEST_F(Sound, SignalsMixAndTheBSeriesPausesBetweenPrograms) {
   EXPECT_NE(std::string::npos, info.out.find("record 2: wav ATTR:01h DTADR:3000h"));
   EXPECT_NE(std::string::npos, info.out.find("signal: fast, speed 1.00"));
 
-  ASSERT_EQ(0,
-            mcconv({"join", "--to", "wav", "--machine", "mz2000", "--rate", "8000", "-o", "two.wav", "a.mzt", "b.obj"})
-                .status);
+  // 8 kHz is written, with the warning that the IPL will not read it.
+  const CommandResult joined =
+      mcconv({"join", "--to", "wav", "--machine", "mz2000", "--rate", "8000", "-o", "two.wav", "a.mzt", "b.obj"});
+  ASSERT_EQ(2, joined.status);
+  EXPECT_EQ("mcconv: warning: --rate 8000: the MZ-80B's IPL", joined.err.substr(0, joined.err.find(" will")));
   const Bytes two = read("two.wav");
   // The longest silence (the 8-bit level 0x80) is the 3 s between programs.
   std::size_t longest = 0, run = 0;
@@ -965,21 +1101,61 @@ TEST_F(Sound, SignalsMixAndTheBSeriesPausesBetweenPrograms) {
   const CommandResult back = mcconv({"info", "--json", "two.wav"});
   EXPECT_NE(std::string::npos, back.out.find("\"record\":2,\"format\":\"wav\",\"attr\":1,\"dtadr\":12288"));
   EXPECT_NE(std::string::npos, back.out.find("\"signal\":\"mz80b\",\"speed\":1.00"));
-  // A standard tape played 40 % fast passes for a B-series one, unless the
-  // family is given.
+  // A standard tape played 40 % fast has the B series' short pulse, but not
+  // its long one (1.9 shorts, not 2), and no deck runs so fast: it is named
+  // as measured, or after the family given.
   if (!have_tool("sox")) return;
   ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "-o", "std.wav", "a.mzt"}).status);
   ASSERT_EQ(0, host("sox std.wav -b 16 quick.wav speed 1.4"));
-  EXPECT_NE(std::string::npos, mcconv({"info", "quick.wav"}).out.find("signal: mz80b, speed 0.9"));
+  EXPECT_NE(std::string::npos, mcconv({"info", "quick.wav"}).out.find("signal: custom 3"));
   EXPECT_NE(std::string::npos,
             mcconv({"info", "--machine", "mz700", "quick.wav"}).out.find("signal: standard, speed 1.40"));
+}
+
+// The sound is written, with a warning (status 2), where a machine will not
+// read it: at a rate whose samples move a pulse's halves across a loader's
+// look (what the emulated machines' tests show at 8 kHz: the Japanese
+// MZ-700's and the MZ-80K's monitors, the B series, and turbo; the cases
+// of each loader are rows of the table of warnings below), the whole
+// message; and a turbo program outside the room of our loader.
+TEST_F(Sound, WritingWarnsWhereAMachineWillNotReadTheSound) {
+  write("p.mzt", small_program());
+  EXPECT_EQ(
+      "mcconv: warning: --rate 8000: the Japanese MZ-700's monitor (1Z-009A) will not read this sound: its "
+      "edges fall on samples 125.0 us apart, which move a pulse's halves across its look at the level, 375.7 "
+      "to 393.1 us after each rising edge; at 11025 it does\n",
+      mcconv({"convert", "--to", "wav", "-f", "--rate", "8000", "-o", "w.wav", "p.mzt"}).err);
+  // Where the loader has no room: below 1200h, or past CFFFh; the whole
+  // user area is its room.
+  struct Placed {
+    const char* load;
+    const char* lies;  // null: in the room
+  };
+  for (const Placed& p : {Placed{"1000", "1000h-1054h"}, Placed{"CFAC", "CFACh-D000h"}, Placed{"CFAB", nullptr}}) {
+    SCOPED_TRACE(p.load);
+    const CommandResult turbo =
+        mcconv({"convert", "--to", "wav", "-f", "--turbo", "2", "--load", p.load, "-o", "t.wav", "p.mzt"});
+    EXPECT_EQ(p.lies != nullptr ? 2 : 0, turbo.status);
+    EXPECT_EQ(p.lies == nullptr ? ""
+                                : error_line("p.mzt", std::string("warning: --turbo: the loader puts a program in "
+                                                                  "1200h-CFFFh, and this one lies at ") +
+                                                          p.lies + ": on the machine it stops with NO ROOM"),
+              turbo.err);
+  }
+  write("low.obj", obj_file("_SOS 01 0100 0100\n", "xyz"));
+  const CommandResult joined = mcconv({"join", "--to", "lep", "--turbo", "3", "-o", "j.lep", "p.mzt", "low.obj"});
+  EXPECT_EQ(2, joined.status);
+  EXPECT_EQ(error_line("low.obj",
+                       "warning: --turbo: the loader puts a program in 1200h-CFFFh, and this one lies at "
+                       "0100h-0102h: on the machine it stops with NO ROOM"),
+            joined.err);
 }
 
 TEST_F(Sound, MachinesAndPulseWidthsOutsideTheTableAreRefused) {
   write("p.mzt", small_program());
   const auto bad_pulses = [](const std::string& value) {
     return "mcconv: --pulses " + value +
-           ": give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each 20 to 2000,\n"
+           ": give LONG_HIGH,LONG_LOW,SHORT_HIGH,SHORT_LOW in microseconds, each 20 to 2000, "
            "the long pulse longer than the short one\n";
   };
   expect_refused({
@@ -1007,16 +1183,40 @@ TEST_F(Sound, MachinesAndPulseWidthsOutsideTheTableAreRefused) {
     std::vector<std::string> args;
     const char* loader;  // null: no warning
   };
+  // 1000,1000,200,200 leaves its short 6.9 us past the 1Z-009A's window,
+  // less than the 22.7 us by which 44.1 kHz samples move it: the rate is
+  // warned of, and at 48 kHz, where they move it by 20.8, nothing.
   const Widths widths[] = {
-      {{"--pulses", "400,400,150,150"}, "the MZ-700's monitor (1Z-013A)"},
-      {{"--machine", "mz700", "--pulses", "1000,1000,200,200"}, nullptr},
-      {{"--machine", "mz700", "--pulses", "380,400,200,230"}, "the Japanese MZ-700's monitor (1Z-009A)"},
-      {{"--machine", "mz800", "--pulses", "360,400,200,230"}, "the MZ-800's monitor (1Z-013B)"},
+      {{"--pulses", "400,400,150,150"}, "--pulses 400,400,150,150: the MZ-700's monitor (1Z-013A)"},
+      {{"--machine", "mz700", "--pulses", "1000,1000,200,200"},
+       "--rate 44100: the Japanese MZ-700's monitor (1Z-009A)"},
+      {{"--machine", "mz700", "--rate", "48000", "--pulses", "1000,1000,200,200"}, nullptr},
+      {{"--machine", "mz700", "--pulses", "380,400,200,230"},
+       "--pulses 380,400,200,230: the Japanese MZ-700's monitor (1Z-009A)"},
+      {{"--machine", "mz800", "--pulses", "360,400,200,230"},
+       "--pulses 360,400,200,230: the MZ-800's monitor (1Z-013B)"},
       {{"--machine", "mz700", "--pulses", "420,460,200,230"}, nullptr},
       // The MZ-80K's and the B series' windows are assumed for the emulated
-      // machines' tests, not measured: no warning.
+      // machines' tests, not measured: no warning for widths of the user's.
       {{"--machine", "mz80k", "--pulses", "360,400,200,230"}, nullptr},
       {{"--machine", "mz80b", "--pulses", "230,450,170,170"}, nullptr},
+      // The sound's samples: a rate whose grid moves a pulse's halves
+      // across a loader's look (the assumed windows count for the table's
+      // own widths), our turbo loader's look included.
+      {{"--rate", "8000"}, "--rate 8000: the Japanese MZ-700's monitor (1Z-009A)"},
+      {{"--fast", "--rate", "8000"}, "--rate 8000: the Japanese MZ-700's monitor (1Z-009A)"},
+      {{"--machine", "mz80k", "--rate", "8000"}, "--rate 8000: the MZ-80K's monitor (SP-1002)"},
+      {{"--machine", "mz2000", "--rate", "8000"}, "--rate 8000: the MZ-80B's IPL"},
+      {{"--turbo", "2", "--rate", "8000"}, "--rate 8000: the Japanese MZ-700's monitor (1Z-009A)"},
+      {{"--turbo", "2", "--rate", "11025"}, "--rate 11025: mcconv's turbo loader"},
+      {{"--turbo", "3", "--rate", "11025"}, "--rate 11025: mcconv's turbo loader"},
+      {{"--machine", "mz800", "--rate", "8000"}, nullptr},
+      {{"--pulses", "500,500,250,250", "--rate", "8000"}, nullptr},
+      {{"--machine", "mz80b", "--rate", "22050"}, nullptr},
+      {{"--rate", "11025"}, nullptr},
+      {{"--turbo", "3", "--rate", "22050"}, nullptr},
+      {{"--turbo", "3"}, nullptr},
+      {{"--machine", "mz2200"}, nullptr},
   };
   for (const Widths& w : widths) {
     std::vector<std::string> args = {"convert", "--to", "wav", "-f", "-o", "w.wav"};
@@ -1026,8 +1226,7 @@ TEST_F(Sound, MachinesAndPulseWidthsOutsideTheTableAreRefused) {
     SCOPED_TRACE(w.args.back());
     EXPECT_EQ(w.loader != nullptr ? 2 : 0, result.status) << result.err;
     if (w.loader != nullptr) {
-      EXPECT_EQ("mcconv: warning: --pulses " + w.args.back() + ": " + w.loader,
-                result.err.substr(0, result.err.find(" will")));
+      EXPECT_EQ(std::string("mcconv: warning: ") + w.loader, result.err.substr(0, result.err.find(" will")));
     } else {
       EXPECT_EQ("", result.err);
     }

@@ -149,6 +149,44 @@ TEST_F(TapeImage, AllRecordsGoToNumberedFiles) {
       result.err);
 }
 
+// Standard input has no name to number its records' outputs by: -o gives
+// one, as an input's own would ("-o parts/tape.mzt": parts/tape-1.mzt, ...);
+// without it the run is refused once, before anything is read.
+TEST_F(TapeImage, AllRecordsFromStandardInputAreNamedAfterO) {
+  write("tape.mzt", kA + kB + kC);
+  fs::create_directories(dir_ / "parts");
+  CommandResult result = mcconv({"convert", "--to", "mzt", "--all-records", "-o", native("parts/tape.mzt"), "-"},
+                                with_standard_input(kA + kB + kC));
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ(kA, read("parts/tape-1.mzt"));
+  EXPECT_EQ(kB, read("parts/tape-2.mzt"));
+  EXPECT_EQ(kC, read("parts/tape-3.mzt"));
+  result = mcconv({"convert", "--to", "obj", "--all-records", "-o", "part", "-"}, with_standard_input(kA + kB + kC));
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ(obj_file("_SOS 02 7900 1204\n", "c"), read("part-3.obj")) << "the format's extension";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case refused[] = {
+      {{"convert", "--to", "mzt", "--all-records", "-"},
+       error_line("standard input", "no file name to name an output by: give -o PATH")},
+      {{"convert", "--to", "mzt", "--all-records", "-d", "out", "-"},
+       error_line("standard input", "no file name to name an output by: give -o PATH")},
+      {{"convert", "--to", "mzt", "--all-records", "-o", "-", "-"},
+       "mcconv: --all-records makes one output per record: -o NAME names them NAME-1, NAME-2, ..., not -o -\n" +
+           try_help("convert")},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.args[c.args.size() - 2]);
+    result = mcconv(c.args, with_standard_input(kA + kB + kC));
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(c.err, result.err);
+  }
+  EXPECT_FALSE(exists("out"));
+  EXPECT_FALSE(exists("-1.mzt"));
+}
+
 TEST_F(TapeImage, JoinMixedInputsIntoMztAndP6) {
   write("a.obj", obj_file("_SOS 01 1200 1200\n", "loader"));
   write("b.p6", p6_file(0x01, 0x1900, 0x1202, "PART-B", Bytes(300, '\x5A')));

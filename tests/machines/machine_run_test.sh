@@ -16,7 +16,8 @@ grep -q '^program 1 at [0-9.]* s: loaded; header copy 1, data copy 1, second cop
 grep -q '^read point: 35[67]\.[0-9] to 366\.[0-9] us after the rising edge' "$dir/said.txt"
 cmp "$dir/hello.mzt" "$dir/out/program-1.mzt"
 # A tape with no program in it: nothing loads, and the status says so.
-"$mcconv" convert --to wav --rate 8000 -o "$dir/cut.wav" "$dir/hello.mzt"
+# (8 kHz, which the Japanese MZ-700's monitor does not read: a warning, status 2)
+"$mcconv" convert --to wav --rate 8000 -o "$dir/cut.wav" "$dir/hello.mzt" || [ $? = 2 ]
 head -c 20000 "$dir/cut.wav" >"$dir/short.wav"
 status=0
 "$machine_run" mz700 "$loaders/mz700-1z013a-late.rom" "$dir/short.wav" >"$dir/none.txt" || status=$?

@@ -225,6 +225,29 @@ TEST(TurboBench, FaultsEndInTheMessageAndTheMonitor) {
   }
 }
 
+// The room the writer warns of is the loader's own: at each edge of it a
+// program that turbo_loader_places takes starts, and one it does not ends
+// in NO ROOM.
+TEST(TurboBench, TheWritersRoomIsTheLoaders) {
+  struct Case {
+    unsigned load, size;
+  };
+  const Case cases[] = {{0x1200, 64}, {0x11FF, 64}, {0xCFC0, 64}, {0xCFC1, 64}, {0xFFF0, 32}, {0x0000, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.load) + " + " + std::to_string(c.size));
+    const Program p = program_of("edge", c.load, c.load, random_bytes(c.size, c.load));
+    const BenchTape tape = tape_of_wav(turbo_wav(kTurbo2Signal, p, kTurboSampleRate));
+    const BenchRun run = run_tape(kTurbo2Signal, tape, kMz700Clock, p.exec());
+    if (turbo_loader_places(c.load, c.size)) {
+      expect_started(run, p);
+    } else {
+      EXPECT_EQ(run.end, BenchEnd::returned);
+      EXPECT_EQ(screen_line(run, 7), "NO ROOM");
+    }
+  }
+  EXPECT_TRUE(turbo_loader_places(0x1200, 0xD000 - 0x1200)) << "the whole user area";
+}
+
 // A pulse file of a turbo tape, as the writer makes it, played by a player
 // written here from the format's rules (a signed byte a run, negative
 // high, each 00h 127 units more for the run before), a level a microsecond.
