@@ -145,7 +145,7 @@ int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[
   if (options.rate != 0 && !writes_sound(*options.to)) return usage_error(kRateIsForSound);
   const SignalChoice& choice = options.signal_choice;
   if (options.rate != 0 && options.to->pulse_unit_us != 0) return usage_error(kRateOfPulseFile, options.to->name);
-  if (options.rate == 0) options.rate = choice.turbo != 0 ? kTurboSampleRate : kDefaultSampleRate;
+  if (options.rate == 0) options.rate = default_sample_rate(choice);
   if (options.to->pulse_unit_us != 0) options.rate = pulse_file_rate(options.to->pulse_unit_us);
   if ((choice.fast || choice.custom || choice.inverted) && !writes_sound(*options.to))
     return usage_error(kSignalIsForSound);

@@ -9,6 +9,7 @@
 #include "frontend/name_list.h"
 #include "frontend/report.h"
 #include "tape/riff.h"
+#include "tape/signal_writer.h"
 
 namespace {
 
@@ -92,6 +93,10 @@ bool chosen_signal(const SignalChoice& choice, TapeSignal& signal) {
   signal = *base;
   signal.inverted = choice.inverted;
   return !choice.custom || custom_signal(*base, choice.pulses, signal);
+}
+
+unsigned default_sample_rate(const SignalChoice& choice) {
+  return choice.turbo != 0 ? kTurboSampleRate : kDefaultSampleRate;
 }
 
 const TapeSignal* chosen_family(const SignalChoice& choice) {

@@ -37,6 +37,10 @@ const TapeSignal* turbo_signal(const SignalChoice& choice);
 // without a fast layout (kNoFastLayout says so).
 bool chosen_signal(const SignalChoice& choice, TapeSignal& signal);
 
+// The sample rate the sound is written at when none is given: a turbo
+// signal's short halves need twice the usual rate.
+unsigned default_sample_rate(const SignalChoice& choice);
+
 // The family a recording is read as: the machine's signal, or null.
 const TapeSignal* chosen_family(const SignalChoice& choice);
 
