@@ -638,22 +638,17 @@ EMSCRIPTEN_KEEPALIVE int mcconv_set_signal(const char* machine, int fast, int in
   }
   // The command line's words, without its name.
   const std::size_t name = std::strlen("mcconv: ");
-  char speed[16];
+  char speed[16], message[sizeof reply.error];
   std::snprintf(speed, sizeof speed, "%d", turbo);
-  if (turbo != 0 && turbo != 2 && turbo != 3) {
-    std::snprintf(reply.error, sizeof reply.error, kBadTurbo + name, speed);
-  } else if (choice.turbo != 0 && choice.fast) {
-    std::snprintf(reply.error, sizeof reply.error, "%s", kTurboAlone + name);
-  } else if (choice.turbo != 0 && turbo_signal(choice) == nullptr) {
-    std::snprintf(reply.error, sizeof reply.error, kNoTurbo + name, choice.turbo, choice.machine->name);
-  } else if (chosen_signal(choice, g_page.choices.signal)) {
-    g_page.choices.rate = default_sample_rate(choice);
-    return static_cast<int>(g_page.choices.rate);
-  } else {
-    std::snprintf(reply.error, sizeof reply.error, kNoFastLayout + name, choice.machine->signal->machines,
-                  kFastSignal.machines);
+  std::snprintf(message, sizeof message, kBadTurbo, speed);
+  if ((turbo == 0 || turbo == 2 || turbo == 3) && turbo_choice_fits(choice, message, sizeof message)) {
+    if (chosen_signal(choice, g_page.choices.signal)) {
+      g_page.choices.rate = default_sample_rate(choice);
+      return static_cast<int>(g_page.choices.rate);
+    }
+    std::snprintf(message, sizeof message, kNoFastLayout, choice.machine->signal->machines, kFastSignal.machines);
   }
-  reply.error[std::strcspn(reply.error, "\n")] = '\0';
+  set_error(reply, "%s", message + name);
   return -1;
 }
 

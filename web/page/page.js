@@ -100,10 +100,7 @@
   // The signal chosen, in words under the choice.
   function describeSignal(m, speed, inverted) {
     const as = inverted ? ', inverted' : '';
-    if (speed.turbo) {
-      return 'our loader at the standard speed, then the program in the ' + speed.turbo.signal + ' signal, for the ' +
-             speed.turbo.machines;
-    }
+    if (speed.turbo) return speed.turbo.signal + ' signal after our loader, for the ' + speed.turbo.machines;
     return (speed.value === 'fast' ? 'fast ' : '') + m.signal + ' signal' + as + ', for the ' + m.machines;
   }
 
