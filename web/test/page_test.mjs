@@ -934,6 +934,10 @@ const states = [
     await (await page.$('#records tbody tr[data-card] button.play:not([disabled])')).click();
     await page.waitForSelector('#player:not([hidden])');
   }],
+  ['turbo 2x chosen while playing', async () => {
+    await page.selectOption('#speed', 'turbo2');
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Still playing'));
+  }],
   ['after Clear', async () => {
     await page.click('#clear');
   }],
@@ -1018,6 +1022,7 @@ for (const scheme of ['light', 'dark']) {
         check(await page.$eval('#player', (p) => p.hidden), `${scheme} at ${width} px: Clear while playing stops the sound`);
       }
     }
+    await chooseSpeed('');  // the next tab starts as the first did
   }
 }
 check(!served.some((r) => r.status === 404), 'no request the folder cannot answer: ' +
