@@ -28,7 +28,7 @@ enum class ReadStatus : unsigned char {
   no_data_block,     // wav: a header without its data block
   only_end,          // wav: the end of a program the recording began inside
   headerless_block,  // wav: a data block after a program, without a header (a loader's next block)
-  turbo_unread,      // wav: our turbo loader's record, and no program read after it (3x, not read back)
+  turbo_unread,      // wav: our turbo loader's record, and no program found after it (cut off or lost)
   bad_listing,       // basic: a line that cannot be stored (`listing` says which and why)
   bad_hex,           // hex: a line that cannot be read (`listing`: its number and the HexProblem)
   // Guessing only: the start reads as a header, without the further sign

@@ -27,15 +27,76 @@ struct RecordingReader {
   bool finished = false;  // and the decoder told so
   std::size_t piece_length = 0, piece_used = 0;
   // Our turbo loader's record passed over, where it began, and no program
-  // after it yet; then one of them with no program read after it (its
-  // program 3x, which the decoder does not take), to be said.
+  // after it yet; then one of them with no program found after it (the
+  // recording stops, or its turbo part is lost), to be said.
   bool loader_passed = false, loader_unread = false;
   std::uint64_t loader_at_us = 0, unread_at_us = 0;
+  // Where the decoder was last started, from the recording's start: its
+  // times are from there.
+  std::uint64_t origin_us = 0;
+  // The last loader's end, and where the program after it began to sound
+  // (before the decoder was started again); once that program is given, 0.
+  std::uint64_t loader_end_us = 0, leader_from_us = 0;
+  // The decoder's first rate; a turbo program awaited after a loader, from
+  // this far into the decoder's samples.
+  double first_rate = 0;
+  bool awaiting_turbo = false;
+  double awaited_from_us = 0;
   std::int16_t piece[kPieceSamples];
   unsigned char file[kMztHeaderSize + kLargestBlock];  // a program as an mzt file, for mzt_read
 };
 
 namespace {
+
+// Starts the decoder afresh on the samples it has not taken, now read at
+// another rate: its times are from there.
+void restart_at_new_rate(RecordingReader& r) {
+  r.origin_us = r.samples.frames_given * 1000000 / r.samples.format.rate;
+  r.piece_length = r.piece_used = 0;
+  r.ended = r.finished = false;
+  restart_decoding(r.decoder, decoder_rate(r.samples));
+  if (r.decoder.trace != nullptr) {
+    divide_trace_blocks(*r.decoder.trace, static_cast<std::uint32_t>(decoder_rate(r.samples) / r.first_rate + 0.5));
+  }
+}
+
+// Past our turbo loader's record, the rest is read at a rate that keeps a
+// 3x signal's halves apart, by a decoder started afresh there (the
+// program's leader calibrates it); at that rate it reads the next loaders
+// too. A program is then awaited.
+void read_on_faster(RecordingReader& r) {
+  r.awaiting_turbo = true;
+  r.awaited_from_us = decoded_us(r.decoder);
+  const double back_us = sound_back_us(r.decoder);
+  const std::uint64_t before_us = r.origin_us;
+  if (!set_turbo_rate(r.samples, r.piece_length - r.piece_used, true)) return;
+  restart_at_new_rate(r);
+  r.awaited_from_us = 0;
+  // The decoder stops at the end of a block, some way into the program's
+  // leader: that began where the sound came back after the loader.
+  const double back = static_cast<double>(before_us) + back_us;
+  r.leader_from_us =
+      back_us >= 0 && back > static_cast<double>(r.loader_end_us) && back < static_cast<double>(r.origin_us)
+          ? static_cast<std::uint64_t>(back)
+          : r.origin_us;
+}
+
+// Our loader reads the program's header after a pause and 5,500 shorts:
+// well within this, even on a slow tape.
+constexpr double kTurboHeaderWithinUs = 3e6;
+
+// Where no program has begun this long after the loader, the faster
+// reading gives up, and the rest is read at the usual rate again: a
+// turbo part too damaged to read can pass for a tone there, in which the
+// next loader would be lost.
+void give_up_faster(RecordingReader& r) {
+  if (!r.awaiting_turbo || ready_program(r.decoder) != nullptr || inside_program(r.decoder) ||
+      decoded_us(r.decoder) - r.awaited_from_us < kTurboHeaderWithinUs) {
+    return;
+  }
+  r.awaiting_turbo = false;
+  if (set_turbo_rate(r.samples, r.piece_length - r.piece_used, false)) restart_at_new_rate(r);
+}
 
 // Feeds the samples to the decoder until a program is ready or the
 // recording ends.
@@ -49,10 +110,11 @@ void decode_on(RecordingReader& r, ByteSource& input) {
       }
       r.piece_length = read_samples(r.samples, input, r.piece, kPieceSamples);
       r.piece_used = 0;
-      r.ended = r.piece_length < kPieceSamples;
+      r.ended = r.piece_length == 0;
       continue;
     }
     r.piece_used += feed_samples(r.decoder, r.piece + r.piece_used, r.piece_length - r.piece_used);
+    give_up_faster(r);
   }
 }
 
@@ -93,6 +155,7 @@ ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
   const SampleKernels& kernels = decoder_kernels();
   start_samples(r.samples, input, format, kernels, state.channel);
   start_decoding(r.decoder, decoder_rate(r.samples), kernels);
+  r.first_rate = decoder_rate(r.samples);
   r.decoder.trace = state.trace;
   if (state.trace != nullptr) start_trace(*state.trace, 1e6 * kSampleBlock / decoder_rate(r.samples));
   return {ReadStatus::accepted, 0};
@@ -137,8 +200,10 @@ const DecodedProgram* next_program(RecordingReader& r, ByteSource& input) {
     }
     r.loader_passed = loader;
     if (!loader) return r.loader_unread ? nullptr : program;
-    r.loader_at_us = program->at_us;
+    r.loader_at_us = r.origin_us + program->at_us;
+    r.loader_end_us = r.origin_us + program->end_us;
     drop_program(r.decoder);
+    read_on_faster(r);
     if (r.loader_unread) return nullptr;
   }
 }
@@ -169,10 +234,14 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
   if (program == nullptr) return {ReadStatus::no_tape_signal, 0};
   ReadResult result{status_of(program->problem), 0};
   result.tape.present = program->problem != TapeProblem::no_signal;
-  result.tape.at_us = program->at_us;
-  result.tape.end_us = program->end_us;
-  result.tape.data_from_us = program->data_from_us;
-  result.tape.data_to_us = program->data_to_us;
+  // The decoder's times are from where it was started.
+  result.tape.at_us = r.origin_us + program->at_us;
+  // A leader heard from the decoder's start began before it.
+  if (r.leader_from_us > 0 && program->at_us <= r.origin_us - r.leader_from_us) result.tape.at_us = r.leader_from_us;
+  r.leader_from_us = 0;
+  result.tape.end_us = r.origin_us + program->end_us;
+  result.tape.data_from_us = r.origin_us + program->data_from_us;
+  result.tape.data_to_us = r.origin_us + program->data_to_us;
   result.tape.inverted = program->inverted;
   result.tape.block_once = program->block_once;
   result.tape.copies_differ = program->copies_differ;
@@ -215,6 +284,7 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
     result.own_header = r.file;
   }
   drop_program(r.decoder);
+  r.awaiting_turbo = false;
   return result;
 }
 

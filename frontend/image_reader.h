@@ -40,7 +40,7 @@ enum class Refusal : unsigned char {
   no_data_block,     // a program with a header and no data block
   only_end,          // a program the recording began inside
   headerless_block,  // a data block after a program, without a header of its own
-  turbo_unread,      // our turbo loader's record, its program after it not read (3x)
+  turbo_unread,      // our turbo loader's record, and no program found after it
   bad_listing,       // a BASIC listing with a line that cannot be stored (`listing`)
   bad_hex,           // an Intel HEX line that cannot be read (`listing`)
   header_seen,       // guessing: a start that reads as `seen`'s header, short of a sign (`kind`)

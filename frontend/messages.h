@@ -40,7 +40,7 @@ constexpr char kDataCopiesDiffer[] = "the data block's two copies differ, both w
 constexpr char kNoDataBlock[] = "no data block after the header";
 constexpr char kOnlyEnd[] = "only its end was recorded";
 constexpr char kTurboUnread[] =
-    "a turbo loader of ours with no program read after it: at 3x the program is not read back, at 2x it was damaged";
+    "a turbo loader of ours with no program found after it: its turbo part is cut off or lost";
 constexpr char kHeaderless[] = "a block without a header, %zu bytes, checksum %s";
 constexpr char kBadRecording[] = "WAV header makes no sense: %s";
 constexpr char kUnsupportedEncoding[] = "unsupported encoding: %s (WAV format 0x%04X); decode it to PCM first";

@@ -18,16 +18,24 @@ void points_within(const LevelTrace& t, double from_us, double to_us, std::size_
 
 // The program's level (the median of its loudest words) and the noise
 // under it (its quietest word: the pause after the header, where the tape
-// carries nothing but its hiss).
+// carries nothing but its hiss; a turbo program has none, and its noise
+// is the pause before it, after its loader).
 void level_and_noise(const LevelTrace& t, const TapeNotes& tape, double& level, double& noise) {
   std::size_t first, last;
   points_within(t, static_cast<double>(tape.at_us), static_cast<double>(tape.end_us), first, last);
   level = noise = 0;
   if (first == last) return;
   std::uint32_t counts[64] = {};  // the loudest words' peaks in bins of 512
+  for (std::size_t i = first; i < last; ++i) ++counts[t.loudest[i] / 512];
+  const TurboStage* turbo = tape.signal != nullptr ? tape.signal->turbo : nullptr;
+  const std::uint64_t pause_us = turbo != nullptr ? turbo->pause_us : 0;
+  std::size_t quiet_first = first, quiet_last = last;
+  if (pause_us > 0 && tape.at_us > pause_us) {
+    points_within(t, static_cast<double>(tape.at_us - pause_us), static_cast<double>(tape.at_us), quiet_first,
+                  quiet_last);
+  }
   noise = 32767;
-  for (std::size_t i = first; i < last; ++i) {
-    ++counts[t.loudest[i] / 512];
+  for (std::size_t i = quiet_first; i < quiet_last; ++i) {
     if (t.quietest[i] < noise) noise = t.quietest[i];
   }
   std::uint32_t seen = 0;

@@ -40,6 +40,22 @@ void start_decoding(TapeDecoder& d, double rate, const SampleKernels& kernels) {
   d.hints.skip_edges = d.edges.finder.skip_quiet_words = 0;
 }
 
+void restart_decoding(TapeDecoder& d, double rate) {
+  start_decoding(d, rate, *d.kernels);
+  d.programs.found_any = true;
+}
+
+double sound_back_us(const TapeDecoder& d) { return d.halves.sound_back * d.edges.finder.us_per_sample; }
+
+double decoded_us(const TapeDecoder& d) {
+  return static_cast<double>(d.edges.finder.sample) * d.edges.finder.us_per_sample;
+}
+
+bool inside_program(const TapeDecoder& d) {
+  const Expect e = d.programs.expect;
+  return d.programs.have_header || e == Expect::mark_end || e == Expect::first_copy || e == Expect::second_copy;
+}
+
 // Blocks are always 1,024 samples from the recording's start, whatever the
 // pieces it comes in: a block not yet whole waits in the window. A program
 // made ready by an edge is taken before the next block: no block holds two

@@ -20,6 +20,24 @@
 // Starts decoding samples taken `rate` times a second, with `kernels`.
 void start_decoding(TapeDecoder& decoder, double rate, const SampleKernels& kernels);
 
+// Starts afresh at `rate` from the next sample fed, as start_decoding
+// does, where the recording's programs so far were found at another rate:
+// a data block with no header after this point is a loader's next block,
+// not the end of a program the recording began in.
+void restart_decoding(TapeDecoder& decoder, double rate);
+
+// Where the signal came back after the first silence since the last
+// block read (the first edge after it), in microseconds from the
+// decoder's start; negative where none came.
+double sound_back_us(const TapeDecoder& decoder);
+
+// How far the decoder has read, in microseconds from its start.
+double decoded_us(const TapeDecoder& decoder);
+
+// True where the decoder is inside a program: past its tape mark, or its
+// header read.
+bool inside_program(const TapeDecoder& decoder);
+
 // Feeds samples, 16-bit, the recording's next ones, in pieces of any
 // length. Each piece's samples are taken in blocks of 1,024 (their mean is
 // the zero, their peak sets the thresholds); an edge may have crossed zero

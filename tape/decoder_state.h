@@ -149,7 +149,8 @@ struct HalfSorter {
   // the speed was found.
   bool run_done = false;
   double tone_since = 0, run_start = 0;
-  double tone_pulse = 0;  // the last run's mean, once whole
+  double tone_pulse = 0;   // the last run's mean, once whole
+  double sound_back = -1;  // where the signal came back after the first silence since the last block
   // Which of a block's pulses are plainly short or long, 64 to a word.
   std::uint64_t plain_short[kSampleBlock / 64], plain_long[kSampleBlock / 64];
 };

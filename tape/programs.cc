@@ -35,10 +35,17 @@ DecodedProgram* new_program(TapeDecoder& d, TapeProblem problem, double at_us) {
   program.checksum_right = false;
   program.doubtful_count = 0;
   const double now_us = static_cast<double>(d.edges.finder.sample) * d.edges.finder.us_per_sample;
-  program.end_us = static_cast<std::uint64_t>(p.block_end_us > p.copy_from_us ? p.block_end_us : now_us);
+  const double last_pulse_us = p.block_end_us > p.copy_from_us ? p.block_end_us : now_us;
+  program.end_us = static_cast<std::uint64_t>(last_pulse_us);
   program.inverted = p.header_inverted;
   program.data_from_us = static_cast<std::uint64_t>(p.copy_from_us);
-  program.data_to_us = static_cast<std::uint64_t>(p.copy_to_us > p.copy_from_us ? p.copy_to_us : now_us);
+  // A block sent once (its header came without a copy) ends with the
+  // program's last pulse, not where the next shorts or the end of the
+  // recording come: it may be given before them, or gathered on into them
+  // where it is damaged.
+  const double copy_end_us = p.header_once ? last_pulse_us : now_us;
+  program.data_to_us = static_cast<std::uint64_t>(p.copy_to_us > p.copy_from_us ? p.copy_to_us : copy_end_us);
+  if (p.header_once && program.data_to_us > program.end_us) program.data_to_us = program.end_us;
   program.short_pulse_us = d.programs.header_short_pulse * d.edges.finder.us_per_sample;
   program.widths = measured_us(p.header_widths, d.edges.finder.us_per_sample);
   program.header_once = d.programs.header_once;
@@ -367,6 +374,13 @@ bool chunk_to_copy(TapeDecoder& d, const unsigned char* pulses, std::size_t leng
   std::size_t longs = 0;
   if (b.lengths[1] > 0 || !is_tape_mark(pulses, length, longs)) {
     gather(b.copies[1], b.lengths[1], pulses, length);
+    // A second copy whole when a silence comes has ended: what follows may
+    // be another signal (a turbo program after its loader), whose pulses
+    // would only be taken for more of this copy.
+    if (kind(pulses[length - 1]) == kGone && b.lengths[1] >= p.expected_pulses) {
+      finish_block(d);
+      return true;
+    }
     copy_grew(d);
     return true;
   }

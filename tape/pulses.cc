@@ -106,6 +106,8 @@ void sort_half(TapeDecoder& d, double length, double start) {
     const bool gone = length >= kGoneHalf * long_pulse;
     if (gone) {
       h.tone_since = start + length;
+      // The first since the last block: where what follows it begins.
+      if (h.sound_back * d.edges.finder.us_per_sample <= d.programs.block_end_us) h.sound_back = start + length;
       h.run_done = false;
       emit_pending_alone(d);
     } else {

@@ -2,6 +2,7 @@
 #include "tape/samples.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -38,6 +39,20 @@ std::size_t read_ahead(SampleReader& reader, ByteSource& input, std::size_t grou
   if (!format.to_end) format.data_left -= got * group;
   reader.length += got * group;
   return got;
+}
+
+// Reads up to `groups` groups after the bytes not yet taken, which are
+// less than a group (a part of one left where the rate changed, or none):
+// those go just before the place in a page the next bytes take.
+std::size_t read_on(SampleReader& reader, ByteSource& input, std::size_t group, std::size_t groups) {
+  constexpr std::size_t kPage = 4096;
+  const std::size_t left = reader.length - reader.at;
+  const std::size_t place = place_in_page(reader, input);
+  const std::size_t at = place >= left ? place - left : place + kPage - left;
+  std::memmove(raw_bytes(reader) + at, raw_bytes(reader) + reader.at, left);
+  reader.at = at;
+  reader.length = at + left;
+  return read_ahead(reader, input, group, groups);
 }
 
 // The channel whose samples in the first `frames` frames at hand vary most.
@@ -128,11 +143,18 @@ int tape_channel(SampleReader& reader, std::size_t frames) {
 
 }  // namespace
 
-unsigned decimation_for(unsigned rate) {
+namespace {
+
+// The largest decimation that leaves `least` samples a second or more.
+unsigned decimation_above(unsigned rate, unsigned least) {
   unsigned factor = 1;
-  while (rate / (2 * factor) >= 11025) factor *= 2;
+  while (rate / (2 * factor) >= least) factor *= 2;
   return factor;
 }
+
+}  // namespace
+
+unsigned decimation_for(unsigned rate) { return decimation_above(rate, 11025); }
 
 int mean_shift(unsigned factor) {
   int shift = 8;  // from the frames' scale to 16 bits
@@ -145,6 +167,7 @@ void start_samples(SampleReader& reader, ByteSource& input, const WavFormat& for
   reader.format = format;
   reader.kernels = &kernels;
   reader.factor = decimation_for(format.rate);
+  reader.frames_given = 0;
   reader.channel = channel > 0 ? static_cast<int>(channel) - 1 : 0;
   reader.at = reader.length = place_in_page(reader, input);
   if (format.channels == 1 || channel > 0) return;
@@ -239,9 +262,10 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
   const std::size_t group = format.frame_bytes * reader.factor;
   std::size_t done = 0;
   while (done < count) {
-    if (reader.at == reader.length) {
-      reader.at = reader.length = place_in_page(reader, input);
-      if (read_ahead(reader, input, group, count - done) == 0) break;
+    if (reader.length - reader.at < group) {
+      // The bytes of the samples given stay at hand until the next call,
+      // for set_turbo_rate.
+      if (done > 0 || read_on(reader, input, group, count - done) == 0) break;
     }
     std::size_t groups = (reader.length - reader.at) / group;
     if (groups > count - done) groups = count - done;
@@ -252,5 +276,17 @@ std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* 
     reader.at += groups * group;
     done += groups;
   }
+  reader.frames_given += done * reader.factor;
   return done;
+}
+
+bool set_turbo_rate(SampleReader& reader, std::size_t unused, bool turbo) {
+  const unsigned rate = reader.format.rate;
+  const unsigned factor = turbo ? decimation_above(rate, kFastDecoderRate) : decimation_for(rate);
+  if (factor == reader.factor) return false;
+  // The last call's samples came from the bytes before `at`, all still there.
+  reader.at -= unused * reader.format.frame_bytes * reader.factor;
+  reader.frames_given -= unused * reader.factor;
+  reader.factor = factor;
+  return true;
 }

@@ -30,6 +30,7 @@ struct SampleReader {
   const SampleKernels* kernels = nullptr;
   int channel = 0;                     // the one read
   unsigned factor = 1;                 // frames to one sample of the decoder's
+  std::uint64_t frames_given = 0;      // the frames of the samples given so far
   std::size_t at = 0, length = 0;      // bytes of `raw` taken, and at hand
   std::int16_t raw[kSampleReadAhead];  // the bytes at hand
   SampleScratch scratch;
@@ -55,8 +56,21 @@ void start_samples(SampleReader& reader, ByteSource& input, const WavFormat& for
 // The decoder's rate: the recording's, over the decimation.
 double decoder_rate(const SampleReader& reader);
 
-// Reads up to `count` of the decoder's samples. Returns how many: fewer
-// only at the end of the data.
+// Reads up to `count` of the decoder's samples, all of them from the bytes
+// read ahead at once. Returns how many: fewer where those run out, 0 only
+// at the end of the data.
 std::size_t read_samples(SampleReader& reader, ByteSource& input, std::int16_t* out, std::size_t count);
+
+// The decoder's rate where a turbo signal is read: its halves of 80 us are
+// 3.5 samples at 44.1 kHz.
+constexpr unsigned kFastDecoderRate = 44100;
+
+// From the first of the last `unused` samples read_samples gave (they are
+// given again), the decoder's samples for a turbo signal (`turbo`): at
+// kFastDecoderRate or more, or at the recording's own rate where it is
+// lower; else at the usual rate again. The one place besides start_samples
+// that sets the decimation. Returns false, and changes nothing, where the
+// rate was that already.
+bool set_turbo_rate(SampleReader& reader, std::size_t unused, bool turbo);
 
 #endif  // TAPE_SAMPLES_H_

@@ -138,6 +138,69 @@ TEST(Samples, CompandedSamplesAreDecodedAsG711Says) {
   }
 }
 
+// The mean of `factor` values from `from`, rounded down as a shift does.
+int mean_at(const std::vector<int>& values, std::size_t from, unsigned factor) {
+  int sum = 0;
+  for (unsigned k = 0; k < factor; ++k) sum += values[from + k];
+  return sum >= 0 ? sum / static_cast<int>(factor)
+                  : -((-sum + static_cast<int>(factor) - 1) / static_cast<int>(factor));
+}
+
+// Reads `count` samples, or as many as there are, in as many calls as it takes.
+std::size_t read_up_to(SampleReader& reader, ByteSource& input, std::int16_t* out, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const std::size_t n = read_samples(reader, input, out + done, count - done);
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+// Past a turbo loader the samples are taken at 44.1 kHz or more (the
+// recording's rate where lower), and back at the usual rate where no turbo
+// program comes: from the first sample the decoder did not take, with no
+// frame lost or given twice, wherever the change falls.
+TEST(Samples, TheTurboRateTakesUpAtTheFirstSampleNotUsed) {
+  struct Case {
+    const char* what;
+    unsigned rate, channels, usual, turbo;
+  };
+  const Case cases[] = {
+      {"8-bit mono at 88.2 kHz", 88200, 1, 8, 2},  {"8-bit mono at 44.1 kHz", 44100, 1, 4, 1},
+      {"8-bit stereo at 96 kHz", 96000, 2, 8, 2},  {"8-bit mono at 22.05 kHz", 22050, 1, 2, 1},
+      {"8-bit mono at 192 kHz", 192000, 1, 16, 4},
+  };
+  const std::vector<int> values = varying_values(60000);
+  for (const Case& c : cases) {
+    for (const std::size_t unused : {0u, 1u, 7u, 333u}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(unused) + " not used");
+      const Bytes wav = wav_of(values, kFormats[0], c.channels, 0, c.rate);
+      ByteSource input;
+      auto reader = std::make_unique<SampleReader>();
+      ASSERT_NO_FATAL_FAILURE(start_reader(wav, input, *reader));
+      ASSERT_EQ(c.usual, reader->factor);
+      std::int16_t got[1000];
+      ASSERT_EQ(1000u, read_up_to(*reader, input, got, 1000));
+      ASSERT_TRUE(set_turbo_rate(*reader, unused, true));
+      EXPECT_FALSE(set_turbo_rate(*reader, 0, true)) << "the rate was that already";
+      EXPECT_EQ(c.turbo, reader->factor);
+      std::size_t frame = (1000 - unused) * c.usual;
+      EXPECT_EQ(frame, reader->frames_given);
+      // A few at the turbo rate (an odd count: a part of a group is left
+      // for the usual rate), then the usual rate again.
+      ASSERT_EQ(301u, read_up_to(*reader, input, got, 301));
+      for (std::size_t i = 0; i < 301; ++i, frame += c.turbo) ASSERT_EQ(mean_at(values, frame, c.turbo), got[i]) << i;
+      ASSERT_TRUE(set_turbo_rate(*reader, 0, false));
+      EXPECT_EQ(c.usual, reader->factor);
+      const std::size_t n = read_up_to(*reader, input, got, 1000);
+      ASSERT_EQ(1000u, n);
+      for (std::size_t i = 0; i < n; ++i, frame += c.usual) ASSERT_EQ(mean_at(values, frame, c.usual), got[i]) << i;
+      EXPECT_EQ(frame, reader->frames_given);
+    }
+  }
+}
+
 TEST(Samples, TheDecimationKeepsTheDecoderAt11To22kHz) {
   struct Case {
     unsigned rate, factor;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "command_runner.h"
@@ -56,6 +57,15 @@ TEST(TurboMame, TheProgramStartsAtTwoAndThreeTimes) {
                  (dir / "run").string(), options);
     ASSERT_TRUE(run.finished) << run.log;
     EXPECT_EQ(0xA5, run.peek) << "the program's mark is not in memory";
+    // mcconv reads the program MAME ran from the same sound.
+    const std::string read = (dir / "read.mzt").string();
+    std::remove(read.c_str());
+    const CommandResult back =
+        run_program(dir.string(), command_path("mcconv"), {"convert", "--to", "mzt", "-o", read, wav});
+    EXPECT_EQ(0, back.status) << back.err;
+    std::ifstream written((dir / "mark.mzt").string(), std::ios::binary), got(read, std::ios::binary);
+    EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>(),
+                           std::istreambuf_iterator<char>(got), std::istreambuf_iterator<char>()));
   }
   fs::remove_all(dir);
 }

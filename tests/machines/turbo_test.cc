@@ -55,6 +55,26 @@ MachineRun run_turbo(const std::string& mzt, const char* speed, const char* rate
                      file_bytes(std::string(CONVERTER_LOADER_DIR) + "/mz700-1z013a-early.rom"), tape, options);
 }
 
+// What mcconv reads back from the tape run_turbo made: the program as an
+// mzt file, empty where it reads none.
+std::vector<unsigned char> read_back() {
+  const std::string mzt = temporary("read.mzt");
+  std::remove(mzt.c_str());
+  const CommandResult read = run_program(::testing::TempDir(), command_path("mcconv"),
+                                         {"convert", "--to", "mzt", "-o", mzt, temporary("tape.wav")});
+  EXPECT_EQ(0, read.status) << read.err;
+  return file_bytes(mzt);
+}
+
+// The bytes the machine loaded at `load` are those mcconv reads from the
+// same sound: its reader and the machine's loader agree.
+void expect_machine_and_reader_agree(const MachineRun& run, std::size_t load) {
+  const std::vector<unsigned char> read = read_back();
+  ASSERT_GT(read.size(), 128u);
+  EXPECT_TRUE(std::equal(read.begin() + 128, read.end(), run.memory.begin() + static_cast<long>(load)))
+      << "the machine loaded other bytes than mcconv reads";
+}
+
 void write_mzt(const std::string& path, unsigned load, const std::vector<unsigned char>& data) {
   std::vector<unsigned char> file(128, 0);
   file[0] = 0x01;
@@ -85,6 +105,7 @@ TEST(TurboMachines, TheProgramStartsAfterTheTurboLoaderReadIt) {
     ASSERT_EQ(65536u, run.memory.size());
     EXPECT_EQ(0xA5, run.memory[kMark]) << "the program ran";
     EXPECT_TRUE(std::equal(data.begin(), data.end(), run.memory.begin() + 0x1200));
+    expect_machine_and_reader_agree(run, 0x1200);  // the mark is past the program's end
   }
 }
 
@@ -111,6 +132,7 @@ TEST(TurboMachines, EveryRealProgramLoadsAtTwoAndThreeTimes) {
         ASSERT_EQ(65536u, run.memory.size());
         EXPECT_TRUE(std::equal(file.begin() + 128, file.begin() + 128 + static_cast<long>(size),
                                run.memory.begin() + static_cast<long>(load)));
+        expect_machine_and_reader_agree(run, load);
       }
     }
   }
