@@ -2,7 +2,9 @@
 // by Playwright): every table value against `mcconv info --json`, every
 // download against `mcconv convert` and `mcconv join` (and each card's values
 // against the bytes it downloads), header edits, a raw binary, refused files,
-// recordings, Play, the cards moved and removed, the keyboard; served from a
+// recordings, Play and the sound's files (WAV, lep, l50) for every machine at
+// each speed it has, turbo included, a choice changed while playing, BASIC
+// listings and their refusals, the cards moved and removed, the keyboard; served from a
 // local web server, every state a user meets at four widths in both schemes
 // with axe-core and the console watched, and the page again offline; no
 // request outside the page's folder.
