@@ -19,6 +19,26 @@ const Symbol kSymbols[] = {{0x5E, "\xE2\x86\x91", false},  // up arrow, where AS
                            {0x5F, "\xE2\x86\x90", false},  // left arrow, where ASCII later put _
                            {0xFB, "\xC2\xA3", true}};      // pound sign
 
+// The curly quotes a phone's keyboard puts in place of the plain ones.
+struct CurlyQuote {
+  unsigned code_point, byte;
+};
+const CurlyQuote kCurlyQuotes[] = {{0x201C, 0x22}, {0x201D, 0x22}, {0x201E, 0x22}, {0x2018, 0x27}, {0x2019, 0x27}};
+
+// The code point of the UTF-8 sequence at `text`, or 0 where it is not one.
+unsigned code_point_at(const char* text, std::size_t length) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  if (length == 0 || bytes[0] < 0xC0) return length > 0 ? bytes[0] : 0;
+  const std::size_t count = bytes[0] >= 0xF0 ? 4 : bytes[0] >= 0xE0 ? 3 : 2;
+  if (length < count) return 0;
+  unsigned value = bytes[0] & (0x7F >> count);
+  for (std::size_t i = 1; i < count; ++i) {
+    if ((bytes[i] & 0xC0) != 0x80) return 0;
+    value = value << 6 | (bytes[i] & 0x3F);
+  }
+  return value;
+}
+
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -90,4 +110,26 @@ std::size_t read_sharp_character(const char* text, std::size_t length, bool euro
     return symbol_length;
   }
   return 0;
+}
+
+CharacterMeant sharp_character_meant(const char* text, std::size_t length, unsigned& byte) {
+  const unsigned code_point = code_point_at(text, length);
+  if ((code_point & ~0xFFu) == 0xE000 || (code_point & ~0xFFu) == 0xF000) {
+    byte = code_point & 0xFF;
+    return CharacterMeant::private_use;
+  }
+  for (const Symbol& symbol : kSymbols) {
+    if (symbol.european_only && std::strlen(symbol.utf8) <= length &&
+        std::memcmp(text, symbol.utf8, std::strlen(symbol.utf8)) == 0) {
+      byte = symbol.byte;
+      return CharacterMeant::european;
+    }
+  }
+  for (const CurlyQuote& quote : kCurlyQuotes) {
+    if (quote.code_point == code_point) {
+      byte = quote.byte;
+      return CharacterMeant::plain_quote;
+    }
+  }
+  return CharacterMeant::unknown;
 }

@@ -27,4 +27,17 @@ std::size_t sharp_text(unsigned byte, bool european, char* out);
 // character of the code; `^` and `_` are taken for the arrows.
 std::size_t read_sharp_character(const char* text, std::size_t length, bool european, unsigned& byte);
 
+// What a character that is no character of the machine's code stands
+// for, where that is known, so that a refusal can say which byte to write.
+enum class CharacterMeant : unsigned char {
+  unknown,
+  private_use,  // a byte as another lister writes it: U+E000 (or U+F000) plus the byte, for its own font
+  european,     // a character of the European MZ-700's set alone (the pound sign at FB)
+  plain_quote,  // a curly quote, as a phone's keyboard types it, for the plain one
+};
+
+// What the character at `text` (`length` bytes of UTF-8) stands for, and
+// its byte in `byte`.
+CharacterMeant sharp_character_meant(const char* text, std::size_t length, unsigned& byte);
+
 #endif  // CONTENT_SHARP_CHARACTERS_H_

@@ -170,19 +170,12 @@ int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[
   if (options.rate != 0 && !writes_sound(*options.to)) return usage_error(kRateIsForSound);
   const SignalChoice& choice = options.signal_choice;
   if (options.rate != 0 && options.to->pulse_unit_us != 0) return usage_error(kRateOfPulseFile, options.to->name);
-  if (options.rate == 0) options.rate = choice.turbo != 0 ? kTurboSampleRate : kDefaultSampleRate;
+  if (options.rate == 0) options.rate = default_sample_rate(choice);
   if (options.to->pulse_unit_us != 0) options.rate = pulse_file_rate(options.to->pulse_unit_us);
   if ((choice.fast || choice.custom || choice.inverted) && !writes_sound(*options.to))
     return usage_error(kSignalIsForSound);
-  if (choice.turbo != 0) {
-    if (!writes_sound(*options.to)) return usage_error(kTurboIsForSound);
-    if (choice.fast || choice.custom) return usage_error(kTurboAlone);
-    if (turbo_signal(choice) == nullptr) {
-      char message[128];
-      std::snprintf(message, sizeof message, kNoTurbo, choice.turbo, choice.machine->name);
-      return usage_error("%s", message);
-    }
-  }
+  if (choice.turbo != 0 && !writes_sound(*options.to)) return usage_error(kTurboIsForSound);
+  if (!turbo_choice_fits(choice, message, sizeof message)) return usage_error("%s", message);
   if (!chosen_signal(choice, options.signal)) {
     return usage_error(kNoFastLayout, choice.machine->signal->machines, kFastSignal.machines);
   }

@@ -111,6 +111,10 @@ constexpr char kListingNoNumber[] = "a line of a listing starts with its number"
 constexpr char kListingNumberTooLarge[] = "a line number above 65535";
 constexpr char kListingNotAscending[] = "line %u after line %u: the numbers must ascend";
 constexpr char kListingNoCode[] = "'%s' is not a character of the machine: write the byte as {XX}";
+constexpr char kListingPrivateUse[] = "'%s' is byte %02X as another lister's own font shows it: write it as {%02X}";
+constexpr char kListingEuropeanOnly[] =
+    "'%s' is not a character of the machine: the European MZ-700's set alone has it, as {%02X}";
+constexpr char kListingPlainQuote[] = "'%s' is not a character of the machine: write %c in its place";
 constexpr char kListingKeywordCode[] =
     "'%s' outside a string, REM or DATA: its code is a keyword's there (write it in capitals)";
 constexpr char kListingBadEscape[] = "a '{' that starts no escape such as {A5}";

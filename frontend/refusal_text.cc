@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "content/basic_tokeniser.h"
+#include "content/sharp_characters.h"
 #include "frontend/messages.h"
 #include "tape/riff.h"
 
@@ -19,6 +20,20 @@ void time_in_recording(std::uint64_t us, char* text, std::size_t capacity) {
 }
 
 namespace {
+
+// A character the machine has no code for, with the byte to write where
+// the character tells it.
+void describe_no_code(const char* character, char* at, std::size_t room) {
+  unsigned byte = 0;
+  switch (sharp_character_meant(character, std::strlen(character), byte)) {
+    case CharacterMeant::private_use: std::snprintf(at, room, kListingPrivateUse, character, byte, byte); break;
+    case CharacterMeant::european: std::snprintf(at, room, kListingEuropeanOnly, character, byte); break;
+    case CharacterMeant::plain_quote:
+      std::snprintf(at, room, kListingPlainQuote, character, static_cast<char>(byte));
+      break;
+    case CharacterMeant::unknown: std::snprintf(at, room, kListingNoCode, character); break;
+  }
+}
 
 void describe_listing(const ListingRefusal& listing, char* at, std::size_t room) {
   const auto problem = static_cast<TokeniseProblem>(listing.problem);
@@ -35,7 +50,7 @@ void describe_listing(const ListingRefusal& listing, char* at, std::size_t room)
     case TokeniseProblem::not_ascending:
       std::snprintf(at, room, kListingNotAscending, listing.number, listing.previous);
       break;
-    case TokeniseProblem::no_sharp_code: std::snprintf(at, room, kListingNoCode, listing.character); break;
+    case TokeniseProblem::no_sharp_code: describe_no_code(listing.character, at, room); break;
     case TokeniseProblem::bad_escape: std::snprintf(at, room, "%s", kListingBadEscape); break;
     case TokeniseProblem::keyword_code: std::snprintf(at, room, kListingKeywordCode, listing.character); break;
     case TokeniseProblem::number_too_large: std::snprintf(at, room, "%s", kListingValueTooLarge); break;

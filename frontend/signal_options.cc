@@ -9,6 +9,7 @@
 #include "frontend/name_list.h"
 #include "frontend/report.h"
 #include "tape/riff.h"
+#include "tape/signal_writer.h"
 
 namespace {
 
@@ -77,6 +78,17 @@ const TapeSignal* turbo_signal(const SignalChoice& choice) {
   return choice.turbo >= 2 && choice.turbo <= 3 ? machine->turbo[choice.turbo - 2] : nullptr;
 }
 
+bool turbo_choice_fits(const SignalChoice& choice, char* message, std::size_t room) {
+  if (choice.turbo == 0) return true;
+  if (choice.fast || choice.custom) {
+    std::snprintf(message, room, "%s", kTurboAlone);
+    return false;
+  }
+  if (turbo_signal(choice) != nullptr) return true;
+  std::snprintf(message, room, kNoTurbo, choice.turbo, choice.machine->name);
+  return false;
+}
+
 bool chosen_signal(const SignalChoice& choice, TapeSignal& signal) {
   if (choice.turbo != 0) {
     const TapeSignal* turbo = turbo_signal(choice);
@@ -92,6 +104,10 @@ bool chosen_signal(const SignalChoice& choice, TapeSignal& signal) {
   signal = *base;
   signal.inverted = choice.inverted;
   return !choice.custom || custom_signal(*base, choice.pulses, signal);
+}
+
+unsigned default_sample_rate(const SignalChoice& choice) {
+  return choice.turbo != 0 ? kTurboSampleRate : kDefaultSampleRate;
 }
 
 const TapeSignal* chosen_family(const SignalChoice& choice) {

@@ -32,10 +32,19 @@ bool take_turbo(const char* text, SignalChoice& choice);
 // given) at its speed; null where our loader does not run at that speed.
 const TapeSignal* turbo_signal(const SignalChoice& choice);
 
+// Whether the choice's turbo signal can be written (or none is asked
+// for); false after writing why not into `message`, in the command line's
+// words (kTurboAlone, kNoTurbo).
+bool turbo_choice_fits(const SignalChoice& choice, char* message, std::size_t room);
+
 // The signal the choice writes: the machine's (the standard one when none
 // was given), its fast layout, other pulse widths, or its turbo signal. False for a machine
 // without a fast layout (kNoFastLayout says so).
 bool chosen_signal(const SignalChoice& choice, TapeSignal& signal);
+
+// The sample rate the sound is written at when none is given: a turbo
+// signal's short halves need twice the usual rate.
+unsigned default_sample_rate(const SignalChoice& choice);
 
 // The family a recording is read as: the machine's signal, or null.
 const TapeSignal* chosen_family(const SignalChoice& choice);

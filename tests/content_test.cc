@@ -139,7 +139,9 @@ TEST_F(Frontend, ABasicListingTokenisesIntoAProgramThatListsTheSame) {
   // The MZ-80K's BASIC has no pound sign; nothing is written.
   result = mcconv({"convert", "--from", "basic", "--machine", "mz80k", "game.bas", "--to", "mzt", "-o", "k.mzt"});
   EXPECT_EQ(1, result.status);
-  EXPECT_EQ(error_line("game.bas", "line 1: '\xC2\xA3' is not a character of the machine: write the byte as {XX}"),
+  EXPECT_EQ(error_line("game.bas",
+                       "line 1: '\xC2\xA3' is not a character of the machine: the European MZ-700's "
+                       "set alone has it, as {FB}"),
             result.err);
   EXPECT_FALSE(exists("k.mzt"));
   result = mcconv({"convert", "--from", "basic", "game.bas", "--to", "mzt"});
@@ -151,6 +153,45 @@ TEST_F(Frontend, ABasicListingTokenisesIntoAProgramThatListsTheSame) {
   result = mcconv({"convert", "--to", "basic", "game.mzt"});
   EXPECT_EQ(1, result.status);
   EXPECT_EQ(0u, result.err.find("mcconv: basic is read, not written")) << result.err;
+}
+
+// A character the machine has no code for: the refusal names the byte to
+// write where the character tells it, and the listing with that escape
+// makes the program, which lists the escape back.
+TEST_F(Frontend, ARefusedCharacterSaysWhichByteToWrite) {
+  struct Case {
+    const char* machine;
+    const char* typed;    // line 2's string, as typed
+    const char* message;  // after "line 2: "
+    const char* written;  // the string as the message says to write it ("" where it names no byte)
+  };
+  const Case cases[] = {
+      // The private-use code points another lister shows bytes as, for its own font.
+      {"mz700", "\xEE\x83\x85", "'\xEE\x83\x85' is byte C5 as another lister's own font shows it: write it as {C5}",
+       "{C5}"},
+      {"mz80k", "\xEF\x81\xA0", "'\xEF\x81\xA0' is byte 60 as another lister's own font shows it: write it as {60}",
+       "{60}"},
+      {"mz80a", "\xC2\xA3",
+       "'\xC2\xA3' is not a character of the machine: the European MZ-700's set alone has it, as {FB}", ""},
+      // A phone's keyboard makes a typed quote curly.
+      {"mz700", "\xE2\x80\x99", "'\xE2\x80\x99' is not a character of the machine: write ' in its place", "'"},
+      {"mz80k", "~", "'~' is not a character of the machine: write the byte as {XX}", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.machine) + " " + c.typed);
+    write("t.bas", Bytes(std::string("10 REM TEST\n20 PRINT \"") + c.typed + "\"\n"));
+    CommandResult result =
+        mcconv({"convert", "--from", "basic", "--machine", c.machine, "t.bas", "--to", "mzt", "-o", "-"});
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(error_line("t.bas", std::string("line 2: ") + c.message), result.err);
+    if (*c.written == '\0') continue;
+    const std::string listing = std::string("10 REM TEST\n20 PRINT \"") + c.written + "\"\n";
+    write("t.bas", Bytes(listing));
+    result =
+        mcconv({"convert", "--from", "basic", "--machine", c.machine, "t.bas", "--to", "mzt", "-o", "t.mzt", "-f"});
+    ASSERT_EQ(0, result.status) << result.err;
+    EXPECT_EQ(listing, mcconv({"list", "t.mzt"}).out);
+  }
 }
 
 bool have_srec_cat() { return std::system("srec_cat -VERsion >/dev/null 2>&1") == 0; }

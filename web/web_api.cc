@@ -43,6 +43,7 @@ struct Choices {
   // The sound's, as the page's machine choice makes it: an output started
   // points to it.
   TapeSignal signal = kStandardSignal;
+  unsigned rate = kDefaultSampleRate;     // of a WAV file when the page gives none: the signal's own
   const BasicDialect* dialect = nullptr;  // a BASIC listing is tokenised in this one
 };
 
@@ -50,6 +51,13 @@ struct Choices {
 struct Making {
   RecordOutput records;
   const FormatEntry* join_format = nullptr;  // while a tape image is being joined
+};
+
+// The sound being played, made a piece at a time, in the signal it began
+// with: a choice made meanwhile is for the next output, not the rest of it.
+struct Playing {
+  RecordOutput sound;
+  TapeSignal signal = kStandardSignal;
 };
 
 // A recording read program by program (in the page's worker).
@@ -72,7 +80,7 @@ struct PageState {
   Reply reply;
   Choices choices;
   Making making;
-  RecordOutput playing;  // the sound being played, made a piece at a time
+  Playing playing;
   RecordingRead recording;
   ImageRecord record = {};  // the record a call reads (too large for the stack)
 };
@@ -235,10 +243,11 @@ bool finish_records(RecordOutput& records, Reply& reply) {
   return step == OutputStep::done;
 }
 
-// The sample rate the page asks for (0 for the default) as `taken`; false,
-// with the error set, where the command line would refuse it.
-bool take_rate(int rate, unsigned& taken, Reply& reply) {
-  taken = rate == 0 ? kDefaultSampleRate : static_cast<unsigned>(rate);
+// The sample rate the page asks for (0 for the signal's own, as the
+// command line writes it without --rate) as `taken`; false, with the error
+// set, where the command line would refuse it.
+bool take_rate(int rate, const Choices& choices, unsigned& taken, Reply& reply) {
+  taken = rate == 0 ? choices.rate : static_cast<unsigned>(rate);
   if (taken >= kLowestSampleRate && taken <= kHighestSampleRate) return true;
   char text[16];
   std::snprintf(text, sizeof text, "%d", rate);
@@ -314,7 +323,7 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_inspect(const unsigned char* bytes, int 
 }
 
 // Converts record `number` (from 1) of these bytes to `to`, as mcconv
-// convert would (the sound at `rate` samples a second; 0 for 44,100), into
+// convert would (the sound at `rate` samples a second; 0 for the signal's own), into
 // mcconv_output(); its name, as mcconv convert gives it (with -N, as wide
 // as `record_count`, when the image holds more than one), is mcconv_output_name(). Returns the
 // output's length, or -1 with mcconv_error() set.
@@ -324,7 +333,7 @@ EMSCRIPTEN_KEEPALIVE int mcconv_convert(const unsigned char* bytes, int length, 
   Reply& reply = g_page.reply;
   const FormatEntry* target = format_named(to, reply);
   unsigned sound_rate = 0;
-  if (target == nullptr || !take_rate(rate, sound_rate, reply)) return -1;
+  if (target == nullptr || !take_rate(rate, g_page.choices, sound_rate, reply)) return -1;
   RecordOutput& records = g_page.making.records;
   start_records(records, *target, g_page.choices.signal, sound_rate, reply);
   const RecordAsked asked = {bytes, length, path, from, number, load, exec, attr, name};
@@ -338,7 +347,7 @@ EMSCRIPTEN_KEEPALIVE int mcconv_convert(const unsigned char* bytes, int length, 
 }
 
 // Starts a tape image in `to`, as mcconv join writes it (a recording at
-// `rate`, 0 for 44,100). Returns 0, or -1 with mcconv_error() set when `to`
+// `rate`, 0 for the signal's own). Returns 0, or -1 with mcconv_error() set when `to`
 // holds one record only.
 EMSCRIPTEN_KEEPALIVE int mcconv_join_start(const char* to, int rate) {
   Making& making = g_page.making;
@@ -347,7 +356,7 @@ EMSCRIPTEN_KEEPALIVE int mcconv_join_start(const char* to, int rate) {
   finish_output(making.records, false);
   making.join_format = format_named(to, reply);
   unsigned sound_rate = 0;
-  if (making.join_format == nullptr || !take_rate(rate, sound_rate, reply)) return -1;
+  if (making.join_format == nullptr || !take_rate(rate, g_page.choices, sound_rate, reply)) return -1;
   if (making.join_format->several_records) {
     start_records(making.records, *making.join_format, g_page.choices.signal, sound_rate, reply);
     return 0;
@@ -386,12 +395,14 @@ EMSCRIPTEN_KEEPALIVE int mcconv_join_finish() {
 // length in samples, or -1 with mcconv_error() set.
 EMSCRIPTEN_KEEPALIVE double mcconv_play_start() {
   Making& making = g_page.making;
-  RecordOutput& playing = g_page.playing;
+  RecordOutput& playing = g_page.playing.sound;
   finish_output(playing, false);
   if (making.join_format == nullptr || !writes_sound(*making.join_format)) return -1;
   making.join_format = nullptr;
   playing = making.records;
   making.records = RecordOutput();
+  g_page.playing.signal = *playing.signal;
+  playing.signal = &g_page.playing.signal;
   const OutputStep step = start_sound(playing);
   if (step == OutputStep::done) return static_cast<double>(playing.samples);
   set_error(g_page.reply, "%s", step == OutputStep::too_long ? kTooLongForWav : kOutOfMemory);
@@ -404,7 +415,7 @@ EMSCRIPTEN_KEEPALIVE double mcconv_play_start() {
 // Returns the piece's length (0 once all is made), or -1 with
 // mcconv_error() set.
 EMSCRIPTEN_KEEPALIVE int mcconv_play_next(double until) {
-  RecordOutput& playing = g_page.playing;
+  RecordOutput& playing = g_page.playing.sound;
   Reply& reply = g_page.reply;
   reply.output_length = 0;
   if (playing.writer == nullptr) return 0;
@@ -497,33 +508,56 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_check_value(const char* which, const cha
 }
 
 // The formats, in the table's order, as JSON: each one's name, its title
-// in a menu, and whether it holds several records (a tape image).
+// in a menu, whether it holds several records (a tape image), whether it
+// is written, its name field's width, and whether it is the sound (a WAV
+// or a pulse file).
 EMSCRIPTEN_KEEPALIVE const char* mcconv_formats() {
   std::FILE* out = start_text(g_page.reply);
   std::size_t count = 0;
   const FormatEntry* formats = all_formats(count);
   std::fputc('[', out);
   for (std::size_t i = 0; i < count; ++i) {
-    std::fprintf(out, "%s{\"name\":\"%s\",\"title\":\"%s\",\"several\":%s,\"written\":%s,\"name_width\":%zu}",
+    std::fprintf(out,
+                 "%s{\"name\":\"%s\",\"title\":\"%s\",\"several\":%s,\"written\":%s,\"name_width\":%zu,"
+                 "\"sound\":%s}",
                  i == 0 ? "" : ",", formats[i].name, formats[i].title, formats[i].several_records ? "true" : "false",
-                 can_write(formats[i]) ? "true" : "false", written_as(formats[i]).name_width);
+                 can_write(formats[i]) ? "true" : "false", written_as(formats[i]).name_width,
+                 writes_sound(formats[i]) ? "true" : "false");
   }
   std::fputs("]", out);
   std::fclose(out);
   return g_page.reply.text;
 }
 
+// A machine's turbo signals, as JSON: each one's speed (what --turbo
+// takes), its name and the machines our loader runs on at that speed.
+void write_turbo_signals(const TapeMachine& machine, std::FILE* out) {
+  std::fputc('[', out);
+  const char* comma = "";
+  for (const TapeSignal* turbo : machine.turbo) {
+    if (turbo == nullptr) continue;
+    std::fprintf(out, "%s{\"speed\":%u,\"signal\":\"%s\",\"machines\":\"%s\"}", comma, turbo->turbo->speed, turbo->name,
+                 turbo->machines);
+    comma = ",";
+  }
+  std::fputc(']', out);
+}
+
 // The machines the sound can be made for, as JSON: each one's name, its
-// signal, the machines that signal is for, and whether it has a fast layout.
+// signal, the machines that signal is for, whether it has a fast layout,
+// and its turbo signals.
 EMSCRIPTEN_KEEPALIVE const char* mcconv_machines() {
   std::FILE* out = start_text(g_page.reply);
   std::size_t count = 0;
   const TapeMachine* machines = all_machines(count);
   std::fputc('[', out);
   for (std::size_t i = 0; i < count; ++i) {
-    std::fprintf(out, "%s{\"name\":\"%s\",\"signal\":\"%s\",\"machines\":\"%s\",\"fast\":%s}", i == 0 ? "" : ",",
+    std::fprintf(out,
+                 "%s{\"name\":\"%s\",\"signal\":\"%s\",\"machines\":\"%s\",\"fast\":%s,\"turbo\":", i == 0 ? "" : ",",
                  machines[i].name, machines[i].signal->name, machines[i].signal->machines,
                  machines[i].fast != nullptr ? "true" : "false");
+    write_turbo_signals(machines[i], out);
+    std::fputc('}', out);
   }
   std::fputs("]", out);
   std::fclose(out);
@@ -586,24 +620,35 @@ EMSCRIPTEN_KEEPALIVE const char* mcconv_basic_dialects() {
 }
 
 // The sound from now on is for `machine` ("" for the default), in its fast
-// layout when `fast`, each pulse's low half first when `inverted`, as
-// mcconv's --machine, --fast and --invert make it. Returns 0,
-// or -1 with mcconv_error() set where the command line would refuse them.
-EMSCRIPTEN_KEEPALIVE int mcconv_set_signal(const char* machine, int fast, int inverted) {
+// layout when `fast`, each pulse's low half first when `inverted`, at
+// `turbo` times the speed after our loader (0: not), as mcconv's
+// --machine, --fast, --invert and --turbo make it. Returns the rate a WAV
+// file is written at when the page gives none (the signal's own), or -1
+// with mcconv_error() set where the command line would refuse them.
+EMSCRIPTEN_KEEPALIVE int mcconv_set_signal(const char* machine, int fast, int inverted, int turbo) {
   Reply& reply = g_page.reply;
   SignalChoice choice;
   choice.fast = fast != 0;
   choice.inverted = inverted != 0;
+  choice.turbo = static_cast<unsigned>(turbo);
   reply.error[0] = '\0';
   if (*machine != '\0' && (choice.machine = find_machine(machine)) == nullptr) {
     set_error(reply, "unknown machine '%s'", machine);  // the page offers only the table's
     return -1;
   }
-  if (chosen_signal(choice, g_page.choices.signal)) return 0;
   // The command line's words, without its name.
-  std::snprintf(reply.error, sizeof reply.error, kNoFastLayout + std::strlen("mcconv: "),
-                choice.machine->signal->machines, kFastSignal.machines);
-  reply.error[std::strcspn(reply.error, "\n")] = '\0';
+  const std::size_t name = std::strlen("mcconv: ");
+  char speed[16], message[sizeof reply.error];
+  std::snprintf(speed, sizeof speed, "%d", turbo);
+  std::snprintf(message, sizeof message, kBadTurbo, speed);
+  if ((turbo == 0 || turbo == 2 || turbo == 3) && turbo_choice_fits(choice, message, sizeof message)) {
+    if (chosen_signal(choice, g_page.choices.signal)) {
+      g_page.choices.rate = default_sample_rate(choice);
+      return static_cast<int>(g_page.choices.rate);
+    }
+    std::snprintf(message, sizeof message, kNoFastLayout, choice.machine->signal->machines, kFastSignal.machines);
+  }
+  set_error(reply, "%s", message + name);
   return -1;
 }
 

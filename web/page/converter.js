@@ -59,7 +59,7 @@
       if (length < 0) return {error: lastError()};
       const bytes = outputBytes(length);
       const name = row.mzt ? outputName(file, row, format) : UTF8ToString(_mcconv_output_name());
-      return {bytes, name: format === 'wav' ? soundName(name) : name};
+      return {bytes, name: isSound(format) ? soundName(name) : name};
     });
   }
 

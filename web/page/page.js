@@ -10,7 +10,8 @@
 
   function targetFormat() { return formats.find((f) => f.name === target.value); }
 
-  // The rate of a WAV file downloaded (Play uses the audio device's own).
+  // The rate of a WAV file downloaded, 0 for the signal's own (Play uses
+  // the audio device's).
   function wavRate() { return Number(document.getElementById('rate').value) || 0; }
 
   function chosenMachine() {
@@ -18,24 +19,42 @@
     return machines.find((m) => m.name === value) || machines[0];
   }
 
+  // The speeds a machine's sound comes in, as the core's table has them:
+  // its own signal, its fast layout, and each turbo signal (our loader
+  // first, at the standard speed).
+  function speedsOf(m) {
+    return [{value: '', title: 'standard'}].concat(m.fast ? [{value: 'fast', title: 'fast'}] : [],
+      m.turbo.map((turbo) => ({value: 'turbo' + turbo.speed, title: turbo.signal, turbo})));
+  }
+
+  function chosenSpeed() {
+    const value = document.getElementById('speed').value;
+    return speedsOf(chosenMachine()).find((s) => s.value === value) || speedsOf(chosenMachine())[0];
+  }
+
   function machineTitle(name) { return name.toUpperCase().replace(/^MZ/, 'MZ-'); }
 
   function ticked(id) { return document.getElementById(id).checked; }
 
-  // "MZ-2000 signal", as the player and the lock screen say it.
+  // "MZ-2000 signal", "MZ-700 turbo 2x signal", as the player and the lock
+  // screen say it.
   function signalWords() {
-    return machineTitle(chosenMachine().name) + ' signal' + (ticked('fast') ? ', fast' : '') +
-           (ticked('invert') ? ', inverted' : '');
+    const speed = chosenSpeed();
+    return machineTitle(chosenMachine().name) + (speed.turbo ? ' ' + speed.turbo.signal : '') + ' signal' +
+           (speed.value === 'fast' ? ', fast' : '') + (ticked('invert') ? ', inverted' : '');
   }
 
-  // A WAV file's name carries the machine when it is not the MZ-700's
-  // standard signal as written, so that two made otherwise are told apart.
+  // The sound's file name (a WAV or a pulse file) carries the machine and
+  // the speed when they are not the MZ-700's standard signal as written,
+  // so that two made otherwise are told apart.
   function soundName(name) {
-    const m = chosenMachine();
-    const tags = (m.name === 'mz700' ? '' : '-' + m.name) + (ticked('fast') ? '-fast' : '') +
+    const m = chosenMachine(), speed = chosenSpeed();
+    const tags = (m.name === 'mz700' ? '' : '-' + m.name) + (speed.value ? '-' + speed.title.replace(/\s+/g, '') : '') +
                  (ticked('invert') ? '-inverted' : '');
-    return name.replace(/(\.wav)$/, tags + '$1');
+    return name.replace(/(\.[^./\\]*)$/, tags + '$1');
   }
+
+  function isSound(format) { return formats.some((f) => f.name === format && f.sound); }
 
   function remembered(key) {
     try { return window.localStorage.getItem('mcconv.' + key); } catch (e) { return null; }
@@ -70,32 +89,53 @@
     document.body.dataset.ready = String(read.length);
   }
 
+  // The speeds the chosen machine has, the one chosen kept where it has it.
+  function offerSpeeds(speed, wanted) {
+    const speeds = speedsOf(chosenMachine()), kept = speeds.some((s) => s.value === wanted) ? wanted : '';
+    speed.replaceChildren(...speeds.map((s) => new Option(s.title, s.value, false, s.value === kept)));
+    speed.value = kept;
+    speed.disabled = speeds.length === 1;
+  }
+
+  // The signal chosen, in words under the choice.
+  function describeSignal(m, speed, inverted) {
+    const as = inverted ? ', inverted' : '';
+    if (speed.turbo) return speed.turbo.signal + ' signal after our loader, for the ' + speed.turbo.machines;
+    return (speed.value === 'fast' ? 'fast ' : '') + m.signal + ' signal' + as + ', for the ' + m.machines;
+  }
+
   function fillMachines() {
-    const machine = document.getElementById('machine'), fast = document.getElementById('fast');
+    const machine = document.getElementById('machine'), speed = document.getElementById('speed');
     const invert = document.getElementById('invert');
     machines = JSON.parse(UTF8ToString(_mcconv_machines()));
     const chosen = remembered('machine') || 'mz700';
     for (const m of machines) machine.add(new Option(machineTitle(m.name), m.name, false, m.name === chosen));
-    fast.checked = remembered('fast') === '1';
+    offerSpeeds(speed, remembered('speed') || (remembered('fast') === '1' ? 'fast' : ''));
     invert.checked = remembered('invert') === '1';
     const choose = () => {
       const m = chosenMachine();
-      fast.disabled = !m.fast;
-      if (!m.fast) fast.checked = false;
-      document.getElementById('machine-signal').textContent =
-        (fast.checked ? 'fast ' : '') + m.signal + ' signal' + (invert.checked ? ', inverted' : '') + ', for the ' +
-        m.machines;
+      offerSpeeds(speed, speed.value);
+      const s = chosenSpeed();
+      // Our loader reads the turbo signal as written only.
+      invert.disabled = s.turbo !== undefined;
+      if (s.turbo) invert.checked = false;
+      document.getElementById('machine-signal').textContent = describeSignal(m, s, invert.checked);
       remember('machine', m.name);
-      remember('fast', fast.checked ? '1' : '0');
+      remember('speed', s.value);
       remember('invert', invert.checked ? '1' : '0');
-      if (call(_mcconv_set_signal, [m.name, fast.checked ? 1 : 0, invert.checked ? 1 : 0]) < 0) say(lastError());
+      const rate = call(_mcconv_set_signal, [m.name, s.value === 'fast' ? 1 : 0, invert.checked ? 1 : 0,
+                                             s.turbo ? s.turbo.speed : 0]);
+      if (rate < 0) return say(lastError());
+      document.querySelector('#rate option[value="0"]').textContent = 'default, ' + rate.toLocaleString('en-US') + ' Hz';
+      playingOn();
     };
-    for (const control of [machine, fast, invert]) control.addEventListener('change', choose);
+    for (const control of [machine, speed, invert]) control.addEventListener('change', choose);
     choose();
   }
 
   // The formats and the machines are the core's: the menus list what it
-  // has. The machine chosen, "fast" and the rate are remembered between visits.
+  // has. The machine chosen, its speed, the polarity and the rate are
+  // remembered between visits.
   function fillMenus() {
     formats.push(...JSON.parse(UTF8ToString(_mcconv_formats())));
     for (const format of formats.filter((f) => f.written)) {
@@ -107,7 +147,7 @@
       basicMachine.add(new Option(d.name, d.machine, false, d.machine === 'mz700'));
     }
     const rate = document.getElementById('rate');
-    rate.value = remembered('rate') || '44100';
+    rate.value = remembered('rate') || '0';
     rate.addEventListener('change', () => remember('rate', rate.value));
   }
 
@@ -131,7 +171,7 @@
     if (failed !== null) return say(failed);
     const length = _mcconv_join_finish();
     if (length < 0) return say(lastError());
-    const name = target.value === 'wav' ? soundName('tape.wav') : 'tape.' + target.value;
+    const name = isSound(target.value) ? soundName('tape.' + target.value) : 'tape.' + target.value;
     save(outputBytes(length), name);
     say('Saved ' + name + ' (' + list.length + ' records)');
   }

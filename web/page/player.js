@@ -71,9 +71,9 @@
     document.body.classList.add('playing');
     document.getElementById('player').hidden = false;
     document.getElementById('playing').textContent = state.what;
-    document.getElementById('player-signal').textContent = signalWords();
+    document.getElementById('player-signal').textContent = state.signal;
     if ('mediaSession' in navigator && typeof MediaMetadata === 'function') {
-      navigator.mediaSession.metadata = new MediaMetadata({title: state.what, artist: signalWords(), album: 'mcconv'});
+      navigator.mediaSession.metadata = new MediaMetadata({title: state.what, artist: state.signal, album: 'mcconv'});
       for (const action of ['stop', 'pause']) {
         try { navigator.mediaSession.setActionHandler(action, () => stopPlaying()); } catch (e) { /* not offered */ }
       }
@@ -97,7 +97,7 @@
     const sound = startSound(rate, list);
     if (sound.error !== undefined) return say(sound.error);
     const state = {context, rate, count: sound.samples, started: context.currentTime + 0.1, sources: [], made: 0,
-                   header: 44, what: playingWhat(list), lock: null};
+                   header: 44, what: playingWhat(list), signal: signalWords(), lock: null};
     showPlayer(state);
     playing = Object.assign(state, {timer: setInterval(() => { schedulePieces(state); tick(state); }, 250)});
     schedulePieces(state);
@@ -107,5 +107,15 @@
       navigator.wakeLock.request('screen').then((lock) => { if (playing === state) state.lock = lock; else lock.release(); },
                                                 () => {});
     }
-    say('Playing ' + state.what + ', ' + signalWords() + ': ' + clock(state.count / rate));
+    say('Playing ' + state.what + ', ' + state.signal + ': ' + clock(state.count / rate));
+  }
+
+  // The sound plays on in the signal it began with: a machine at the other
+  // end is loading it, and a change of the choice, made for a download
+  // perhaps, must not break that load. Said when the choice changes.
+  function playingOn() {
+    if (playing === null) return;
+    const now = signalWords();
+    say(now === playing.signal ? 'Playing ' + playing.what + ', ' + now
+      : 'Still playing ' + playing.what + ' in the ' + playing.signal + '; the ' + now + ' is for the next Play');
   }

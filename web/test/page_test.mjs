@@ -2,7 +2,9 @@
 // by Playwright): every table value against `mcconv info --json`, every
 // download against `mcconv convert` and `mcconv join` (and each card's values
 // against the bytes it downloads), header edits, a raw binary, refused files,
-// recordings, Play, the cards moved and removed, the keyboard; served from a
+// recordings, Play and the sound's files (WAV, lep, l50) for every machine at
+// each speed it has, turbo included, a choice changed while playing, BASIC
+// listings and their refusals, the cards moved and removed, the keyboard; served from a
 // local web server, every state a user meets at four widths in both schemes
 // with axe-core and the console watched, and the page again offline; no
 // request outside the page's folder.
@@ -576,46 +578,129 @@ await open([hello, game]);
   await page.click('#stop');
 }
 
-// 5c. Every machine's sound: Play and the WAV download as mcconv convert
-// --to wav --machine (and --fast) makes them; the recording read back names
-// its signal; the choice is remembered between visits.
+// 5c. Every machine's sound, at each speed it has: Play, the WAV download
+// and the pulse files as mcconv convert --to wav (lep, l50) --machine with
+// --fast, --turbo and --invert makes them; the recording read back as
+// mcconv info reads it; the choice is remembered between visits.
 const machineNames = await page.$$eval('#machine option', (options) => options.map((o) => o.value));
 check(['mz80k', 'mz80a', 'mz700', 'mz800', 'mz1500', 'mz80b', 'mz2000', 'mz2200'].every((m) => machineNames.includes(m)),
       `the machines are the core's: ${machineNames.join(', ')}`);
-for (const [name, fastToo, signal, inverted] of [['mz2000', false, 'mz80b', false], ['mz1500', true, 'fast', false],
-                                                 ['mz700', false, 'standard', true], ['mz80a', false, 'standard', false]]) {
+// The speeds offered are the core's table's: each machine's turbo signals as --turbo takes them.
+for (const name of machineNames) {
+  await page.selectOption('#machine', name);
+  const offered = await page.$$eval('#speed option', (options) => options.map((o) => o.value));
+  const turbo = ['2', '3'].filter((n) => run(['convert', '--to', 'wav', '--machine', name, '--turbo', n, '-o', '-', 'hello.obj'],
+                                               fixtures).status === 0).map((n) => 'turbo' + n);
+  const fast = run(['convert', '--to', 'wav', '--machine', name, '--fast', '-o', '-', 'hello.obj'], fixtures).status === 0;
+  const expectedSpeeds = [''].concat(fast ? ['fast'] : [], turbo);
+  check(offered.join() === expectedSpeeds.join(), `the ${name}'s speeds: ${offered.join()} (mcconv takes ${expectedSpeeds.join()})`);
+}
+// A speed chosen (a machine with one speed offers no choice).
+async function chooseSpeed(speed) {
+  if (await page.$eval('#speed', (select) => select.value) !== speed) await page.selectOption('#speed', speed);
+}
+// [machine, speed, the CLI's flags, what Play says]
+const soundCases = [
+  ['mz2000', '', [], 'MZ-2000 signal'], ['mz1500', 'fast', ['--fast'], 'MZ-1500 signal, fast'],
+  ['mz700', '', ['--invert'], 'MZ-700 signal, inverted'], ['mz80a', '', [], 'MZ-80A signal'],
+  ['mz700', 'turbo2', ['--turbo', '2'], 'MZ-700 turbo 2x signal'], ['mz1500', 'turbo3', ['--turbo', '3'], 'MZ-1500 turbo 3x signal'],
+  ['mz80k', 'turbo2', ['--turbo', '2'], 'MZ-80K turbo 2x signal'],
+];
+for (const [name, speed, options, words] of soundCases) {
+  const inverted = options.includes('--invert');
   await open([hello]);
   await page.selectOption('#machine', name);
-  if ((await page.$eval('#fast', (f) => f.checked)) !== fastToo) await page.click('#fast');
+  await chooseSpeed(speed);
+  await page.selectOption('#rate', '0');
   if ((await page.$eval('#invert', (f) => f.checked)) !== inverted) await page.click('#invert');
-  const flags = ['--machine', name].concat(fastToo ? ['--fast'] : [], inverted ? ['--invert'] : []);
-  const sound = await heard(async () => (await (await rowElement('hello.obj', 1)).$('button.play')).click(), 100);
-  const machineTitle = name.toUpperCase().replace(/^MZ/, 'MZ-') + ' signal' + (fastToo ? ', fast' : '') +
-                       (inverted ? ', inverted' : '');
-  check(await page.textContent('#player-signal') === machineTitle && await page.textContent('#playing') === 'hello.obj',
-        `Play says what plays: ${await page.textContent('#playing')}, ${await page.textContent('#player-signal')}`);
+  const flags = ['--machine', name, ...options];
+  let said = '', left = '';
+  const sound = await heard(async () => {
+    await (await (await rowElement('hello.obj', 1)).$('button.play')).click();
+    [said, left] = await page.evaluate(() => [document.getElementById('status').textContent,
+                                              document.getElementById('time').textContent]);
+  }, 100);
+  const seconds = samplesOf(run(['convert', '--to', 'wav', ...flags, '-o', '-', 'hello.obj'], fixtures).out).length /
+                  (speed.startsWith('turbo') ? 88200 : 44100);
+  const clockText = Math.floor(Math.round(seconds) / 60) + ':' + String(Math.round(seconds) % 60).padStart(2, '0');
+  check(await page.textContent('#player-signal') === words && await page.textContent('#playing') === 'hello.obj',
+        `Play says what plays: ${await page.textContent('#playing')}, ${await page.textContent('#player-signal')} (${words})`);
+  check(said === `Playing hello.obj, ${words}: ${clockText}` && left === `0:00 played, ${clockText} to go` &&
+        sound.time.endsWith('0:00 to go'), `and the time left: "${said}", "${left}", then "${sound.time}" (${clockText})`);
   const cli = run(['convert', '--to', 'wav', ...flags, '--rate', String(sound.rate), '-o', '-', 'hello.obj'], fixtures);
-  check(Buffer.from(sound.base64, 'base64').equals(samplesOf(cli.out)), `Play for the ${name}${fastToo ? ', fast' : ''}${inverted ? ', inverted' : ''}: mcconv's samples`);
+  check(Buffer.from(sound.base64, 'base64').equals(samplesOf(cli.out)), `Play, ${words}: mcconv's samples`);
   await page.click('#stop');
-  await page.selectOption('#target', 'wav');
-  const got = await download('hello.obj', 1);
-  const expected = run(['convert', '--to', 'wav', ...flags, '-o', '-', 'hello.obj'], fixtures);
-  check(got.bytes.equals(expected.out), `the WAV for the ${name}${fastToo ? ', fast' : ''}${inverted ? ', inverted' : ''}: mcconv's bytes`);
-  const wavName = 'hello' + (name === 'mz700' ? '' : '-' + name) + (fastToo ? '-fast' : '') + (inverted ? '-inverted' : '') +
-                  '.wav';
-  check(got.name === wavName, `the WAV's name carries the machine: ${got.name} (${wavName})`);
-  const back = fixture(`for-${name}.wav`, got.bytes);
-  await open([back]);
-  const row = (await rows()).find((r) => r.file === path.basename(back));
-  check(row && row.notes.includes('signal: ' + signal + ', speed 1.00'), `its recording read back: signal ${signal}`);
+  // The name carries the machine and the speed, where not the MZ-700's standard signal as written.
+  const tags = (name === 'mz700' ? '' : '-' + name) + (speed === 'fast' ? '-fast' : speed ? '-turbo' + speed.slice(5) + 'x' : '') +
+               (inverted ? '-inverted' : '');
+  for (const format of ['wav', 'lep', 'l50']) {
+    await page.selectOption('#target', format);
+    const got = await download('hello.obj', 1);
+    const expected = run(['convert', '--to', format, ...flags, '-o', '-', 'hello.obj'], fixtures);
+    check(expected.status === 0 && got.bytes.equals(expected.out), `the ${format}, ${words}: mcconv's bytes`);
+    check(got.name === `hello${tags}.${format}`, `the ${format}'s name carries the signal: ${got.name} (hello${tags}.${format})`);
+    if (format !== 'wav') continue;
+    const back = fixture(`for-${name}-${speed}.wav`, got.bytes);
+    const info = JSON.parse(run(['info', '--json', path.basename(back)], fixtures).out.toString().split('\n')[0]);
+    await open([back]);
+    const row = (await rows()).find((r) => r.file === path.basename(back));
+    check(row && (info.error !== undefined ? row.problems.includes(info.error)
+                                           : row.notes.includes(`signal: ${info.signal}, speed ${info.speed.toFixed(2)}`)),
+          `its recording read back as mcconv info reads it: ${info.error || info.signal} (${row && (row.notes || row.problems)})`);
+    await open([hello]);
+  }
 }
-check(await page.$eval('#fast', (f) => f.disabled === false), 'fast is offered for the standard machines');
+// A tape image of two programs at 2x, each after its loader, as mcconv join --turbo 2 makes it.
+await open([hello, game]);
+await page.selectOption('#machine', 'mz800');
+await chooseSpeed('turbo2');
+for (const format of ['wav', 'lep']) {
+  await page.selectOption('#target', format);
+  const saved = await clickForDownload(() => page.click('#image'));
+  const joined = run(['join', '--to', format, '--machine', 'mz800', '--turbo', '2', '-o', '-', 'hello.obj', 'game.p6'], fixtures);
+  check(fs.readFileSync(await saved.path()).equals(joined.out) && saved.suggestedFilename() === `tape-mz800-turbo2x.${format}`,
+        `the turbo tape image as ${format} (${saved.suggestedFilename()}): the bytes of mcconv join --turbo 2`);
+}
+check(await page.$eval('#invert', (f) => f.disabled && !f.checked), 'a turbo signal is offered as written only');
+await chooseSpeed('');
+check(await page.$eval('#invert', (f) => !f.disabled), 'and the other polarity again for the standard signal');
+await chooseSpeed('fast');
+check(await page.$eval('#speed', (f) => f.value === 'fast' && !f.disabled), 'fast is offered for the standard machines');
 await page.selectOption('#machine', 'mz80b');
-check(await page.$eval('#fast', (f) => f.disabled && !f.checked), 'and not for the B series, whose signal has none');
+check(await page.$eval('#speed', (f) => f.disabled && f.value === ''), 'and not for the B series, which has one speed');
 await page.reload();
 await page.waitForFunction(() => document.getElementById('machine').options.length > 0);
 check(await page.$eval('#machine', (m) => m.value) === 'mz80b', 'the machine chosen is remembered between visits');
+await page.selectOption('#machine', 'mz1500');
+await chooseSpeed('turbo3');
+await page.reload();
+await page.waitForFunction(() => document.getElementById('machine').options.length > 0);
+check(await page.$eval('#speed', (m) => m.value) === 'turbo3', 'and its speed');
+await chooseSpeed('');
 await page.selectOption('#machine', 'mz700');
+
+// 5c'. A choice changed while playing: the sound plays on in the signal it
+// began with (a machine is loading it), the bar says that signal, and the
+// status says the new one is for the next Play.
+for (const [machine, speed] of [['mz2000', ''], ['mz700', 'turbo2']]) {
+  await open([hello]);
+  await page.selectOption('#machine', 'mz700');
+  await chooseSpeed('');
+  const played = await heard(async () => {
+    await (await (await rowElement('hello.obj', 1)).$('button.play')).click();
+    await page.waitForSelector('#player:not([hidden])');
+    await page.selectOption('#machine', machine);
+    await chooseSpeed(speed);
+  }, 100);
+  const cli = run(['convert', '--to', 'wav', '--rate', String(played.rate), '-o', '-', 'hello.obj'], fixtures);
+  const status = await page.textContent('#status');
+  check(Buffer.from(played.base64, 'base64').equals(samplesOf(cli.out)) && played.early * 3.95 < cli.out.readUInt32LE(40) / played.rate,
+        `the ${machine} ${speed} chosen while playing: the sound goes on as it began (${played.early} pieces before the change)`);
+  check(await page.textContent('#player-signal') === 'MZ-700 signal' && status.startsWith('Still playing hello.obj in the MZ-700 signal; the ') &&
+        status.endsWith(' is for the next Play'), `and says so: ${status}`);
+  await page.click('#stop');
+  await chooseSpeed('');
+}
 
 // A 10-minute recording: read in the worker while the page stays
 // responsive. Measured, not asserted.
@@ -687,12 +772,13 @@ check(zips[0].equals(zips[1]), 'the same zip twice');
 {
   await open([hello]);
   await page.selectOption('#machine', 'mz700');
+  await chooseSpeed('');
   await page.selectOption('#target', 'wav');
   await page.selectOption('#rate', '22050');
   const wav = await download('hello.obj', 1);
   check(wav.bytes.equals(run(['convert', '--to', 'wav', '--rate', '22050', '-o', '-', 'hello.obj'], fixtures).out),
         'the WAV download at 22,050 Hz, as mcconv convert --rate 22050 makes it');
-  await page.selectOption('#rate', '44100');
+  await page.selectOption('#rate', '0');
 }
 
 // 5b. Looking inside: the disassembly, the hex dump and the search, as
@@ -761,6 +847,32 @@ check(zips[0].equals(zips[1]), 'the same zip twice');
   await page.click('#basic-make');
   check((await page.textContent('#basic-error')).includes('is not a character of the machine'),
         "the MZ-80K's BASIC has no pound sign");
+  // A refused character: the message is mcconv's, and names the byte to
+  // write where the character tells it; written so, the listing is taken.
+  // [machine, the line typed, what the message says to write, the line written so]
+  for (const [machine, typed, told, written] of [
+    ['mz80k', '10 PRINT "\u00a3"', "as {FB}", ''], ['mz700', '10 PRINT "A\ue0c5"', 'write it as {C5}', '10 PRINT "A{C5}"'],
+    ['mz700', '10 PRINT \u201cHI\u201d', 'write " in its place', '10 PRINT "HI"'], ['mz80a', '10 PRINT "~"', 'as {XX}', '']]) {
+    const bas = fixture('refused.bas', typed + '\n');
+    const cli = run(['convert', '--from', 'basic', '--machine', machine, '--to', 'mzt', '-o', '-', 'refused.bas'], fixtures);
+    await page.selectOption('#basic-machine', machine);
+    await page.fill('#basic-text', typed + '\n');
+    await page.click('#basic-make');
+    const message = await page.textContent('#basic-error');
+    check(cli.status === 1 && cli.err === `mcconv: ${path.basename(bas)}: ${message}\n` && message.includes(told),
+          `${machine}, ${typed} refused: "${message}", as mcconv says it (${cli.err.trim()})`);
+    if (written === '') continue;
+    await page.fill('#basic-name', 'WRITTEN');
+    await page.fill('#basic-text', written + '\n');
+    await page.click('#basic-make');
+    await page.waitForSelector('#records tbody tr[data-file="WRITTEN.mzt"]');
+    const made = await download('WRITTEN.mzt', 1);
+    check(await page.textContent('#basic-error') === '' &&
+          made.bytes.equals(run(['convert', '--from', 'basic', '--machine', machine, '--name', 'WRITTEN', '--to', 'mzt', '-o', '-',
+                                 fixture('written.bas', written + '\n')], fixtures).out),
+          `written as the message says (${written}), the listing is taken as mcconv takes it`);
+    await (await (await rowElement('WRITTEN.mzt', 1)).$('button.remove')).click();
+  }
 }
 
 // 6. The keyboard and a phone's width.
@@ -823,6 +935,10 @@ const states = [
   ['playing', async () => {
     await (await page.$('#records tbody tr[data-card] button.play:not([disabled])')).click();
     await page.waitForSelector('#player:not([hidden])');
+  }],
+  ['turbo 2x chosen while playing', async () => {
+    await page.selectOption('#speed', 'turbo2');
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Still playing'));
   }],
   ['after Clear', async () => {
     await page.click('#clear');
@@ -908,6 +1024,7 @@ for (const scheme of ['light', 'dark']) {
         check(await page.$eval('#player', (p) => p.hidden), `${scheme} at ${width} px: Clear while playing stops the sound`);
       }
     }
+    await chooseSpeed('');  // the next tab starts as the first did
   }
 }
 check(!served.some((r) => r.status === 404), 'no request the folder cannot answer: ' +
