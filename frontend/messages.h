@@ -143,6 +143,7 @@ constexpr char kNotToTerminal[] = "binary data not written to a terminal; use -o
 constexpr char kStandardOutput[] = "standard output";
 constexpr char kStandardInput[] = "standard input";
 constexpr char kVerboseSound[] = "mcconv: %s: %llu:%02u.%u of sound, %llu samples at %u Hz, %s signal\n";
+constexpr char kVerbosePulses[] = "mcconv: %s: %llu:%02u.%u of sound in %u us units, %s signal\n";
 constexpr char kVerboseLine[] = "mcconv: %s -> %s: %s ATTR:%02Xh DTADR:%04Xh EXADR:%04Xh SIZE:%04Xh\n";
 
 // info's text output.
@@ -169,8 +170,6 @@ constexpr char kTakesNo[] = "mcconv: %s takes no %s\n";
 constexpr char kAmbiguous[] = "mcconv: option '%s' is ambiguous; possibilities:%s\n";
 constexpr char kMissingValue[] = "mcconv: option '%s' needs a value\n";
 constexpr char kUnknownFormat[] = "mcconv: unknown format '%s': use %s\n";  // the list from the table
-constexpr char kFormatNotRead[] =
-    "mcconv: --from %s: %s pulse files are written, not read: read the file it was made from\n";
 constexpr char kNeedsTarget[] = "mcconv: %s needs --to FORMAT\n";
 constexpr char kBadValue[] = "mcconv: %s %s: %s\n";  // option, value, why
 constexpr char kNotAnAddress[] = "not a hexadecimal address from 0 to FFFF";

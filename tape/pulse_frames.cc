@@ -1,0 +1,84 @@
+// A pulse file's runs as frames of sound, one a unit.
+#include "tape/pulse_frames.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr unsigned kMostInByte = 127;  // a byte's magnitude; a 00h adds as much
+
+// A run's byte: its level and its units (0 for a 00h, which adds to the run before).
+bool is_high(unsigned char b) { return b >= 0x80; }
+unsigned units_of(unsigned char b) { return is_high(b) ? 256u - b : b; }
+
+// The next byte of the file into the run being played. False at its end.
+bool take_byte(PulseFrames& frames, ByteSource& input) {
+  if (frames.at == frames.length) {
+    frames.at = 0;
+    frames.length = source_read(input, frames.bytes, sizeof frames.bytes);
+    if (frames.length == 0) return false;
+  }
+  const unsigned char b = frames.bytes[frames.at++];
+  if (b == 0) {
+    frames.left = kMostInByte;
+  } else {
+    frames.high = is_high(b);
+    frames.played = 0;
+    frames.left = units_of(b);
+  }
+  return true;
+}
+
+// Plays `n` units of the run at `out`.
+void play_units(PulseFrames& frames, unsigned char* out, std::size_t n) {
+  if (frames.high) {
+    std::memset(out, kPulseHigh, n);
+  } else {
+    const std::uint64_t low_left = frames.played < frames.low_units ? frames.low_units - frames.played : 0;
+    const std::size_t low = low_left < n ? static_cast<std::size_t>(low_left) : n;
+    std::memset(out, kPulseLow, low);
+    std::memset(out + low, kPulseRest, n - low);
+  }
+  frames.played += n;
+  frames.left -= n;
+}
+
+}  // namespace
+
+void start_pulse_frames(PulseFrames& frames, unsigned unit_us) {
+  frames.unit_us = unit_us;
+  frames.low_units = unit_us != 0 ? kLongestHalfUs / unit_us + 1 : 0;
+  frames.high = false;
+  frames.played = frames.left = 0;
+  frames.at = frames.length = 0;
+}
+
+std::size_t play_pulse_frames(PulseFrames& frames, ByteSource& input, unsigned char* out, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    if (frames.left == 0 && !take_byte(frames, input)) break;
+    const std::size_t n = frames.left < count - done ? static_cast<std::size_t>(frames.left) : count - done;
+    play_units(frames, out + done, n);
+    done += n;
+  }
+  return done;
+}
+
+bool looks_like_pulse_file(const unsigned char* bytes, std::size_t length, unsigned unit_us) {
+  bool high = false, first = true;
+  std::size_t plausible = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    const unsigned char b = bytes[i];
+    if (b == 0) {
+      plausible += !high;
+      continue;
+    }
+    const unsigned us = units_of(b) * unit_us;
+    const bool alternates = first || is_high(b) != high;
+    const bool long_enough = us >= kShortestHalfUs, short_enough = !is_high(b) || us <= kLongestHalfUs + unit_us;
+    plausible += alternates && long_enough && short_enough;
+    high = is_high(b);
+    first = false;
+  }
+  return 10 * plausible >= 9 * length;
+}
