@@ -65,20 +65,19 @@ std::size_t play_pulse_frames(PulseFrames& frames, ByteSource& input, unsigned c
 }
 
 bool looks_like_pulse_file(const unsigned char* bytes, std::size_t length, unsigned unit_us) {
-  bool high = false, first = true;
-  std::size_t plausible = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    const unsigned char b = bytes[i];
-    if (b == 0) {
-      plausible += !high;
-      continue;
-    }
-    const unsigned us = units_of(b) * unit_us;
-    const bool alternates = first || is_high(b) != high;
-    const bool long_enough = us >= kShortestHalfUs, short_enough = !is_high(b) || us <= kLongestHalfUs + unit_us;
-    plausible += alternates && long_enough && short_enough;
-    high = is_high(b);
-    first = false;
+  std::size_t i = 0, runs = 0, plausible = 0;
+  while (i < length && bytes[i] == 0) ++i;  // silence before the first run
+  bool high = false;
+  for (bool first = true; i < length; first = false) {
+    const bool before = high;
+    high = is_high(bytes[i]);
+    std::uint64_t units = units_of(bytes[i]);
+    for (++i; i < length && bytes[i] == 0; ++i) units += kMostInByte;
+    const std::uint64_t us = units * unit_us;
+    const bool alternates = first || high != before;
+    const bool fits = us >= kShortestHalfUs && (!high || us <= kLongestHalfUs + unit_us);
+    ++runs;
+    plausible += alternates && fits;
   }
-  return 10 * plausible >= 9 * length;
+  return 10 * plausible >= 9 * runs;
 }

@@ -39,11 +39,12 @@ void start_pulse_frames(PulseFrames& frames, unsigned unit_us);
 std::size_t play_pulse_frames(PulseFrames& frames, ByteSource& input, unsigned char* out, std::size_t count);
 
 // True when `length` bytes at the start of a file look like a pulse file of
-// `unit_us` units of a tape: nine in ten or more of them start a run of the
-// other level than the one before, high as long as a custom half may be
-// (kShortestHalfUs to kLongestHalfUs, and a unit for its rounding), low no
-// shorter (longer is a gap), or add a 00h's 127 units to a low run
-// (silence). No bytes at all are a file of no runs: true.
+// `unit_us` units of a tape: of its runs (a byte and the 00h's after it),
+// nine in ten or more are of the other level than the run before, no
+// shorter than kShortestHalfUs, and high ones no longer than kLongestHalfUs
+// and a unit for its rounding (a half pulse of the family, turbo's to the
+// longest custom one; a low run may be longer: a gap, a silence). 00h's
+// before the first run are silence. No runs at all: true.
 bool looks_like_pulse_file(const unsigned char* bytes, std::size_t length, unsigned unit_us);
 
 #endif  // TAPE_PULSE_FRAMES_H_
