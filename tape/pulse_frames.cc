@@ -29,16 +29,15 @@ bool take_byte(PulseFrames& frames, ByteSource& input) {
   return true;
 }
 
-// Plays `n` units of the run at `out`.
+// Plays `n` units of the run at `out`: at its level, but for the part of a
+// low run past the longest half, at rest.
 void play_units(PulseFrames& frames, unsigned char* out, std::size_t n) {
-  if (frames.high) {
-    std::memset(out, kPulseHigh, n);
-  } else {
-    const std::uint64_t low_left = frames.played < frames.low_units ? frames.low_units - frames.played : 0;
-    const std::size_t low = low_left < n ? static_cast<std::size_t>(low_left) : n;
-    std::memset(out, kPulseLow, low);
-    std::memset(out + low, kPulseRest, n - low);
+  std::size_t level = n;
+  if (!frames.high && frames.played + n > frames.low_units) {
+    level = frames.played < frames.low_units ? static_cast<std::size_t>(frames.low_units - frames.played) : 0;
   }
+  std::memset(out, frames.high ? kPulseHigh : kPulseLow, level);
+  if (level < n) std::memset(out + level, kPulseRest, n - level);
   frames.played += n;
   frames.left -= n;
 }
