@@ -85,6 +85,18 @@ bool make_recording_reader(ByteSource& input, ReaderState& state) {
   return state.recording != nullptr;
 }
 
+// True, and nothing more is read, where the channel asked for is not one
+// of the recording's `channels`.
+bool lacks_channel(RecordingReader& r, const ReaderState& state, unsigned channels) {
+  if (state.channel <= channels) return false;
+  r.finished = r.ended = true;
+  return true;
+}
+
+ReadResult no_such_channel() {
+  return {ReadStatus::bad_recording, static_cast<std::size_t>(WavProblem::no_such_channel)};
+}
+
 // Reads the WAV header and starts the samples and the decoder.
 ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
   if (!make_recording_reader(input, state)) return {ReadStatus::no_tape_signal, 0};
@@ -97,18 +109,17 @@ ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
     const std::size_t coding = problem == WavProblem::unsupported_coding ? format.coding : 0;
     return {ReadStatus::bad_recording, static_cast<std::size_t>(problem) | coding << 8};
   }
-  if (state.channel > format.channels) {
-    r.finished = r.ended = true;
-    return {ReadStatus::bad_recording, static_cast<std::size_t>(WavProblem::no_such_channel)};
-  }
+  if (lacks_channel(r, state, format.channels)) return no_such_channel();
   start_samples(r.samples, input, format, decoder_kernels(), state.channel);
   start_decoder(r, state);
   return {ReadStatus::accepted, 0};
 }
 
-// Starts the samples of a pulse file, which has no header, and the decoder.
+// Starts the samples of a pulse file, which has no header and one channel,
+// and the decoder.
 ReadResult start_pulse_file_reader(ByteSource& input, ReaderState& state, unsigned unit_us) {
   if (!make_recording_reader(input, state)) return {ReadStatus::no_tape_signal, 0};
+  if (lacks_channel(*state.recording, state, 1)) return no_such_channel();
   start_pulse_samples(state.recording->samples, input, unit_us, decoder_kernels());
   start_decoder(*state.recording, state);
   return {ReadStatus::accepted, 0};

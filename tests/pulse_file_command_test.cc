@@ -302,8 +302,13 @@ TEST_F(PulseFiles, NoTapeOrACutOneIsSaidAsOfARecording) {
     EXPECT_EQ(1, result.status) << name;
     EXPECT_EQ(error_line(name, "no tape signal found"), result.err);
   }
-  write("a.mzt", mzt_file(0x01, "FIRST" + Bytes(12, '\r'), 0x1200, 0x1200, Bytes(300, '\x5A')));
+  // A pulse file is one channel, as a mono recording is.
   write("p.mzt", small_program());
+  ASSERT_EQ(0, mcconv({"convert", "--to", "lep", "p.mzt"}).status);
+  EXPECT_EQ(error_line("p.lep", "the recording has fewer channels than --channel asks for"),
+            mcconv({"info", "--channel", "2", "p.lep"}).err);
+  EXPECT_EQ(0, mcconv({"info", "--channel", "1", "p.lep"}).status);
+  write("a.mzt", mzt_file(0x01, "FIRST" + Bytes(12, '\r'), 0x1200, 0x1200, Bytes(300, '\x5A')));
   ASSERT_EQ(0, mcconv({"join", "--to", "lep", "-o", "ap.lep", "a.mzt", "p.mzt"}).status);
   ASSERT_EQ(0, mcconv({"join", "--to", "wav", "--rate", "62500", "-o", "ap.wav", "a.mzt", "p.mzt"}).status);
   // Both cut at the same time: in the second program's header block, which
