@@ -18,7 +18,8 @@ using Bytes = std::vector<unsigned char>;
 // 17 low ("R": at rest). Asked for in pieces of `piece` frames.
 std::string played(const Bytes& file, unsigned unit_us, std::size_t piece = 4096) {
   ByteSource input;
-  source_from_memory(input, file.data(), file.size());
+  static const unsigned char kNone = 0;  // an empty file's bytes: somewhere, as a file's are
+  source_from_memory(input, file.empty() ? &kNone : file.data(), file.size());
   auto frames = std::make_unique<PulseFrames>();
   start_pulse_frames(*frames, unit_us);
   std::vector<unsigned char> out;
