@@ -296,8 +296,8 @@ TEST_F(PulseFiles, AreFoundByTheirNameAndTheirRunsOrByFrom) {
 TEST_F(PulseFiles, NoTapeOrACutOneIsSaidAsOfARecording) {
   write("silence.lep", Bytes(5000, '\0'));
   write("empty.l50", "");
-  write("noise.lep", HandMadePulseFile(16).of(small_program()).substr(0, 20000));
-  for (const char* name : {"silence.lep", "empty.l50", "noise.lep"}) {
+  write("gap.lep", HandMadePulseFile(16).of(small_program()).substr(0, 20000));  // silence, then shorts
+  for (const char* name : {"silence.lep", "empty.l50", "gap.lep"}) {
     const CommandResult result = mcconv({"info", name});
     EXPECT_EQ(1, result.status) << name;
     EXPECT_EQ(error_line(name, "no tape signal found"), result.err);
@@ -334,8 +334,10 @@ TEST_F(PulseFiles, NoTapeOrACutOneIsSaidAsOfARecording) {
   const CommandResult wav = mcconv({"convert", "--all-records", "--to", "mzt", "-d", "wav", "cut.wav"});
   EXPECT_EQ(0u, pulses.err.find("mcconv: cut.lep: program 2 at 0:")) << pulses.err;
   EXPECT_NE(std::string::npos, pulses.err.find(": recording cut short\n")) << pulses.err;
-  const std::size_t said = pulses.err.find("program 2");
-  EXPECT_EQ(wav.err.substr(wav.err.find("program 2")), pulses.err.substr(said)) << "as of the recording";
+  const std::size_t said = pulses.err.find("program 2"), said_of_wav = wav.err.find("program 2");
+  ASSERT_NE(std::string::npos, said);
+  ASSERT_NE(std::string::npos, said_of_wav) << wav.err;
+  EXPECT_EQ(wav.err.substr(said_of_wav), pulses.err.substr(said)) << "as of the recording";
   EXPECT_EQ(wav.status, pulses.status);
 }
 
