@@ -356,6 +356,9 @@ TEST_F(PulseFiles, TheirTimingIsTheirUnits) {
   const CommandResult json = mcconv({"info", "--report", "--json", "p.l50"});
   EXPECT_NE(std::string::npos, json.out.find(",\"unit_us\":50")) << json.out;
   EXPECT_EQ(std::string::npos, json.out.find("level_db")) << json.out;
+  // The picture of a recording is drawn of one too.
+  ASSERT_EQ(0, mcconv({"info", "--plot", "p.svg", "p.l50"}).status);
+  EXPECT_NE(std::string::npos, read("p.svg").find("p.l50: level over 21.0 s"));
 }
 
 }  // namespace
