@@ -13,7 +13,7 @@ _mcconv_files() {  # $1: -f for files, -d for folders; $2: the word so far
 _mcconv() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
   local command=${COMP_WORDS[1]}
-  local formats="obj p6 mzt bin wav lep l50 hex"
+  local formats="obj p6 mzt bin wav lep l16 l50 hex"
   # --to=mzt: bash splits at '=' (COMP_WORDBREAKS), or leaves the word whole.
   if [[ $cur == --*=* ]]; then
     prev=${cur%%=*}
@@ -29,13 +29,13 @@ _mcconv() {
   fi
   case $prev in
     -t|--to)
-      [ "$command" = join ] && formats="mzt p6 wav lep l50"
+      [ "$command" = join ] && formats="mzt p6 wav lep l16 l50"
       COMPREPLY=($(compgen -W "$formats" -- "$cur"))
       return ;;
     --from)
       case $command in
-        info|list) formats="obj p6 mzt wav hex" ;;
-        *) formats="obj p6 mzt bin wav hex basic" ;;
+        info|list) formats="obj p6 mzt wav lep l16 l50 hex" ;;
+        *) formats="obj p6 mzt bin wav lep l16 l50 hex basic" ;;
       esac
       COMPREPLY=($(compgen -W "$formats" -- "$cur"))
       return ;;

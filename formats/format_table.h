@@ -69,6 +69,9 @@ struct FormatEntry {
   EncodeFunction encode;   // null: written as header and data
   NameCode name_code;      // how the name's characters are coded
   unsigned pulse_unit_us;  // the sound as a pulse file of this unit; 0: as a WAV (or no sound)
+  // Recognised only in a file whose name ends in the extension: its bytes
+  // alone could be another row's (the pulse files' units).
+  bool named_by_extension;
 };
 
 // The format a record of `format` is carried in, when not its own (the
@@ -87,10 +90,6 @@ inline const FormatEntry& written_as(const FormatEntry& format) {
 inline bool can_write(const FormatEntry& format) {
   return format.write_header != nullptr || format.encode != nullptr || carrier_of(format) != nullptr;
 }
-
-// True when records can be read from `format` (the pulse files are written
-// only).
-inline bool can_read(const FormatEntry& format) { return format.read != nullptr || format.read_next != nullptr; }
 
 // Returns the format called `name` ("obj", "p6", "mzt", or "bin" for a raw
 // binary, which no command name selects), or nullptr for any other name.
@@ -116,10 +115,14 @@ const FormatEntry* find_target_format(const char* program);
 // they are (the start of a BASIC tape, a WAV file of a kind not read, a
 // header short of a sign), else implausible; that format in `seen_by`,
 // where given. Passes over nothing, so it works on a pipe. A raw binary is
-// never recognised: it has nothing to tell it by. `kind` is the format's
-// `length` for that status (the kind of compressed sound, say).
+// never recognised: it has nothing to tell it by; a row named by its
+// extension only in a `file_name` (where given) that ends in it. `kind` is
+// the format's `length` for that status (the kind of compressed sound, say).
 const FormatEntry* recognise_format(ByteSource& input, ReadStatus& why, std::size_t& kind,
-                                    const FormatEntry** seen_by = nullptr);
+                                    const FormatEntry** seen_by = nullptr, const char* file_name = nullptr);
+
+// True when `file_name` ends in the format's extension, in either case.
+bool named_as(const FormatEntry& format, const char* file_name);
 
 // True when another record of `format` starts where `input` now is: only in
 // formats that hold several records, and only where the input holds one.

@@ -79,6 +79,7 @@ struct TapeNotes {
   // high and low, a short's), the signal's layout its row's; all 0 otherwise.
   PulseWidths custom = {0, 0, 0, 0};
   unsigned channel = 0, channels = 0;  // the channel read (from 1) of the recording's
+  unsigned pulse_unit_us = 0;          // read from a pulse file of this unit; 0: from a recording
   // only_end, headerless_block: the record holds the block's bytes alone
   // (no header: its values are 0), sure where its checksum is right.
   bool block_only = false, checksum_right = false;

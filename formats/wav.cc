@@ -1,7 +1,8 @@
 // Programs from a recording: the WAV's samples through the decoder, one
 // program at a time, so memory does not grow with the recording. The
 // reader's state (the samples, the decoder, a program as an mzt file) is
-// made at the first program and belongs to the caller's ReaderState.
+// made at the first program and belongs to the caller's ReaderState. A
+// pulse file is read the same way: its runs are the samples.
 #include "formats/wav.h"
 
 #include <cerrno>
@@ -132,13 +133,38 @@ ReadStatus status_of(TapeProblem problem) {
   return ReadStatus::no_tape_signal;
 }
 
+// Starts the decoder on the samples started.
+void start_decoder(RecordingReader& r, const ReaderState& state) {
+  start_decoding(r.decoder, decoder_rate(r.samples), *r.samples.kernels);
+  r.first_rate = decoder_rate(r.samples);
+  r.decoder.trace = state.trace;
+  if (state.trace != nullptr) start_trace(*state.trace, 1e6 * kSampleBlock / decoder_rate(r.samples));
+}
+
+// Makes the reader's state. False, with the input's error set, when there is no memory for it.
+bool make_recording_reader(ByteSource& input, ReaderState& state) {
+  state.recording = plain_new<RecordingReader>();
+  if (state.recording == nullptr) input.error = ENOMEM;
+  return state.recording != nullptr;
+}
+
+// True, and nothing more is read, where the channel asked for is not one
+// of the recording's `channels`.
+bool lacks_channel(RecordingReader& r, const ReaderState& state, unsigned channels) {
+  if (state.channel <= channels) return false;
+  r.finished = r.ended = true;
+  return true;
+}
+
+// The recording's channels above the problem, for the message.
+ReadResult no_such_channel(unsigned channels) {
+  return {ReadStatus::bad_recording,
+          static_cast<std::size_t>(WavProblem::no_such_channel) | static_cast<std::size_t>(channels) << 8};
+}
+
 // Reads the WAV header and starts the samples and the decoder.
 ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
-  state.recording = plain_new<RecordingReader>();
-  if (state.recording == nullptr) {
-    input.error = ENOMEM;
-    return {ReadStatus::no_tape_signal, 0};
-  }
+  if (!make_recording_reader(input, state)) return {ReadStatus::no_tape_signal, 0};
   RecordingReader& r = *state.recording;
   WavFormat format;
   const WavProblem problem = read_wav_format(input, format);
@@ -148,18 +174,19 @@ ReadResult start_recording_reader(ByteSource& input, ReaderState& state) {
     const std::size_t coding = problem == WavProblem::unsupported_coding ? format.coding : 0;
     return {ReadStatus::bad_recording, static_cast<std::size_t>(problem) | coding << 8};
   }
-  if (state.channel > format.channels) {
-    r.finished = r.ended = true;
-    // Its channels above the problem, for the message.
-    return {ReadStatus::bad_recording,
-            static_cast<std::size_t>(WavProblem::no_such_channel) | static_cast<std::size_t>(format.channels) << 8};
-  }
-  const SampleKernels& kernels = decoder_kernels();
-  start_samples(r.samples, input, format, kernels, state.channel);
-  start_decoding(r.decoder, decoder_rate(r.samples), kernels);
-  r.first_rate = decoder_rate(r.samples);
-  r.decoder.trace = state.trace;
-  if (state.trace != nullptr) start_trace(*state.trace, 1e6 * kSampleBlock / decoder_rate(r.samples));
+  if (lacks_channel(r, state, format.channels)) return no_such_channel(format.channels);
+  start_samples(r.samples, input, format, decoder_kernels(), state.channel);
+  start_decoder(r, state);
+  return {ReadStatus::accepted, 0};
+}
+
+// Starts the samples of a pulse file, which has no header and one channel,
+// and the decoder.
+ReadResult start_pulse_file_reader(ByteSource& input, ReaderState& state, unsigned unit_us) {
+  if (!make_recording_reader(input, state)) return {ReadStatus::no_tape_signal, 0};
+  if (lacks_channel(*state.recording, state, 1)) return no_such_channel(1);
+  start_pulse_samples(state.recording->samples, input, unit_us, decoder_kernels());
+  start_decoder(*state.recording, state);
   return {ReadStatus::accepted, 0};
 }
 
@@ -218,18 +245,17 @@ ReadResult unread_turbo(RecordingReader& r) {
   result.tape.at_us = result.tape.end_us = r.unread_at_us;
   result.tape.channel = static_cast<unsigned>(r.samples.channel) + 1;
   result.tape.channels = r.samples.format.channels;
+  result.tape.pulse_unit_us = r.samples.pulses.unit_us;
   result.goes_on = true;
   return result;
 }
 
 }  // namespace
 
-ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& state) {
-  record.SIZE = 0;
-  if (state.recording == nullptr) {
-    const ReadResult started = start_recording_reader(input, state);
-    if (started.status != ReadStatus::accepted) return started;
-  }
+namespace {
+
+// The next program of the recording or pulse file the reader was started on.
+ReadResult read_next_program(ByteSource& input, ImageRecord& record, ReaderState& state) {
   RecordingReader& r = *state.recording;
   const DecodedProgram* program = next_program(r, input);
   if (r.loader_unread) return unread_turbo(r);
@@ -249,6 +275,7 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
   result.tape.copies_differ = program->copies_differ;
   result.tape.channel = static_cast<unsigned>(r.samples.channel) + 1;
   result.tape.channels = r.samples.format.channels;
+  result.tape.pulse_unit_us = r.samples.pulses.unit_us;
   result.tape.header = program->header_copy;
   result.tape.data = program->data_copy;
   if (program->short_pulse_us > 0) {
@@ -288,6 +315,26 @@ ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& st
   drop_program(r.decoder);
   r.awaiting_turbo = false;
   return result;
+}
+
+}  // namespace
+
+ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& state) {
+  record.SIZE = 0;
+  if (state.recording == nullptr) {
+    const ReadResult started = start_recording_reader(input, state);
+    if (started.status != ReadStatus::accepted) return started;
+  }
+  return read_next_program(input, record, state);
+}
+
+ReadResult pulse_file_read_next(ByteSource& input, ImageRecord& record, ReaderState& state, unsigned unit_us) {
+  record.SIZE = 0;
+  if (state.recording == nullptr) {
+    const ReadResult started = start_pulse_file_reader(input, state, unit_us);
+    if (started.status != ReadStatus::accepted) return started;
+  }
+  return read_next_program(input, record, state);
 }
 
 bool wav_program_follows(ByteSource& input, ReaderState& state) {

@@ -19,7 +19,12 @@ ReadResult wav_recognise(ByteSource& input);
 // why; the recording may go on after it.
 ReadResult wav_read_next(ByteSource& input, ImageRecord& record, ReaderState& state);
 
-// True when another program follows in the recording: decodes ahead.
+// Reads the next program of a pulse file of `unit_us` units as
+// wav_read_next reads a recording's: its runs, played a sample a unit, are
+// the recording.
+ReadResult pulse_file_read_next(ByteSource& input, ImageRecord& record, ReaderState& state, unsigned unit_us);
+
+// True when another program follows in the recording (or pulse file): decodes ahead.
 bool wav_program_follows(ByteSource& input, ReaderState& state);
 
 #endif  // FORMATS_WAV_H_

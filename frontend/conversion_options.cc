@@ -23,14 +23,6 @@ bool take_format(const char* name, const FormatEntry*& format) {
   return false;
 }
 
-// --from: a format records are read from.
-bool take_source_format(const char* name, const FormatEntry*& format) {
-  if (!take_format(name, format)) return false;
-  if (can_read(*format)) return true;
-  usage_error(kFormatNotRead, format->name, format->name);
-  return false;
-}
-
 bool take_header(HeaderValue value, const char* text, ConversionOptions& options) {
   char message[256];
   if (take_header_value(value, text, options.overrides, message, sizeof message)) return true;
@@ -41,7 +33,7 @@ bool take_header(HeaderValue value, const char* text, ConversionOptions& options
 }  // namespace
 
 bool take_record_format(const char* command, const char* value, const char* no_header, const FormatEntry*& format) {
-  if (!take_source_format(value, format)) return false;
+  if (!take_format(value, format)) return false;
   if (!format->carries_values) {
     usage_error("%s", no_header);
     return false;
@@ -82,7 +74,7 @@ bool take(OptionId id, const char* value, void* context) {
   ConversionOptions& options = *static_cast<ConversionOptions*>(context);
   switch (id) {
     case OptionId::to: return take_format(value, options.to);
-    case OptionId::from: return take_source_format(value, options.from);
+    case OptionId::from: return take_format(value, options.from);
     case OptionId::output: options.output = value; return true;
     case OptionId::directory: options.folder = value; return true;
     case OptionId::force: options.force = true; return true;

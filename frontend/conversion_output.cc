@@ -137,9 +137,16 @@ void warn_of_unplaced_turbo(const char* input, const ConversionOptions& options,
 void tell_sound(const char* output, const ConversionOptions& options, std::uint64_t samples) {
   if (!options.verbose || !writes_sound(*options.to) || samples == 0) return;
   const std::uint64_t tenths = (samples * 10 + options.rate / 2) / options.rate;
-  std::fprintf(stderr, kVerboseSound, output_name(output), static_cast<unsigned long long>(tenths / 600),
-               static_cast<unsigned>(tenths / 10 % 60), static_cast<unsigned>(tenths % 10),
-               static_cast<unsigned long long>(samples), options.rate, options.signal.name);
+  const auto minutes = static_cast<unsigned long long>(tenths / 600);
+  const auto secs = static_cast<unsigned>(tenths / 10 % 60), tenth = static_cast<unsigned>(tenths % 10);
+  // A pulse file's samples are its units.
+  const unsigned unit = options.to->pulse_unit_us;
+  if (unit != 0) {
+    std::fprintf(stderr, kVerbosePulses, output_name(output), minutes, secs, tenth, unit, options.signal.name);
+  } else {
+    std::fprintf(stderr, kVerboseSound, output_name(output), minutes, secs, tenth,
+                 static_cast<unsigned long long>(samples), options.rate, options.signal.name);
+  }
 }
 
 void tell_written(const char* input, const char* output, const ConversionOptions& options, const ImageRecord& record) {

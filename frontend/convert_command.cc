@@ -276,7 +276,7 @@ bool count_records_first(ConvertRun& run, const char* input, FileIdentity& ident
   // Standard input has no name to give its outputs.
   if (!run.options.all_records || !run.input.regular || is_standard_stream(input)) return true;
   ImageReader counter;
-  start_image(counter, run.input, run.options.from, run.options.family, run.options.signal_choice.channel);
+  start_image(counter, run.input, run.options.from, run.options.family, run.options.signal_choice.channel, input);
   counter.state.dialect = run.options.dialect;
   RecordReport report;
   bool changed = false;
@@ -336,7 +336,7 @@ void convert_file(ConvertRun& run, const char* input) {
   }
   const ConversionOptions& options = run.options;
   ImageReader reader;
-  start_image(reader, run.input, options.from, options.family, options.signal_choice.channel);
+  start_image(reader, run.input, options.from, options.family, options.signal_choice.channel, input);
   reader.state.dialect = options.dialect;
   RecordsRead read;
   while (!run.folder_failed && next_record(reader, run.record, read.report) &&

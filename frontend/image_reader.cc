@@ -33,7 +33,7 @@ bool recognise_input(ImageReader& reader, RecordReport& report) {
   const ByteSource& input = *reader.input;
   ReadStatus why = ReadStatus::implausible;
   std::size_t kind = 0;
-  reader.format = recognise_format(*reader.input, why, kind, &report.seen);
+  reader.format = recognise_format(*reader.input, why, kind, &report.seen, reader.file_name);
   report.kind = kind;
   if (reader.format != nullptr) {
     report.seen = nullptr;  // what a format before it saw: not the input's
@@ -123,8 +123,9 @@ void look_past(ImageReader& reader, const ImageRecord& record, RecordReport& rep
 }  // namespace
 
 void start_image(ImageReader& reader, ByteSource& input, const FormatEntry* format, const TapeSignal* family,
-                 unsigned channel) {
+                 unsigned channel, const char* file_name) {
   end_image(reader);
+  reader.file_name = file_name;
   reader.state.family = family;
   reader.state.channel = channel;
   reader.input = &input;

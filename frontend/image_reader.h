@@ -85,16 +85,19 @@ struct ImageReader {
   const FormatEntry* format = nullptr;  // given, or detected at the first record
   int records = 0;                      // records read so far
   bool done = false;
-  bool change_told = false;  // a refusal said that the input changed
-  ReaderState state;         // what the format's reader keeps between records
+  bool change_told = false;         // a refusal said that the input changed
+  ReaderState state;                // what the format's reader keeps between records
+  const char* file_name = nullptr;  // the input's, where it has one: some formats are told by it
 };
 
 // Starts reading `input` as `format`, or as what it looks like when `format`
 // is null; a recording's signal named after `family`, or after what its
 // pulses say when that is null.
 // `channel`: a recording's channel read (from 1), 0 for the one with the tape.
+// `file_name`, where given, names the input (a pulse file is told by its
+// extension); it must outlive the reading.
 void start_image(ImageReader& reader, ByteSource& input, const FormatEntry* format, const TapeSignal* family = nullptr,
-                 unsigned channel = 0);
+                 unsigned channel = 0, const char* file_name = nullptr);
 
 // Lets go of what reading the image made (a recording's decoder). Call it
 // once done with the image; start_image does too, for the last one.

@@ -45,7 +45,7 @@ bool append_file(JoinRun& run, const char* input) {
   char reason[kReasonCapacity];
   if (!open_named_input(input, run.input, identity, reason, sizeof reason)) return false;
   ImageReader reader;
-  start_image(reader, run.input, options.from, options.family, options.signal_choice.channel);
+  start_image(reader, run.input, options.from, options.family, options.signal_choice.channel, input);
   reader.state.dialect = options.dialect;
   RecordReport report;
   bool good = true;

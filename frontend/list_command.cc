@@ -83,7 +83,7 @@ void list_file(ListRun& run, const char* path) {
     return;
   }
   ImageReader reader;
-  start_image(reader, run.input, options.from, chosen_family(options.signal), options.signal.channel);
+  start_image(reader, run.input, options.from, chosen_family(options.signal), options.signal.channel, path);
   const int wanted = options.record != 0 ? options.record : 1;
   RecordReport report;
   bool found = false;

@@ -156,6 +156,7 @@ constexpr char kNotToTerminal[] = "binary data not written to a terminal; use -o
 constexpr char kStandardOutput[] = "standard output";
 constexpr char kStandardInput[] = "standard input";
 constexpr char kVerboseSound[] = "mcconv: %s: %llu:%02u.%u of sound, %llu samples at %u Hz, %s signal\n";
+constexpr char kVerbosePulses[] = "mcconv: %s: %llu:%02u.%u of sound in %u us units, %s signal\n";
 constexpr char kVerboseLine[] = "mcconv: %s -> %s: %s ATTR:%02Xh DTADR:%04Xh EXADR:%04Xh SIZE:%04Xh\n";
 
 // info's text output.
@@ -182,8 +183,6 @@ constexpr char kTakesNo[] = "mcconv: %s takes no %s\n";
 constexpr char kAmbiguous[] = "mcconv: option '%s' is ambiguous; possibilities:%s\n";
 constexpr char kMissingValue[] = "mcconv: option '%s' needs a value\n";
 constexpr char kUnknownFormat[] = "mcconv: unknown format '%s': use %s\n";  // the list from the table
-constexpr char kFormatNotRead[] =
-    "mcconv: --from %s: %s pulse files are written, not read: read the file it was made from\n";
 constexpr char kNeedsTarget[] = "mcconv: %s needs --to FORMAT\n";
 constexpr char kBadValue[] = "mcconv: %s %s: %s\n";  // option, value, why
 constexpr char kNotAnAddress[] = "not a hexadecimal address from 0 to FFFF";
@@ -246,9 +245,9 @@ constexpr char kUsage[] =
     "\n"
     "FORMAT is obj, p6, mzt, bin (a raw binary: the data block alone), wav\n"
     "(the sound of a cassette: written to play into a machine, read back from\n"
-    "a recording), lep or l50 (the same sound as a pulse file for SD-card\n"
-    "players, in 16 or 50 us units; written only), hex (Intel HEX) or basic\n"
-    "(a BASIC listing, read only).\n"
+    "a recording), lep, l16 or l50 (the same sound as a pulse file for SD-card\n"
+    "players, in 16 or 50 us units; read back as a recording is, found by the\n"
+    "name's extension), hex (Intel HEX) or basic (a BASIC listing, read only).\n"
     "A FILE of - is standard input. 'mcconv COMMAND --help' tells more.\n"
     "Exit status: 0 when all went well, 1 on any error, 2 on warnings only.\n";
 
@@ -265,7 +264,8 @@ constexpr char kListUsage[] =
     "      --record N     list record N of a tape image (default 1)\n"
     "      --all-records  list every record\n"
     "      --json         one JSON object per line of the listing\n"
-    "      --from FORMAT  read every FILE as FORMAT (obj, p6, mzt, hex or wav)\n"
+    "      --from FORMAT  read every FILE as FORMAT (obj, p6, mzt, hex, wav, lep,\n"
+    "                     l16 or l50)\n"
     "      --machine NAME a recording's signal is of this machine's family\n"
     "      --channel N    read channel N of a recording (1 to 8), not the one\n"
     "                     that carries the tape's rhythm\n"
@@ -283,13 +283,15 @@ constexpr char kInfoUsage[] =
     "\n"
     "      --json         one JSON object per record, one per line\n"
     "      --report       for each program of a recording: where it starts and\n"
-    "                     ends, its polarity, level and noise, and each doubtful\n"
+    "                     ends, its polarity, level and noise (a pulse file's\n"
+    "                     unit), and each doubtful\n"
     "                     place with its time and the bytes it touches\n"
     "      --plot SVG     draw the recording into SVG: its level over time with\n"
     "                     every program and data block marked (read, rebuilt,\n"
     "                     damaged), the pulse widths, and each damaged place\n"
     "  -f, --force        replace an existing SVG, atomically\n"
-    "      --from FORMAT  read as obj, p6, mzt, hex or wav instead of recognising it\n"
+    "      --from FORMAT  read as obj, p6, mzt, hex, wav, lep, l16 or l50 instead of\n"
+    "                     recognising it\n"
     "      --machine NAME a recording's signal is of this machine's family (mz80k,\n"
     "                     mz80a, mz700, mz800, mz1500; mz80b, mz2000, mz2200),\n"
     "                     its speed counted from it: for a standard tape played\n"
@@ -304,7 +306,8 @@ constexpr char kInfoUsage[] =
 constexpr char kConvertUsage[] =
     "Usage: mcconv convert --to FORMAT [OPTION]... FILE...\n"
     "Convert each FILE to FORMAT (obj, p6, mzt, bin for the data block alone,\n"
-    "hex for Intel HEX, or wav for the tape's sound). --from basic --machine NAME\n"
+    "hex for Intel HEX, wav for the tape's sound, or lep, l16 or l50 for it as a\n"
+    "pulse file). --from basic --machine NAME\n"
     "reads a BASIC listing, as 'mcconv list' prints it, into its program.\n"
     "The output goes beside the input, its last extension replaced: game.obj\n"
     "gives game.mzt. An existing file is never replaced without --force.\n"
@@ -359,7 +362,8 @@ constexpr char kJoinUsage[] =
     "given, each converted to the image's format; or, with --to wav, one\n"
     "recording of the tape's sound, one program after another.\n"
     "\n"
-    "  -t, --to FORMAT    mzt, p6, wav, or lep or l50 (the sound as a pulse file)\n"
+    "  -t, --to FORMAT    mzt, p6, wav, or lep (l16) or l50 (the sound as a pulse\n"
+    "                     file)\n"
     "  -o, --output PATH  the image to write (- for standard output)\n"
     "      --from FORMAT  read every FILE as FORMAT instead of recognising it\n"
     "                     (bin needs --load)\n"

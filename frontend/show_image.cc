@@ -124,7 +124,7 @@ void start_showing(ImageShow& show, const char* file, ByteSource& input, const F
                    const TapeSignal* family, unsigned channel) {
   show.file = file;
   show.several = false;
-  start_image(show.reader, input, from, family, channel);
+  start_image(show.reader, input, from, family, channel, file);
 }
 
 bool show_next_record(ImageShow& show, const HeaderOverrides& overrides, ShowAs form, std::FILE* out,

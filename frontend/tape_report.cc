@@ -96,8 +96,10 @@ void write_program_report(const RecordReport& report, std::FILE* out) {
     std::fprintf(out, ", data block %s to %s", from, to);
   }
   std::fprintf(out, "\n  polarity: %s\n", tape.inverted ? "inverted (low half first)" : "as written (high half first)");
-  double level, noise;
-  level_and_noise(*report.trace, tape, level, noise);
+  // A pulse file has runs, not a level.
+  if (tape.pulse_unit_us != 0) std::fprintf(out, "  pulse file: %u us units\n", tape.pulse_unit_us);
+  double level = 0, noise = 0;
+  if (tape.pulse_unit_us == 0) level_and_noise(*report.trace, tape, level, noise);
   if (level > 0) {
     std::fprintf(out, "  level: %.1f dB of full scale; noise: ", decibels(level));
     if (noise > 0) {
@@ -126,8 +128,9 @@ void write_program_report_json(const RecordReport& report, std::FILE* out) {
   if (tape.data_to_us > tape.data_from_us) {
     std::fprintf(out, ",\"data_block\":[%.2f,%.2f]", seconds(tape.data_from_us), seconds(tape.data_to_us));
   }
-  double level, noise;
-  level_and_noise(*report.trace, tape, level, noise);
+  if (tape.pulse_unit_us != 0) std::fprintf(out, ",\"unit_us\":%u", tape.pulse_unit_us);
+  double level = 0, noise = 0;
+  if (tape.pulse_unit_us == 0) level_and_noise(*report.trace, tape, level, noise);
   if (level > 0) {
     std::fprintf(out, ",\"level_db\":%.1f", decibels(level));
     if (noise > 0) std::fprintf(out, ",\"noise_db\":%.1f", decibels(noise) - decibels(level));

@@ -7,8 +7,8 @@
 // - a damaged block salvaged keeps its size, its doubtful ranges in order
 //   and inside it; a block without a header has bytes; the report and the
 //   picture of what was read are written whatever it was.
-// The first input byte picks how the rest is used: as a WAV file as it is,
-// or as damage done to the recording of a small program (which must then be
+// The first input byte picks how the rest is used: as a WAV file as it is
+// (and, where it is none, as a pulse file), or as damage done to the recording of a small program (which must then be
 // read back exactly or refused, never read wrong where a reader could know:
 // two bits flipped opposite ways in a copy leave its count of ones right,
 // and only the other copy can tell; a block given as sure while its copies,
@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "formats/format_table.h"
+#include "formats/lep.h"
 #include "formats/wav.h"
 #include "frontend/tape_report.h"
 #include "fuzz_support.h"
@@ -155,7 +156,8 @@ void check_taken(const Bytes& bytes, const unsigned char* own_header, const unsi
           "a damaged data block was taken");
 }
 
-int read_all(const Bytes& bytes, const unsigned char* header, const unsigned char* data) {
+int read_all(const Bytes& bytes, const unsigned char* header, const unsigned char* data,
+             ReadNextFunction read_next = wav_read_next) {
   ByteSource source;
   source_from_memory(source, bytes.data(), bytes.size());
   int read = 0;
@@ -164,7 +166,7 @@ int read_all(const Bytes& bytes, const unsigned char* header, const unsigned cha
   g_picture.programs = 0;
   static std::FILE* const nowhere = std::fopen("/dev/null", "w");
   for (;;) {
-    const ReadResult result = wav_read_next(source, g_record, state);
+    const ReadResult result = read_next(source, g_record, state);
     require(source.taken <= bytes.size(), "read past the input");
     const TapeNotes& tape = result.tape;
     if (tape.present) {
@@ -214,6 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const Bytes rest(reinterpret_cast<const char*>(bytes) + 1, size - 1);
   if (bytes[0] % 2 == 0) {
     read_all(rest, nullptr, nullptr);
+    // Bytes that are no WAV file, as a pulse file too, of either unit.
+    if (rest.compare(0, 4, "RIFF") != 0) read_all(rest, nullptr, nullptr, bytes[0] & 2 ? l50_read_next : lep_read_next);
     return 0;
   }
   // Damage: each 4 bytes of the rest silence or overwrite a stretch of the

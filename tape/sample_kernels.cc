@@ -13,6 +13,11 @@
 namespace {
 
 void means_of_portable(const std::int16_t* in, unsigned factor, std::int16_t* out, std::size_t count) {
+  // A mean of one is the sample (a recording at 22 kHz or less, a pulse file of 50 us units).
+  if (factor == 1) {
+    std::memcpy(out, in, count * sizeof *out);
+    return;
+  }
   const unsigned shift = factor >> 1;  // 1, 2, 4 -> 0, 1, 2
   for (std::size_t g = 0; g < count; ++g) {
     std::int32_t sum = 0;

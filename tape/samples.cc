@@ -35,7 +35,10 @@ std::size_t read_ahead(SampleReader& reader, ByteSource& input, std::size_t grou
   if (groups > room) groups = room;
   if (!format.to_end && groups * group > format.data_left) groups = static_cast<std::size_t>(format.data_left / group);
   if (groups == 0) return 0;
-  const std::size_t got = source_read(input, raw_bytes(reader) + reader.length, groups * group) / group;
+  unsigned char* to = raw_bytes(reader) + reader.length;
+  const std::size_t got = (reader.pulses.unit_us != 0 ? play_pulse_frames(reader.pulses, input, to, groups * group)
+                                                      : source_read(input, to, groups * group)) /
+                          group;
   if (!format.to_end) format.data_left -= got * group;
   reader.length += got * group;
   return got;
@@ -170,12 +173,25 @@ void start_samples(SampleReader& reader, ByteSource& input, const WavFormat& for
   reader.frames_given = 0;
   reader.channel = channel > 0 ? static_cast<int>(channel) - 1 : 0;
   reader.at = reader.length = place_in_page(reader, input);
+  start_pulse_frames(reader.pulses, 0);
   if (format.channels == 1 || channel > 0) return;
   const std::size_t group = format.frame_bytes * reader.factor;
   const auto seconds = static_cast<std::size_t>(kChoiceSeconds * format.rate) / reader.factor;
   // As many as `raw` holds, wherever they are read: the choice is the same.
   const std::size_t groups = read_ahead(reader, input, group, seconds);
   reader.channel = tape_channel(reader, groups * reader.factor);
+}
+
+void start_pulse_samples(SampleReader& reader, ByteSource& input, unsigned unit_us, const SampleKernels& kernels) {
+  WavFormat format;
+  format.channels = 1;
+  format.rate = 1000000 / unit_us;
+  format.bits = 8;
+  format.coding = 1;  // PCM
+  format.frame_bytes = 1;
+  format.to_end = true;
+  start_samples(reader, input, format, kernels);
+  start_pulse_frames(reader.pulses, unit_us);
 }
 
 double decoder_rate(const SampleReader& reader) { return static_cast<double>(reader.format.rate) / reader.factor; }

@@ -1,7 +1,8 @@
 // WAV frames in, one channel's samples at the decoder's rate out: 16-bit
 // means of 1 to 16 frames of the loudest channel, from any sample format
 // riff.h reads. One decimator for every format; the common one (16-bit
-// mono) through the sample kernels.
+// mono) through the sample kernels. The frames come from a WAV's data
+// chunk, or from a pulse file's runs played one a unit (pulse_frames.h).
 #ifndef TAPE_SAMPLES_H_
 #define TAPE_SAMPLES_H_
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/byte_source.h"
+#include "tape/pulse_frames.h"
 #include "tape/riff.h"
 #include "tape/sample_kernels.h"
 
@@ -34,6 +36,9 @@ struct SampleReader {
   std::size_t at = 0, length = 0;      // bytes of `raw` taken, and at hand
   std::int16_t raw[kSampleReadAhead];  // the bytes at hand
   SampleScratch scratch;
+  // The second source of frames: where its unit is not 0, `raw` is filled
+  // from a pulse file's runs, not from a data chunk.
+  PulseFrames pulses;
 };
 
 // How many frames make one of the decoder's samples at `rate`: above 22 kHz
@@ -52,6 +57,10 @@ int mean_shift(unsigned factor);
 // `channel` (from 1) forces one; 0 chooses.
 void start_samples(SampleReader& reader, ByteSource& input, const WavFormat& format, const SampleKernels& kernels,
                    unsigned channel = 0);
+
+// Starts reading a pulse file of `unit_us` units as the samples of a
+// recording, 8-bit mono at a frame a unit, from its first byte.
+void start_pulse_samples(SampleReader& reader, ByteSource& input, unsigned unit_us, const SampleKernels& kernels);
 
 // The decoder's rate: the recording's, over the decimation.
 double decoder_rate(const SampleReader& reader);

@@ -201,6 +201,34 @@ TEST(Samples, TheTurboRateTakesUpAtTheFirstSampleNotUsed) {
   }
 }
 
+// A pulse file's frames are its units: 62,500 a second in 16 us units (the
+// decoder takes means of 4), 20,000 in 50 us units (each as it is), through
+// the decimation a WAV at that rate has. A high run is +24,576 (the signal
+// writer's E0h), a low one -24,576 (20h).
+TEST(Samples, APulseFilesUnitsAreTheFramesOfARecording) {
+  const Bytes file = {0xF8, 0x08, 0xFC, 0x04};  // 8 units high, 8 low, 4 high, 4 low
+  struct Case {
+    unsigned unit_us;
+    double rate;
+    std::vector<int> samples;
+  };
+  const int h = 24576, l = -24576;
+  const Case cases[] = {{16, 15625, {h, h, l, l, h, l}},
+                        {50, 20000, {h, h, h, h, h, h, h, h, l, l, l, l, l, l, l, l, h, h, h, h, l, l, l, l}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit_us);
+    ByteSource input;
+    source_from_memory(input, file.data(), file.size());
+    auto reader = std::make_unique<SampleReader>();
+    start_pulse_samples(*reader, input, c.unit_us, decoder_kernels());
+    EXPECT_EQ(1000000u / c.unit_us, reader->format.rate);
+    EXPECT_DOUBLE_EQ(c.rate, decoder_rate(*reader));
+    std::vector<std::int16_t> got(64);
+    got.resize(read_samples(*reader, input, got.data(), got.size()));
+    EXPECT_EQ(std::vector<std::int16_t>(c.samples.begin(), c.samples.end()), got);
+  }
+}
+
 TEST(Samples, TheDecimationKeepsTheDecoderAt11To22kHz) {
   struct Case {
     unsigned rate, factor;

@@ -26,13 +26,13 @@ cd "$(mktemp -d)"
 mkdir folder && touch game.obj "my game.mzt" .hidden.obj
 expect info -- mcconv in
 expect convert -- mcconv co
-expect obj p6 mzt bin wav lep l50 hex -- mcconv convert --to ""
-expect obj p6 mzt bin wav hex basic -- mcconv convert --from ""
-expect obj p6 mzt wav hex -- mcconv list --from ""
+expect obj p6 mzt bin wav lep l16 l50 hex -- mcconv convert --to ""
+expect obj p6 mzt bin wav lep l16 l50 hex basic -- mcconv convert --from ""
+expect obj p6 mzt wav lep l16 l50 hex -- mcconv list --from ""
 expect list -- mcconv li
 expect --hex -- mcconv list --hex
-expect mzt p6 wav lep l50 -- mcconv join --to ""
-expect obj p6 mzt wav hex -- mcconv info --from ""
+expect mzt p6 wav lep l16 l50 -- mcconv join --to ""
+expect obj p6 mzt wav lep l16 l50 hex -- mcconv info --from ""
 expect 44100 -- mcconv convert --to wav --rate 441
 expect mz2000 mz2200 -- mcconv convert --to wav --machine mz2
 expect --machine -- mcconv info --m
@@ -45,7 +45,7 @@ expect "my game.mzt" -- mcconv convert --to mzt my
 expect folder game.obj "my game.mzt" -- mcconv info ""
 expect .hidden.obj -- mcconv info .h
 expect mzt -- mcconv convert --to=mz
-expect mzt p6 wav lep l50 -- mcconv join --to = ""
+expect mzt p6 wav lep l16 l50 -- mcconv join --to = ""
 expect mzt -- mcconv convert --to = mz
 expect -- mcconv convert --load ""
 expect convert -- mcconv help con

@@ -358,6 +358,25 @@ namespace {
 
 // The six commands stay as cheap as a minimal C program doing the same:
 // at most 24 system calls from exec to exit, in the static release build.
+// A pulse file is read as a recording is: a read that fails after the
+// first bytes is said, and nothing of what came before is taken for all.
+TEST_F(Faults, AReadFailingInAPulseFileIsSaid) {
+  if (!posix_faults()) GTEST_SKIP() << "needs strace and a static POSIX build";
+  write("p.mzt", mzt_file(0x01, "FIRST" + Bytes(12, '\r'), 0x1200, 0x1200, kData));
+  ASSERT_EQ(0, run("mcconv", {"convert", "--to", "lep", "p.mzt"}).status);
+  for (const char* command : {"info", "convert"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> args = {command, "p.lep"};
+    if (std::string(command) == "convert") args = {command, "--to", "mzt", "-o", "back.mzt", "p.lep"};
+    // The first read takes the 256 bytes that tell the format; the next fail.
+    const CommandResult result =
+        run_program(dir_.string(), command_path("mcconv"), args, wrapped_in(inject("read:error=EIO:when=2+")));
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("mcconv: p.lep: cannot read: Input/output error\n", result.err);
+    EXPECT_FALSE(exists("back.mzt"));
+  }
+}
+
 TEST_F(Faults, EachCommandMakesAtMost24SystemCalls) {
   if (!posix_faults()) GTEST_SKIP() << "needs strace and the static POSIX build";
   const Bytes data(65535, '\x5A');

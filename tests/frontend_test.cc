@@ -417,7 +417,7 @@ TEST_F(Frontend, UsageErrors) {
       {{"convert", "--frob", "a.obj"}, "mcconv: unknown option '--frob'\n"},
       {{"convert", "a.obj"}, "mcconv: convert needs --to FORMAT\n"},
       {{"convert", "--to", "tap", "a.obj"},
-       "mcconv: unknown format 'tap': use obj, p6, wav, lep, l50, hex, mzt, bin or basic (read only)\n"},
+       "mcconv: unknown format 'tap': use obj, p6, wav, lep, l16, l50, hex, mzt, bin or basic (read only)\n"},
       {{"convert", "--to"}, "mcconv: option '--to' needs a value\n"},
       {{"convert", "--to", "mzt", "-o", "x.mzt", "a.obj", "b.obj"},
        "mcconv: -o names one output: give one FILE, or use -d DIR\n"},

@@ -12,6 +12,7 @@
 
 #include "command_runner.h"
 #include "machines/tape_edits.h"
+#include "pulse_player.h"
 
 namespace fs = std::filesystem;
 
@@ -95,13 +96,19 @@ fs::path real_files() {
 }
 
 bool make_case_tape(const MachineCase& c, const TestMachine& m, const fs::path& dir, bool few, CaseTape& tape) {
-  std::vector<std::string> args = {"join",      "--to",    "wav", "-o", "tape.wav", "--rate", std::to_string(c.rate),
-                                   "--machine", m.tape_for};
+  // A pulse file has no rate: it is played at the case's.
+  const std::string to = c.pulse_file != nullptr ? c.pulse_file : "wav", written = "tape." + to;
+  std::vector<std::string> args = {"join", "--to", to, "-o", written, "--machine", m.tape_for};
+  if (c.pulse_file == nullptr) args.insert(args.end(), {"--rate", std::to_string(c.rate)});
   args.insert(args.end(), c.options.begin(), c.options.end());
   for (const std::string& file : write_inputs(c, m, dir, few, tape.records)) args.push_back(file);
   const CommandResult made = run_program(dir.string(), command_path("mcconv"), args);
   EXPECT_TRUE(made.status == 0 || made.status == 2) << made.err;
   tape.wav = (dir / "tape.wav").string();
+  if (c.pulse_file != nullptr) {
+    const unsigned unit_us = to == "lep" ? 16 : 50;
+    std::ofstream(tape.wav, std::ios::binary) << played_pulse_file(file_bytes(dir / written), unit_us, c.rate);
+  }
   if (!c.sox.empty()) {
     const std::string command = "cd '" + dir.string() + "' && sox tape.wav sox.wav " + c.sox + " 2>/dev/null";
     EXPECT_EQ(0, std::system(command.c_str())) << command;

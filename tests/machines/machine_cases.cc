@@ -65,6 +65,13 @@ std::vector<MachineCase> make_cases() {
       {"mz80b_custom_96k", kB, real, custom_b, 96000, "", Fault::none, false, kLoads, "", "loads", kReal},
       {"mz80b_custom_192k", kB, real, custom_b, 192000, "", Fault::none, false, kLoads, "", "loads", kReal},
   };
+  // Our pulse files of every real file, played by a player written from the
+  // format's rules (tests/pulse_player.h): 16 us units make a long pulse's
+  // high 464 us, 50 us units 450.
+  cases.push_back(
+      {"pulse_file_lep_44k", kStd, real, none, 44100, "", Fault::none, false, kLoads, "", "loads", kReal, "lep"});
+  cases.push_back(
+      {"pulse_file_l50_44k", kStd, real, none, 44100, "", Fault::none, false, kLoads, "", "loads", kReal, "l50"});
   // Programs made here, in each family's signal.
   for (const char* name : {"one_byte", "largest", "zeros", "ones", "runs_80_ff", "ram_top"}) {
     for (bool b : {kStd, kB}) {

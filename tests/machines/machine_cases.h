@@ -38,6 +38,9 @@ struct MachineCase {
   const char* except;  // builds (by the start of their name) that give the other result
   const char* why;
   bool needs_real_files;
+  // Where given, the tape is written as this pulse file (lep, l50) and
+  // played into the sound at `rate` by the tests' player of pulse files.
+  const char* pulse_file = nullptr;
 };
 
 const std::vector<MachineCase>& machine_cases();

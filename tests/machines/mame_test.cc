@@ -44,6 +44,7 @@ const MameCase kMameCases[] = {
     {"mz80b_22k", true, "mz2000-ipl-early"},
     {"mz80b_96k", true, "mz2000-ipl-late"},
     {"mz80b_custom_44k", true, "mz80b-ipl-late"},
+    {"pulse_file_lep_44k", false, "mz700-1z013a-early"},
     // Programs made here.
     {"one_byte", false, "mz700-1z013a-early"},
     {"ram_top", false, "mz800-1z013b-late"},

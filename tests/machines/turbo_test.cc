@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,6 +17,7 @@
 #include "machines/tape_levels.h"
 #include "machines/test_machines.h"
 #include "machines/z80_machine.h"
+#include "pulse_player.h"
 
 namespace {
 
@@ -38,14 +40,24 @@ const char* realfiles_dir() {
 
 // The run of `mzt`'s first record as a turbo tape at `speed`, on the
 // MZ-700 with the bench's loader (the early end of its read window);
-// `exec`, where given, in place of the record's execution address.
-MachineRun run_turbo(const std::string& mzt, const char* speed, const char* rate, const char* exec = nullptr) {
-  const std::string wav = temporary("tape.wav");
+// `exec`, where given, in place of the record's execution address. With
+// `pulse_file`, the tape is written as one (lep, l50) and played at `rate`
+// by the tests' player of pulse files.
+MachineRun run_turbo(const std::string& mzt, const char* speed, const char* rate, const char* exec = nullptr,
+                     const char* pulse_file = nullptr) {
+  const std::string wav = temporary("tape.wav"), pulses = temporary("tape.pulses");
   std::remove(wav.c_str());
   std::vector<std::string> args = {"convert", "--to", "wav", "--turbo", speed, "--rate", rate, "-o", wav, mzt};
+  if (pulse_file != nullptr) args = {"convert", "--to", pulse_file, "--turbo", speed, "-f", "-o", pulses, mzt};
   if (exec != nullptr) args.insert(args.begin() + 1, {"--exec", exec});
   const CommandResult made = run_program(::testing::TempDir(), command_path("mcconv"), args);
   EXPECT_GE(2, made.status) << made.err;
+  if (pulse_file != nullptr) {
+    const std::vector<unsigned char> file = file_bytes(pulses);
+    const unsigned unit_us = std::string(pulse_file) == "l50" ? 50 : 16;
+    std::ofstream(wav, std::ios::binary) << played_pulse_file(std::string(file.begin(), file.end()), unit_us,
+                                                              static_cast<unsigned>(std::stoul(rate)));
+  }
   TapeLevels tape;
   std::string error;
   EXPECT_TRUE(read_tape_levels(wav, tape, error)) << error;
@@ -134,6 +146,28 @@ TEST(TurboMachines, EveryRealProgramLoadsAtTwoAndThreeTimes) {
                                run.memory.begin() + static_cast<long>(load)));
         expect_machine_and_reader_agree(run, load);
       }
+    }
+  }
+}
+
+// Our turbo tapes as pulse files of 16 us units, played by a player
+// written from the format's rules (tests/pulse_player.h), at 2x: every real
+// program's bytes where it loads, each sent with 0000h for its execution
+// address as above.
+TEST(TurboMachines, EveryRealProgramLoadsAtTwoTimesFromItsPulseFile) {
+  const std::string folder = std::string(realfiles_dir()) + "/mzt";
+  std::ifstream probe(folder + "/snail_ram-check.mzt");
+  if (!probe) GTEST_SKIP() << "no real files in " << folder;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string mzt = entry.path().string();
+    const std::vector<unsigned char> file = file_bytes(mzt);
+    const std::size_t size = file[18] | file[19] << 8, load = file[20] | file[21] << 8;
+    for (const char* rate : {"44100", "88200"}) {
+      SCOPED_TRACE(mzt + ", played at " + rate);
+      const MachineRun run = run_turbo(mzt, "2", rate, "0", "lep");
+      ASSERT_EQ(65536u, run.memory.size());
+      EXPECT_TRUE(std::equal(file.begin() + 128, file.begin() + 128 + static_cast<long>(size),
+                             run.memory.begin() + static_cast<long>(load)));
     }
   }
 }
