@@ -72,7 +72,9 @@ TEST(FormatTable, APulseFileIsToldByItsNameAndItsRuns) {
     std::size_t kind = 0;
     const FormatEntry* format = recognise_format(input, why, kind, nullptr, c.name);
     EXPECT_EQ(std::string(c.format), format != nullptr ? format->name : "none");
-    if (format != nullptr) EXPECT_EQ(c.unit_us, format->pulse_unit_us);
+    if (format != nullptr) {
+      EXPECT_EQ(c.unit_us, format->pulse_unit_us);
+    }
   }
 }
 
