@@ -92,8 +92,10 @@ bool turbo_choice_fits(const SignalChoice& choice, char* message, std::size_t ro
 bool chosen_signal(const SignalChoice& choice, TapeSignal& signal) {
   if (choice.turbo != 0) {
     const TapeSignal* turbo = turbo_signal(choice);
-    if (turbo != nullptr) signal = *turbo;
-    return turbo != nullptr;
+    if (turbo == nullptr) return false;
+    signal = *turbo;
+    signal.inverted = choice.inverted;  // the whole tape, the loader's part and the turbo part
+    return true;
   }
   const TapeSignal* base = choice.machine != nullptr ? choice.machine->signal : &kStandardSignal;
   if (choice.fast) {

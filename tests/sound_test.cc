@@ -62,9 +62,10 @@ TEST_F(Sound, PulsesFallOnTheNearestSampleAndTheHeaderGivesTheSizes) {
 TEST_F(Sound, InvertTurnsEveryPulseUpsideDownAndReadsBack) {
   write("p.mzt", small_program());
   const Bytes expected = as_mzt("p.mzt");
-  const std::vector<std::vector<std::string>> signals = {{}, {"--machine", "mz2000"}, {"--fast"}};
+  const std::vector<std::vector<std::string>> signals = {
+      {}, {"--machine", "mz2000"}, {"--fast"}, {"--turbo", "2"}, {"--turbo", "3"}};
   for (const auto& signal : signals) {
-    SCOPED_TRACE(signal.empty() ? "standard" : signal.back());
+    SCOPED_TRACE(signal.empty() ? "standard" : signal.front() + " " + signal.back());
     for (const bool inverted : {false, true}) {
       std::vector<std::string> args = {"convert", "--to", "wav", "-f", "-o", inverted ? "down.wav" : "up.wav"};
       args.insert(args.end(), signal.begin(), signal.end());

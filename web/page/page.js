@@ -100,7 +100,7 @@
   // The signal chosen, in words under the choice.
   function describeSignal(m, speed, inverted) {
     const as = inverted ? ', inverted' : '';
-    if (speed.turbo) return speed.turbo.signal + ' signal after our loader, for the ' + speed.turbo.machines;
+    if (speed.turbo) return speed.turbo.signal + ' signal' + as + ' after our loader, for the ' + speed.turbo.machines;
     return (speed.value === 'fast' ? 'fast ' : '') + m.signal + ' signal' + as + ', for the ' + m.machines;
   }
 
@@ -116,9 +116,6 @@
       const m = chosenMachine();
       offerSpeeds(speed, speed.value);
       const s = chosenSpeed();
-      // Our loader reads the turbo signal as written only.
-      invert.disabled = s.turbo !== undefined;
-      if (s.turbo) invert.checked = false;
       document.getElementById('machine-signal').textContent = describeSignal(m, s, invert.checked);
       remember('machine', m.name);
       remember('speed', s.value);

@@ -605,6 +605,7 @@ const soundCases = [
   ['mz700', '', ['--invert'], 'MZ-700 signal, inverted'], ['mz80a', '', [], 'MZ-80A signal'],
   ['mz700', 'turbo2', ['--turbo', '2'], 'MZ-700 turbo 2x signal'], ['mz1500', 'turbo3', ['--turbo', '3'], 'MZ-1500 turbo 3x signal'],
   ['mz80k', 'turbo2', ['--turbo', '2'], 'MZ-80K turbo 2x signal'],
+  ['mz800', 'turbo3', ['--turbo', '3', '--invert'], 'MZ-800 turbo 3x signal, inverted'],
 ];
 for (const [name, speed, options, words] of soundCases) {
   const inverted = options.includes('--invert');
@@ -661,9 +662,8 @@ for (const format of ['wav', 'lep']) {
   check(fs.readFileSync(await saved.path()).equals(joined.out) && saved.suggestedFilename() === `tape-mz800-turbo2x.${format}`,
         `the turbo tape image as ${format} (${saved.suggestedFilename()}): the bytes of mcconv join --turbo 2`);
 }
-check(await page.$eval('#invert', (f) => f.disabled && !f.checked), 'a turbo signal is offered as written only');
+check(await page.$eval('#invert', (f) => !f.disabled), 'a turbo signal is offered in the other polarity too');
 await chooseSpeed('');
-check(await page.$eval('#invert', (f) => !f.disabled), 'and the other polarity again for the standard signal');
 await chooseSpeed('fast');
 check(await page.$eval('#speed', (f) => f.value === 'fast' && !f.disabled), 'fast is offered for the standard machines');
 await page.selectOption('#machine', 'mz80b');
