@@ -581,6 +581,10 @@ TEST_F(Sound, StandardOutputShortRecordsAndHeaderEdits) {
 TEST_F(Sound, WhatCannotBeReadIsSaid) {
   const Bytes fmt = chunk("fmt ", fmt_body(1, 1, 44100, 16, 2));
   const Bytes silence = chunk("data", Bytes(88200, '\0'));
+  // 10 s of a 1 kHz square wave, 16-bit: as long as a long pulse, over
+  // and over, with no short among them, no block.
+  Bytes tone;
+  for (std::size_t i = 0; i < 441000; ++i) tone += (i / 22) % 2 == 0 ? Bytes("\x00\x40", 2) : Bytes("\x00\xC0", 2);
   struct Case {
     const char* what;
     Bytes file;
@@ -607,6 +611,7 @@ TEST_F(Sound, WhatCannotBeReadIsSaid) {
       {"A-law silence", riff(chunk("fmt ", fmt_body(6, 1, 8000, 8, 1)) + chunk("data", Bytes(16000, '\xD5')), 0),
        "no tape signal found"},
       {"silence", riff(fmt + silence, 0), "no tape signal found"},
+      {"a steady tone of long pulses", riff(fmt + chunk("data", tone), 0), "no tape signal found"},
       {"a data size past the end", riff(fmt + "data" + le32(0x7FFFFFFF) + Bytes(1000, '\0'), 0xFFFFFFFF),
        "no tape signal found"},
   };
