@@ -32,6 +32,10 @@ struct RecordingReader {
   // recording stops, or its turbo part is lost), to be said.
   bool loader_passed = false, loader_unread = false;
   std::uint64_t loader_at_us = 0, unread_at_us = 0;
+  // The turbo signal of the last loader passed, which the program after it
+  // is in; null for a program after none.
+  const TapeSignal* loader_signal = nullptr;
+  const TapeSignal* program_signal = nullptr;
   // Where the decoder was last started, from the recording's start: its
   // times are from there.
   std::uint64_t origin_us = 0;
@@ -221,13 +225,17 @@ const DecodedProgram* next_program(RecordingReader& r, ByteSource& input) {
   for (;;) {
     decode_on(r, input);
     const DecodedProgram* program = ready_program(r.decoder);
-    const bool loader =
-        program != nullptr && program->problem == TapeProblem::none && is_turbo_loader(program->data, program->size);
+    const TapeSignal* turbo = program != nullptr && program->problem == TapeProblem::none
+                                  ? turbo_loader_signal(program->data, program->size)
+                                  : nullptr;
+    const bool loader = turbo != nullptr;
     if (r.loader_passed && (program == nullptr || loader)) {
       r.loader_unread = true;
       r.unread_at_us = r.loader_at_us;
     }
+    r.program_signal = r.loader_passed ? r.loader_signal : nullptr;
     r.loader_passed = loader;
+    r.loader_signal = turbo;
     if (!loader) return r.loader_unread ? nullptr : program;
     r.loader_at_us = r.origin_us + program->at_us;
     r.loader_end_us = r.origin_us + program->end_us;
@@ -278,7 +286,12 @@ ReadResult read_next_program(ByteSource& input, ImageRecord& record, ReaderState
   result.tape.pulse_unit_us = r.samples.pulses.unit_us;
   result.tape.header = program->header_copy;
   result.tape.data = program->data_copy;
-  if (program->short_pulse_us > 0) {
+  if (r.program_signal != nullptr && program->short_pulse_us > 0) {
+    // Our loader before it tells its signal, whatever the widths measured
+    // (a pulse file's 50 us units hold 3x pulses only roughly).
+    result.tape.signal = r.program_signal;
+    result.tape.speed = short_pulse_us(r.program_signal->pulses) / program->short_pulse_us;
+  } else if (program->short_pulse_us > 0) {
     bool custom = false;
     result.tape.signal = &signal_read(program->short_pulse_us, program->header_once, state.family, program->widths,
                                       custom, result.tape.speed);

@@ -13,8 +13,6 @@ void put_word(unsigned char* at, unsigned value) {
   at[1] = static_cast<unsigned char>(value >> 8);
 }
 
-const LoaderBody* const kBodies[] = {&kTurboLoader_mz700_2x, &kTurboLoader_mz700_3x, &kTurboLoader_mz80k_2x};
-
 }  // namespace
 
 void turbo_loader_header(const unsigned char* program, const LoaderBody& body, unsigned char* header) {
@@ -26,9 +24,15 @@ void turbo_loader_header(const unsigned char* program, const LoaderBody& body, u
   put_word(header + kExecAt, kTurboLoaderAddress);
 }
 
-bool is_turbo_loader(const unsigned char* data, std::size_t size) {
-  for (const LoaderBody* body : kBodies) {
-    if (size == body->size && std::memcmp(data, body->bytes, size) == 0) return true;
+const TapeSignal* turbo_loader_signal(const unsigned char* data, std::size_t size) {
+  std::size_t count = 0;
+  const TapeMachine* machines = all_machines(count);
+  for (std::size_t m = 0; m < count; ++m) {
+    for (const TapeSignal* signal : machines[m].turbo) {
+      if (signal == nullptr) continue;
+      const LoaderBody& body = *signal->turbo->loader;
+      if (size == body.size && std::memcmp(data, body.bytes, size) == 0) return signal;
+    }
   }
-  return false;
+  return nullptr;
 }

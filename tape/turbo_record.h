@@ -10,8 +10,9 @@
 // started from 1200h.
 void turbo_loader_header(const unsigned char* program, const LoaderBody& body, unsigned char* header);
 
-// True when the program of `data`, `size` bytes, is our loader's body
-// of a turbo signal of the table (a reader leaves it out).
-bool is_turbo_loader(const unsigned char* data, std::size_t size);
+// The turbo signal of the table whose loader's body is the program of
+// `data`, `size` bytes (a reader leaves it out, and names the program
+// after it by it); null where it is none of ours.
+const TapeSignal* turbo_loader_signal(const unsigned char* data, std::size_t size);
 
 #endif  // TAPE_TURBO_RECORD_H_

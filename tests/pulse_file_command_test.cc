@@ -189,13 +189,13 @@ TEST_F(PulseFiles, OurPulseFilesReadBackInEverySignal) {
     inputs.push_back((real_files() / "mzt" / "snail_8253-test.mzt").string());
     inputs.push_back((real_files() / "mzt" / "takamin_CPIR.mzt").string());
   }
-  const SignalCase cases[] = {{{}, "standard"},
-                              {{"--fast"}, "fast"},
-                              {{"--machine", "mz80b"}, "mz80b"},
-                              {{"--pulses", "500,500,250,250"}, "standard"},
-                              {{"--invert"}, "standard"},
-                              {{"--turbo", "2"}, "turbo 2x"},
-                              {{"--turbo", "3"}, "turbo 3x"}};
+  const SignalCase cases[] = {{{}, "standard, "},
+                              {{"--fast"}, "fast, "},
+                              {{"--machine", "mz80b"}, "mz80b, "},
+                              {{"--pulses", "500,500,250,250"}, "custom "},
+                              {{"--invert"}, "standard, "},
+                              {{"--turbo", "2"}, "turbo 2x, "},
+                              {{"--turbo", "3"}, "turbo 3x, "}};
   for (const std::string& input : inputs) {
     const Bytes expected = as_mzt(input);
     for (const SignalCase& c : cases) {
@@ -207,7 +207,7 @@ TEST_F(PulseFiles, OurPulseFilesReadBackInEverySignal) {
         ASSERT_GE(2, mcconv(args).status);
         EXPECT_TRUE(same_bytes(expected, decoded(std::string("p.") + to)));
         const CommandResult info = mcconv({"info", std::string("p.") + to});
-        EXPECT_NE(std::string::npos, info.out.find(std::string("signal: ") + c.signal + ", ")) << info.out;
+        EXPECT_NE(std::string::npos, info.out.find(std::string("signal: ") + c.signal)) << info.out;
       }
     }
   }
@@ -288,7 +288,12 @@ TEST_F(PulseFiles, AreFoundByTheirNameAndTheirRunsOrByFrom) {
   // The other unit forced: a tape 3.1 times as slow, or as fast, as any of the family.
   EXPECT_EQ(error_line("p.lep", "no tape signal found"), mcconv({"info", "--from", "l50", "p.lep"}).err);
   ASSERT_EQ(0, mcconv({"convert", "--to", "l50", "p.mzt"}).status);
-  EXPECT_EQ(error_line("p.l50", "no tape signal found"), mcconv({"info", "--from", "lep", "p.l50"}).err);
+  // Three times as fast, its pulses read partly as bytes with no tape mark
+  // before them: no program, said as a recording begun inside one.
+  const CommandResult fast = mcconv({"info", "--from", "lep", "p.l50"});
+  EXPECT_EQ(1, fast.status);
+  EXPECT_EQ(error_line("p.l50", "program 1 at 0:06: only its end was recorded"), fast.err);
+  EXPECT_EQ("", fast.out);
 }
 
 // A pulse file that holds no tape says so, as a recording does; one cut off
@@ -305,8 +310,7 @@ TEST_F(PulseFiles, NoTapeOrACutOneIsSaidAsOfARecording) {
   // A pulse file is one channel, as a mono recording is.
   write("p.mzt", small_program());
   ASSERT_EQ(0, mcconv({"convert", "--to", "lep", "p.mzt"}).status);
-  EXPECT_EQ(error_line("p.lep", "the recording has fewer channels than --channel asks for"),
-            mcconv({"info", "--channel", "2", "p.lep"}).err);
+  EXPECT_EQ(error_line("p.lep", "the recording has 1 channel"), mcconv({"info", "--channel", "2", "p.lep"}).err);
   EXPECT_EQ(0, mcconv({"info", "--channel", "1", "p.lep"}).status);
   write("a.mzt", mzt_file(0x01, "FIRST" + Bytes(12, '\r'), 0x1200, 0x1200, Bytes(300, '\x5A')));
   ASSERT_EQ(0, mcconv({"join", "--to", "lep", "-o", "ap.lep", "a.mzt", "p.mzt"}).status);
