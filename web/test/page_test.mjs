@@ -604,8 +604,8 @@ const soundCases = [
   ['mz2000', '', [], 'MZ-2000 signal'], ['mz1500', 'fast', ['--fast'], 'MZ-1500 signal, fast'],
   ['mz700', '', ['--invert'], 'MZ-700 signal, inverted'], ['mz80a', '', [], 'MZ-80A signal'],
   ['mz700', 'turbo2', ['--turbo', '2'], 'MZ-700 turbo 2x signal'], ['mz1500', 'turbo3', ['--turbo', '3'], 'MZ-1500 turbo 3x signal'],
-  ['mz80k', 'turbo2', ['--turbo', '2'], 'MZ-80K turbo 2x signal'],
   ['mz800', 'turbo3', ['--turbo', '3', '--invert'], 'MZ-800 turbo 3x signal, inverted'],
+  ['mz80k', 'turbo2', ['--turbo', '2'], 'MZ-80K turbo 2x signal'],
 ];
 for (const [name, speed, options, words] of soundCases) {
   const inverted = options.includes('--invert');
