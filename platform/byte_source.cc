@@ -94,13 +94,15 @@ int source_get(ByteSource& source) {
 std::size_t source_read(ByteSource& source, void* destination, std::size_t count) {
   unsigned char* out = static_cast<unsigned char*>(destination);
   std::size_t done = at_hand(source) < count ? at_hand(source) : count;
-  std::memcpy(out, source.next, done);
+  // An empty source in memory may have no bytes at all (a null pointer),
+  // which memcpy must not be given even for 0 bytes.
+  if (done > 0) std::memcpy(out, source.next, done);
   source_advance(source, done);
   // Small requests go through the buffer; large ones straight to their place.
   if (done < count && count - done < kSourceBufferSize) {
     const std::size_t got = source_ensure(source, count - done);
     const std::size_t part = got < count - done ? got : count - done;
-    std::memcpy(out + done, source.next, part);
+    if (part > 0) std::memcpy(out + done, source.next, part);
     source_advance(source, part);
     return done + part;
   }

@@ -96,4 +96,16 @@ TEST(ByteSource, AFileCutShortWhileReadSaysItChanged) {
   }
 }
 
+// An empty input held in memory, with no bytes behind it, reads as empty
+// in every way (the sanitizer build finds a copy from nowhere).
+TEST(ByteSource, AnEmptySourceInMemoryReadsAsEmpty) {
+  for (const std::size_t count : {0u, 1u, 4u}) {
+    ByteSource source;
+    source_from_memory(source, nullptr, 0);
+    unsigned char out[4] = {};
+    EXPECT_EQ(0u, source_read(source, out, count)) << count;
+    EXPECT_EQ(-1, source_get(source));
+  }
+}
+
 }  // namespace
