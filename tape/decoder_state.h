@@ -239,6 +239,8 @@ constexpr std::uint64_t kSkipQuietWords = 8;
 //   follow_speed_until: the programs stage, inside a copy, lets the
 //     pulses stage follow the tape's speed up to this many pulses of the
 //     chunk (the copy's end); 0 elsewhere, where noise would lead it astray.
+//   length_unknown: the copy being read is a block's without a header,
+//     which only a gap ends.
 //   skip_edges: the programs stage has what it needs of a block, and the
 //     edges stage counts this many edges of its second copy from the masks
 //     instead of reading them; a half pulse of skip_long_spacing samples
@@ -246,6 +248,7 @@ constexpr std::uint64_t kSkipQuietWords = 8;
 struct CopyHints {
   std::uint64_t events = 0;
   std::size_t follow_speed_until = 0;
+  bool length_unknown = false;
   std::uint64_t skip_edges = 0;
   int skip_long_spacing = 4;
 };

@@ -514,6 +514,7 @@ void set_speed_following(TapeDecoder& d) {
   const std::size_t body = expect == Expect::first_copy ? d.blocks.lengths[0] : d.blocks.lengths[1];
   const bool in_copy = expect == Expect::first_copy || expect == Expect::second_copy;
   d.hints.follow_speed_until = in_copy && d.programs.expected_pulses > body ? d.programs.expected_pulses - body : 0;
+  d.hints.length_unknown = in_copy && d.programs.expected_pulses == kChunkCapacity;
 }
 
 }  // namespace

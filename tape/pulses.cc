@@ -54,7 +54,7 @@ constexpr double kGoneHalf = 1.6 / 1.9, kTooLong = 2.6 / 1.9;
 // pulse is 2 or 3 samples long, while a long is 1.9 or 2 shorts). Within
 // 15 % of the speed assumed, the gap calibrates it anyway.
 constexpr unsigned kRunPairs = 128;
-constexpr double kRunSpread = 1.6;
+constexpr double kRunSpread = 1.6, kOtherSignal = 1.3;
 
 void find_speed_of_run(TapeDecoder& d, double length, double start) {
   HalfSorter& h = d.halves;
@@ -84,8 +84,15 @@ void find_speed_of_run(TapeDecoder& d, double length, double start) {
   if (!plausible || std::fabs(mean - h.tone_pulse) > 0.1 * mean) h.tone_since = h.run_start;
   h.tone_pulse = mean;
   h.run_done = plausible;
-  if (d.hints.follow_speed_until != 0 || std::fabs(mean - h.short_pulse) < 0.15 * h.short_pulse) return;
-  if (!plausible) return;
+  if (!plausible || std::fabs(mean - h.short_pulse) < 0.15 * h.short_pulse) return;
+  // Inside a copy the speed is followed pulse by pulse, except where the
+  // copy has no length it should end at (no header came) and a gap of
+  // another signal begins: shorts well longer than this one's long, or well
+  // shorter than its short, which no byte has (a turbo program's block,
+  // its header lost, then the standard signal of the next loader).
+  const bool other_signal =
+      mean > kOtherSignal * h.long_in_shorts * h.short_pulse || mean * kOtherSignal < h.short_pulse;
+  if (d.hints.follow_speed_until != 0 && !(d.hints.length_unknown && other_signal)) return;
   h.short_pulse = mean;
   h.pending = false;
   ++d.hints.events;

@@ -114,6 +114,30 @@ TEST_F(Turbo, ALoaderWithNoProgramAfterItIsSaidAndNoneIsLost) {
   EXPECT_EQ(std::string::npos, info.err.find("program 4")) << info.err;
 }
 
+// A turbo program whose leader and header are lost is a block without a
+// header, which no header says the length of: it ends where the next
+// loader's gap begins (pulses three times as long as its shorts), not with
+// that loader swallowed, and the program after it is read.
+TEST_F(Turbo, AHeaderlessTurboBlockEndsAtTheNextLoader) {
+  write("a.mzt", mzt_file(0x01, "FIRST" + Bytes(12, '\r'), 0x1200, 0x1200, Bytes(300, '\x5A')));
+  write("b.mzt", small_program());
+  ASSERT_EQ(
+      0, mcconv({"join", "--to", "wav", "--turbo", "3", "--rate", "44100", "-o", "ab.wav", "a.mzt", "b.mzt"}).status);
+  // 8-bit samples: 15.4 to 16.6 s (the first program's leader, tape mark
+  // and header, after its loader's 15.5 s) made silent.
+  Bytes wav = read("ab.wav");
+  const std::size_t from = 44 + 154 * 4410, to = 44 + 166 * 4410;
+  for (std::size_t i = from; i < to; ++i) wav[i] = '\x80';
+  write("hurt.wav", wav);
+  const CommandResult info = mcconv({"info", "hurt.wav"});
+  const std::string said = "mcconv: hurt.wav: program 1 at 0:16: a block without a header, ";
+  ASSERT_EQ(0u, info.err.find(said)) << info.err;
+  const std::size_t bytes = std::stoul(info.err.substr(said.size()));
+  EXPECT_GE(bytes, 300u);
+  EXPECT_LE(bytes, 330u) << "it ran on into the next loader: " << info.err;
+  EXPECT_NE(std::string::npos, info.out.find("hurt.wav: record 2: wav ATTR:01h DTADR:1200h")) << info.out;
+}
+
 // The damage a copy of a turbo tape meets on its way to a machine (a deck's
 // speed, a level that pumps, a thin cable, hiss, lossy coding): read back
 // byte for byte at both speeds, as the standard signal is.
