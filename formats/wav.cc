@@ -36,6 +36,9 @@ struct RecordingReader {
   // is in; null for a program after none.
   const TapeSignal* loader_signal = nullptr;
   const TapeSignal* program_signal = nullptr;
+  // next_program gave the program ready, which is not yet let go: asked
+  // again (wav_program_follows asks first), it is the same one.
+  bool program_given = false;
   // Where the decoder was last started, from the recording's start: its
   // times are from there.
   std::uint64_t origin_us = 0;
@@ -222,6 +225,7 @@ namespace {
 // (r.loader_unread says so).
 const DecodedProgram* next_program(RecordingReader& r, ByteSource& input) {
   if (r.loader_unread) return nullptr;
+  if (r.program_given) return ready_program(r.decoder);
   for (;;) {
     decode_on(r, input);
     const DecodedProgram* program = ready_program(r.decoder);
@@ -236,7 +240,10 @@ const DecodedProgram* next_program(RecordingReader& r, ByteSource& input) {
     r.program_signal = r.loader_passed ? r.loader_signal : nullptr;
     r.loader_passed = loader;
     r.loader_signal = turbo;
-    if (!loader) return r.loader_unread ? nullptr : program;
+    if (!loader) {
+      r.program_given = program != nullptr && !r.loader_unread;
+      return r.loader_unread ? nullptr : program;
+    }
     r.loader_at_us = r.origin_us + program->at_us;
     r.loader_end_us = r.origin_us + program->end_us;
     drop_program(r.decoder);
@@ -326,6 +333,7 @@ ReadResult read_next_program(ByteSource& input, ImageRecord& record, ReaderState
     result.own_header = r.file;
   }
   drop_program(r.decoder);
+  r.program_given = false;
   r.awaiting_turbo = false;
   return result;
 }

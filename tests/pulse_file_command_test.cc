@@ -83,6 +83,23 @@ TEST_F(PulseFiles, AJoinWritesOnePulseFileOfEveryProgramNamedL16Too) {
   EXPECT_TRUE(same_bytes(read("b.mzt"), read("b2.mzt")));
 }
 
+// A joined 3x tape in 50 us units, whose programs' widths the units hold
+// only roughly: every program is named by the loader before it.
+TEST_F(PulseFiles, EveryTurboProgramOfAJoinedFileIsNamedByItsLoader) {
+  write("a.mzt", mzt_file(0x01, "FIRST" + Bytes(12, '\r'), 0x1200, 0x1200, Bytes(300, '\x5A')));
+  write("b.mzt", small_program());
+  ASSERT_EQ(
+      0, mcconv({"join", "--to", "l50", "--turbo", "3", "-o", "abab.l50", "a.mzt", "b.mzt", "a.mzt", "b.mzt"}).status);
+  const CommandResult info = mcconv({"info", "abab.l50"});
+  EXPECT_EQ(0, info.status) << info.err;
+  std::size_t named = 0;
+  for (std::size_t at = info.out.find("signal: turbo 3x, "); at != std::string::npos;
+       at = info.out.find("signal: turbo 3x, ", at + 1)) {
+    ++named;
+  }
+  EXPECT_EQ(4u, named) << info.out;
+}
+
 TEST_F(PulseFiles, ARateIsRefused) {
   write("p.mzt", small_program());
   expect_refused({{{"convert", "--to", "lep", "--rate", "44100", "p.mzt"},
