@@ -637,6 +637,22 @@ TEST_F(Sound, WhatCannotBeReadIsSaid) {
   EXPECT_FALSE(exists("cut.mzt"));
 }
 
+// Standard output and standard error sent to one pipe (2>&1) come in the
+// order they were said: the record read first, then the program cut short.
+TEST_F(Sound, RecordsAndMessagesComeInTheirOrderThroughOnePipe) {
+  write("p.mzt", small_program());
+  ASSERT_EQ(0, mcconv({"join", "--to", "wav", "-o", "pp.wav", "p.mzt", "p.mzt"}).status);
+  const Bytes whole = read("pp.wav");
+  write("cut.wav", whole.substr(0, whole.size() - 44100 * 13 / 10));  // inside the second's data
+  const CommandResult both = mcconv({"info", "cut.wav"}, wrapped_in({"sh", "-c", "exec \"$0\" \"$@\" 2>&1"}));
+  EXPECT_EQ(1, both.status);
+  const std::size_t record = both.out.find("cut.wav: record 1: wav ATTR:01h");
+  const std::size_t cut = both.out.find("mcconv: cut.wav: program 2 at ");
+  ASSERT_NE(std::string::npos, record) << both.out;
+  ASSERT_NE(std::string::npos, cut) << both.out;
+  EXPECT_LT(record, cut) << both.out;
+}
+
 // A recording that ends after a program's header, before its data: the
 // programs before it are whole, and convert and list say that one is lost.
 TEST_F(Sound, ARecordingThatEndsAfterAHeaderWarns) {
