@@ -198,9 +198,9 @@ constexpr char kBadPulses[] =
     "the long pulse longer than the short one\n";
 constexpr char kNoFastLayout[] = "mcconv: --fast: the signal of the %s has no fast layout; it is for the %s\n";
 constexpr char kSignalIsForSound[] =
-    "mcconv: --fast, --invert and --pulses shape the sound: give --to wav, lep or l50\n";
+    "mcconv: --fast, --invert and --pulses shape the sound: give --to wav, lep, l16 or l50\n";
 constexpr char kRateOfPulseFile[] = "mcconv: --rate: the unit of a %s pulse file is its timing\n";
-constexpr char kTurboIsForSound[] = "mcconv: --turbo shapes the sound: give --to wav, lep or l50\n";
+constexpr char kTurboIsForSound[] = "mcconv: --turbo shapes the sound: give --to wav, lep, l16 or l50\n";
 constexpr char kBadTurbo[] = "mcconv: --turbo '%s': give 2 or 3 (times the standard speed)\n";
 constexpr char kTurboAlone[] = "mcconv: --turbo has pulses and a layout of its own: leave out --fast and --pulses\n";
 constexpr char kNoTurbo[] = "mcconv: --turbo %u: our loader does not run on the %s at that speed\n";

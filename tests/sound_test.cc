@@ -1191,9 +1191,9 @@ TEST_F(Sound, MachinesAndPulseWidthsOutsideTheTableAreRefused) {
        "mcconv: --fast: the signal of the MZ-80B, MZ-2000, MZ-2200 has no fast layout; it is for the MZ-80K, "
        "MZ-80A, MZ-700, MZ-800, MZ-1500\n"},
       {{"convert", "--to", "mzt", "--fast", "p.mzt"},
-       "mcconv: --fast, --invert and --pulses shape the sound: give --to wav, lep or l50\n"},
+       "mcconv: --fast, --invert and --pulses shape the sound: give --to wav, lep, l16 or l50\n"},
       {{"join", "--to", "mzt", "-o", "-", "--invert", "p.mzt"},
-       "mcconv: --fast, --invert and --pulses shape the sound: give --to wav, lep or l50\n"},
+       "mcconv: --fast, --invert and --pulses shape the sound: give --to wav, lep, l16 or l50\n"},
       {{"convert", "--to", "wav", "--pulses", "464,494,240", "p.mzt"}, bad_pulses("464,494,240")},
       {{"convert", "--to", "wav", "--pulses", "464,494,240,2001", "p.mzt"}, bad_pulses("464,494,240,2001")},
       {{"convert", "--to", "wav", "--pulses", "200,200,300,300", "p.mzt"}, bad_pulses("200,200,300,300")},

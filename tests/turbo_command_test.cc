@@ -215,7 +215,7 @@ TEST_F(Turbo, ChoicesThatMakeNoTurboTapeAreRefused) {
       {{"convert", "--to", "wav", "--turbo", "2", "--fast", "p.mzt"},
        "mcconv: --turbo has pulses and a layout of its own: leave out --fast and --pulses\n"},
       {{"convert", "--to", "mzt", "--turbo", "2", "-o", "x.mzt", "p.mzt"},
-       "mcconv: --turbo shapes the sound: give --to wav, lep or l50\n"},
+       "mcconv: --turbo shapes the sound: give --to wav, lep, l16 or l50\n"},
   });
 }
 
