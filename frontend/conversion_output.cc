@@ -126,8 +126,16 @@ void warn_of_unplaced_turbo(const char* input, const ConversionOptions& options,
                             Outcome& outcome) {
   if (options.signal.turbo == nullptr || !writes_sound(*options.to)) return;
   const auto load = static_cast<unsigned>(record.DTADR), size = static_cast<unsigned>(record.SIZE);
-  if (turbo_loader_places(load, size)) return;
   char reason[kReasonCapacity];
+  // Our loader starts what it loaded, as the monitor starts a program;
+  // a BASIC program's record is the machine's BASIC's to load.
+  if (record.ATTR != 0x01) {
+    std::snprintf(reason, sizeof reason, kTurboNotCode, static_cast<unsigned>(record.ATTR),
+                  static_cast<unsigned>(record.EXADR));
+    report_problem(input_name(input), reason);
+    outcome.warned();
+  }
+  if (turbo_loader_places(load, size)) return;
   std::snprintf(reason, sizeof reason, kTurboNoRoom, kTurboRoomFrom, kTurboRoomEnd - 1, load,
                 (load + size - 1) & 0xFFFF);
   report_problem(input_name(input), reason);

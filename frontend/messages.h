@@ -87,6 +87,10 @@ constexpr char kPulsesNotRead[] =
 constexpr char kRateNotRead[] =
     "mcconv: warning: --rate %u: %s will not read this sound: its edges fall on samples %.1f us apart, which "
     "move a pulse's halves across its look at the level, %.1f to %.1f us after each rising edge; at %u it does\n";
+// The record's attribute and execution address.
+constexpr char kTurboNotCode[] =
+    "warning: --turbo: attribute %02Xh is no machine-code program (01h), which the loader jumps to at its execution "
+    "address, %04Xh; write it without --turbo for the machine's BASIC or its own loader";
 // The loader's room, then the program's first and last byte.
 constexpr char kTurboNoRoom[] =
     "warning: --turbo: the loader puts a program in %04Xh-%04Xh, and this one lies at %04Xh-%04Xh: on the machine it "

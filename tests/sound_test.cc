@@ -1164,6 +1164,15 @@ TEST_F(Sound, WritingWarnsWhereAMachineWillNotReadTheSound) {
                                                           p.lies + ": on the machine it stops with NO ROOM"),
               turbo.err);
   }
+  // A BASIC program's record: our loader would jump to its execution address.
+  write("basic.mzt", mzt_file(0x02, "LIST" + Bytes(13, '\r'), 0x6BCF, 0x0000, Bytes(40, '\x01')));
+  const CommandResult basic = mcconv({"convert", "--to", "wav", "-f", "--turbo", "2", "-o", "b.wav", "basic.mzt"});
+  EXPECT_EQ(2, basic.status);
+  EXPECT_EQ(error_line("basic.mzt",
+                       "warning: --turbo: attribute 02h is no machine-code program (01h), which the loader jumps to "
+                       "at its execution address, 0000h; write it without --turbo for the machine's BASIC or its "
+                       "own loader"),
+            basic.err);
   write("low.obj", obj_file("_SOS 01 0100 0100\n", "xyz"));
   const CommandResult joined = mcconv({"join", "--to", "lep", "--turbo", "3", "-o", "j.lep", "p.mzt", "low.obj"});
   EXPECT_EQ(2, joined.status);
