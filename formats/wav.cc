@@ -27,15 +27,15 @@ struct RecordingReader {
   bool ended = false;     // every sample has been read
   bool finished = false;  // and the decoder told so
   std::size_t piece_length = 0, piece_used = 0;
-  // Our turbo loader's record passed over, where it began, and no program
-  // after it yet; then one of them with no program found after it (the
-  // recording stops, or its turbo part is lost), to be said.
-  bool loader_passed = false, loader_unread = false;
-  std::uint64_t loader_at_us = 0, unread_at_us = 0;
-  // The turbo signal of the last loader passed, which the program after it
-  // is in; null for a program after none.
+  // The turbo signal of our loader's record just passed over (null while
+  // none is, with no program after it yet), and where it began; then one
+  // of them with no program found after it (the recording stops, or its
+  // turbo part is lost), to be said. The program given is in
+  // program_signal (null for a program after no loader).
   const TapeSignal* loader_signal = nullptr;
   const TapeSignal* program_signal = nullptr;
+  bool loader_unread = false;
+  std::uint64_t loader_at_us = 0, unread_at_us = 0;
   // next_program gave the program ready, which is not yet let go: asked
   // again (wav_program_follows asks first), it is the same one.
   bool program_given = false;
@@ -233,12 +233,11 @@ const DecodedProgram* next_program(RecordingReader& r, ByteSource& input) {
                                   ? turbo_loader_signal(program->data, program->size)
                                   : nullptr;
     const bool loader = turbo != nullptr;
-    if (r.loader_passed && (program == nullptr || loader)) {
+    if (r.loader_signal != nullptr && (program == nullptr || loader)) {
       r.loader_unread = true;
       r.unread_at_us = r.loader_at_us;
     }
-    r.program_signal = r.loader_passed ? r.loader_signal : nullptr;
-    r.loader_passed = loader;
+    r.program_signal = r.loader_signal;
     r.loader_signal = turbo;
     if (!loader) {
       r.program_given = program != nullptr && !r.loader_unread;
