@@ -151,6 +151,10 @@ struct HalfSorter {
   double tone_since = 0, run_start = 0;
   double tone_pulse = 0;   // the last run's mean, once whole
   double sound_back = -1;  // where the signal came back after the first silence since the last block
+  // Of the shorts of a run since its last calibration, those well shorter
+  // than a short (and their sum) and those well longer: see runs.cc.
+  unsigned quick_shorts = 0, slow_shorts = 0;
+  double quick_sum = 0;
   // Which of a block's pulses are plainly short or long, 64 to a word.
   std::uint64_t plain_short[kSampleBlock / 64], plain_long[kSampleBlock / 64];
 };

@@ -102,6 +102,16 @@ void find_speed_of_run(TapeDecoder& d, double length, double start) {
 // them, but a steady tone does.
 void end_runs(HalfSorter& h) { h.last_half = h.run_first = h.run_pair = 0, h.run_pairs = 0, h.run_done = true; }
 
+// A short well off the speed assumed: plain pulses are within 20 % of it.
+inline void count_off_speed(HalfSorter& h, double sum, double unit) {
+  if (sum < 0.8 * unit) {
+    ++h.quick_shorts;
+    h.quick_sum += sum;
+  } else if (sum > 1.2 * unit) {
+    ++h.slow_shorts;
+  }
+}
+
 // A half pulse of `length` samples, from `start`.
 void sort_half(TapeDecoder& d, double length, double start) {
   HalfSorter& h = d.halves;
@@ -154,6 +164,7 @@ void sort_half(TapeDecoder& d, double length, double start) {
   }
 
   follow_speed(d, pulse, sum);
+  if (pulse == kShort) count_off_speed(h, sum, unit);
   on_pulse(d, pulse, h.pending_start);
 }
 

@@ -1013,6 +1013,54 @@ TEST_F(Sound, ARecordingBegunInsideTheFirstDataBlockSaysSo) {
       << header.out;
 }
 
+// The B series sends each block once, its pulses 340 and 680 us: to a
+// reader not yet tuned to it (tuned to the standard signal's 504 us short),
+// both are shorts, and a recording begun inside a data block looked like a
+// gap that ran on to the next program, the first lost without a word. It
+// is said, the bytes of its end kept for --salvage, the next ones read.
+TEST_F(Sound, ABSeriesRecordingBegunInsideADataBlockSaysSo) {
+  SKIP_WITHOUT("sox");
+  SKIP_WITHOUT_REAL_FILES();
+  const std::string names[] = {"snail_ram-check.mzt", "snail_8253-test.mzt", "snail_sound-test1.mzt"};
+  std::vector<std::string> join = {"join", "--to", "wav", "--machine", "mz80b", "-o", "tape.wav"};
+  for (const std::string& name : names) join.push_back((real_files() / "mzt" / name).string());
+  ASSERT_EQ(0, mcconv(join).status);
+  const CommandResult report = mcconv({"info", "--report", "tape.wav"});
+  const std::size_t at = report.out.find("data block ");
+  ASSERT_NE(std::string::npos, at) << report.out;
+  unsigned from_minutes = 0, to_minutes = 0;
+  double from_seconds = 0, to_seconds = 0;
+  ASSERT_EQ(4, std::sscanf(report.out.c_str() + at, "data block %u:%lf to %u:%lf", &from_minutes, &from_seconds,
+                           &to_minutes, &to_seconds));
+  const double from = from_minutes * 60 + from_seconds, length = to_minutes * 60 + to_seconds - from;
+  const Bytes data = read((real_files() / "mzt" / names[0]).string()).substr(128);
+  const std::string said = error_line("cut.wav", "program 1 at 0:00: only its end was recorded");
+  for (const double cut : {0.2, 0.5, 0.9}) {
+    SCOPED_TRACE(cut);
+    fs::remove_all(dir_ / "out");
+    ASSERT_EQ(0, host("sox tape.wav cut.wav trim " + std::to_string(from + cut * length)));
+    const CommandResult info = mcconv({"info", "cut.wav"});
+    EXPECT_EQ(1, info.status);
+    EXPECT_EQ(said, info.err);
+    EXPECT_NE(std::string::npos, info.out.find("cut.wav: record 2: wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:00F5h"))
+        << info.out;
+    EXPECT_NE(std::string::npos, info.out.find("cut.wav: record 3: wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:01F6h"));
+    const CommandResult all =
+        mcconv({"convert", "--to", "mzt", "--all-records", "--salvage", "-d", "out", native("cut.wav")});
+    EXPECT_EQ(2, all.status);
+    EXPECT_NE(std::string::npos,
+              all.err.find("only its end was recorded; its best bytes are in " + native("out/cut-1.damaged.bin")))
+        << all.err;
+    // The first byte is where the cut was, doubtful; the rest is the block's end.
+    const Bytes end = read("out/cut-1.damaged.bin");
+    ASSERT_GT(end.size(), 1u);
+    ASSERT_LT(end.size(), data.size());
+    EXPECT_TRUE(same_bytes(data.substr(data.size() - (end.size() - 1)), end.substr(1)));
+    EXPECT_TRUE(same_bytes(read((real_files() / "mzt" / names[1]).string()), read("out/cut-2.mzt")));
+    EXPECT_TRUE(same_bytes(read((real_files() / "mzt" / names[2]).string()), read("out/cut-3.mzt")));
+  }
+}
+
 // The B series' signal of five real programs through a band of 600 to
 // 2,500 Hz, which takes most of its short pulses' 2.9 kHz away: what does
 // not read is said, program by program, each with its number and where the
