@@ -113,13 +113,26 @@ void warn_of_header_kept(const char* input, const RecordReport& report, Outcome&
   outcome.warned();
 }
 
-void warn_of_unused_channel(const char* input, const RecordReport& report, unsigned channel, Outcome& outcome) {
+RecordingOptions recording_options(const ConversionOptions& options) {
+  const bool machine_used = writes_sound(*options.to) || options.dialect != nullptr;
+  return {options.signal_choice.channel, machine_used ? nullptr : options.signal_choice.machine, options.salvage};
+}
+
+void warn_of_recording_options(const char* input, const RecordReport& report, const RecordingOptions& given,
+                               Outcome& outcome) {
   // The records of a recording are carried in another format's (the sound's programs are mzt records).
-  if (channel == 0 || report.number != 1 || report.format == nullptr || carrier_of(*report.format) != nullptr) return;
-  char reason[kReasonCapacity];
-  std::snprintf(reason, sizeof reason, kChannelNotRecording, channel, report.format->article);
-  report_problem(input_name(input), reason);
-  outcome.warned();
+  if (report.number != 1 || report.format == nullptr || carrier_of(*report.format) != nullptr) return;
+  char options[3][32];
+  int count = 0;
+  if (given.channel != 0) std::snprintf(options[count++], sizeof options[0], "--channel %u", given.channel);
+  if (given.machine != nullptr) std::snprintf(options[count++], sizeof options[0], "--machine %s", given.machine->name);
+  if (given.salvage) std::snprintf(options[count++], sizeof options[0], "--salvage");
+  for (int i = 0; i < count; ++i) {
+    char reason[kReasonCapacity];
+    std::snprintf(reason, sizeof reason, kOptionNotRecording, options[i], report.format->article);
+    report_problem(input_name(input), reason);
+    outcome.warned();
+  }
 }
 
 void warn_of_unplaced_turbo(const char* input, const ConversionOptions& options, const ImageRecord& record,

@@ -59,10 +59,24 @@ void warn_of_short_block(const char* input, const RecordReport& report, const Im
 // was read as a raw binary from a file that starts with a header.
 void warn_of_header_kept(const char* input, const RecordReport& report, Outcome& outcome);
 
-// "warning: --channel 2 ignored: an mzt file is no recording", at the first
-// record of an input that is not a recording, where --channel was given
-// (`channel`, from 1; 0 when not).
-void warn_of_unused_channel(const char* input, const RecordReport& report, unsigned channel, Outcome& outcome);
+// The options given that only the reading of a recording uses: the channel
+// (from 1; 0: not given), the machine whose family a recording's signal is
+// named after (null: not given, or used for something else), --salvage.
+struct RecordingOptions {
+  unsigned channel = 0;
+  const TapeMachine* machine = nullptr;
+  bool salvage = false;
+};
+
+// Those of convert and join: --machine is the sound's where one is
+// written, and a BASIC listing's dialect where one is read.
+RecordingOptions recording_options(const ConversionOptions& options);
+
+// "warning: --channel 2 ignored: an mzt file is no recording", and so for
+// --machine NAME and --salvage, at the first record of an input that is
+// not a recording.
+void warn_of_recording_options(const char* input, const RecordReport& report, const RecordingOptions& given,
+                               Outcome& outcome);
 
 // "warning: --turbo: the loader puts a program in 1200h-CFFFh, ..." where the
 // sound is a turbo signal and `record` (as written) lies outside the room

@@ -228,7 +228,7 @@ bool take_record(ConvertRun& run, const char* input, const FileIdentity& identit
                  RecordsRead& read) {
   const ConversionOptions& options = run.options;
   const RecordReport& report = read.report;
-  warn_of_unused_channel(input, report, options.signal_choice.channel, run.outcome);
+  warn_of_recording_options(input, report, recording_options(options), run.outcome);
   const bool asked_for = report.number == wanted_record(options);
   if (options.salvage && salvageable(report)) {
     if (options.all_records) {

@@ -110,7 +110,7 @@ void show_file(InfoRun& run, const char* path) {
   if (traced) start_trace(picture->trace, 0);
   show.report_lines = options.report;
   while (show_next_record(show, HeaderOverrides(), form, stdout, run.outcome)) {
-    warn_of_unused_channel(path, show.report, options.signal.channel, run.outcome);
+    warn_of_recording_options(path, show.report, {options.signal.channel, options.signal.machine, false}, run.outcome);
     if (traced) add_to_picture(*picture, show.report, show.record);
   }
   end_image(show.reader);

@@ -56,7 +56,7 @@ bool append_file(JoinRun& run, const char* input) {
       good = false;
       break;
     }
-    warn_of_unused_channel(input, report, options.signal_choice.channel, run.outcome);
+    warn_of_recording_options(input, report, recording_options(options), run.outcome);
     if (report.refusal != Refusal::none) {
       describe_refusal(report, reason, sizeof reason);
       report_problem(input_name(input), reason);

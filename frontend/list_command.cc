@@ -88,7 +88,7 @@ void list_file(ListRun& run, const char* path) {
   RecordReport report;
   bool found = false;
   while (next_record(reader, run.record, report)) {
-    warn_of_unused_channel(path, report, options.signal.channel, outcome);
+    warn_of_recording_options(path, report, {options.signal.channel, options.signal.machine, false}, outcome);
     const bool listed = options.all_records || report.number == wanted;
     if (report.refusal != Refusal::none) {
       // A program of a recording that could not be read is passed over,

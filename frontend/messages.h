@@ -78,7 +78,7 @@ constexpr char kNoSuchRecord[] = "no record %d (the image holds %d)";
 constexpr char kPlotForOne[] = "mcconv: --plot draws one recording: give one FILE\n";
 constexpr char kForceForPlot[] = "mcconv: --force replaces the picture --plot draws: give --plot SVG\n";
 constexpr char kNoSuchChannel[] = "the recording has %u channel%s";
-constexpr char kChannelNotRecording[] = "warning: --channel %u ignored: %s file is no recording";
+constexpr char kOptionNotRecording[] = "warning: %s ignored: %s file is no recording";
 constexpr char kBadChannel[] = "mcconv: --channel %s: give a channel of the recording, 1 to 8\n";
 constexpr char kPulsesNotRead[] =
     "mcconv: warning: --pulses %u,%u,%u,%u: %s will not read these pulses: it looks at the level %.1f to %.1f us "

@@ -278,6 +278,43 @@ TEST_F(Sound, EverySampleFormatAndChannelIsRead) {
   }
 }
 
+// --machine names a recording's family, and --salvage keeps a damaged
+// program's bytes: for an input that is no recording they do nothing, and
+// say so, as --channel does; --machine for the sound written, or for a
+// BASIC listing's dialect, is no reading option.
+TEST_F(Sound, RecordingOptionsGivenForOtherFilesAreSaidToBeIgnored) {
+  write("p.mzt", small_program());
+  write("hello.bas", "10 PRINT \"HI\"\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;  // after "mcconv: p.mzt: warning: ", or empty: no word
+  };
+  const Case cases[] = {
+      {{"info", "--machine", "mz80b", "p.mzt"}, "--machine mz80b ignored: an mzt file is no recording"},
+      {{"list", "--machine", "mz700", "p.mzt"}, "--machine mz700 ignored: an mzt file is no recording"},
+      {{"convert", "--to", "obj", "--machine", "mz80b", "-o", "m.obj", "p.mzt"},
+       "--machine mz80b ignored: an mzt file is no recording"},
+      {{"convert", "--to", "obj", "--salvage", "-o", "s.obj", "p.mzt"},
+       "--salvage ignored: an mzt file is no recording"},
+      {{"join", "--to", "mzt", "--machine", "mz700", "-o", "j.mzt", "p.mzt"},
+       "--machine mz700 ignored: an mzt file is no recording"},
+      {{"convert", "--to", "wav", "--machine", "mz80b", "-o", "b.wav", "p.mzt"}, ""},
+      {{"join", "--to", "wav", "--machine", "mz80b", "-o", "j.wav", "p.mzt"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2] + " " + c.args[3]);
+    const CommandResult result = mcconv(c.args);
+    EXPECT_EQ(c.said.empty() ? 0 : 2, result.status);
+    EXPECT_EQ(c.said.empty() ? "" : error_line("p.mzt", "warning: " + c.said), result.err);
+  }
+  const CommandResult basic = mcconv({"convert", "--from", "basic", "--machine", "mz700", "--to", "mzt", "hello.bas"});
+  EXPECT_EQ(0, basic.status) << basic.err;
+  EXPECT_EQ("", basic.err);
+  const CommandResult recording = mcconv({"info", "--machine", "mz80b", "b.wav"});
+  EXPECT_EQ(0, recording.status);
+  EXPECT_EQ("", recording.err);
+}
+
 // --channel reads the channel asked for, whatever the others hold; one the
 // recording does not have is refused with the count it has, a number
 // outside 1 to 8 too, and for an input that is no recording it is a
