@@ -30,6 +30,20 @@ bool in_step(const unsigned char* pulses, std::size_t length, std::size_t at) {
   return at + 9 <= length;
 }
 
+// Reads the bytes before `count` back from the copy's end, the last of them
+// first, down to byte `index` or to pulse `stop`, as far as they frame.
+void read_back(const unsigned char* pulses, std::size_t length, std::size_t stop, std::size_t index, std::size_t count,
+               unsigned char* bytes, bool* known) {
+  // The trailing long (and silence after it) is no byte.
+  std::size_t end = length;
+  while (end > stop && kind(pulses[end - 1]) >= kBad) --end;
+  if (end > stop && kind(pulses[end - 1]) == kLong) --end;
+  for (std::size_t back = count; back > index && end >= stop + 9; --back, end -= 9) {
+    if (!byte_at(pulses, length, end - 9, bytes[back - 1])) break;
+    known[back - 1] = true;
+  }
+}
+
 }  // namespace
 
 // Reads one copy's bytes from its pulses. From the start: where a byte does
@@ -67,15 +81,7 @@ void read_copy(const unsigned char* pulses, std::size_t length, bool lead, std::
     if (!found) break;
     ++index;  // this byte stays unknown
   }
-  if (index == count) return;
-  // From the end: the trailing long (and silence after it) is no byte.
-  std::size_t end = length;
-  while (end > last_known_end && kind(pulses[end - 1]) >= kBad) --end;
-  if (end > last_known_end && kind(pulses[end - 1]) == kLong) --end;
-  for (std::size_t back = count; back > index && end >= last_known_end + 9; --back, end -= 9) {
-    if (!byte_at(pulses, length, end - 9, bytes[back - 1])) break;
-    known[back - 1] = true;
-  }
+  if (index < count) read_back(pulses, length, last_known_end, index, count, bytes, known);
 }
 
 bool whole(const bool* known, std::size_t count) {
@@ -212,6 +218,17 @@ void add_doubtful(DecodedProgram& program, std::uint32_t at) {
 }
 
 }  // namespace
+
+void read_from_the_end_first(TapeDecoder& d, std::size_t size) {
+  BlockCopies& b = d.blocks;
+  const std::size_t count = size + 2;
+  std::memcpy(b.bytes[1], b.bytes[0], count);
+  std::memcpy(b.known[1], b.known[0], count);
+  std::memset(b.known[0], 0, count);
+  read_back(b.copies[0], d.blocks.lengths[0], 0, 0, count, b.bytes[0], b.known[0]);
+  distances_to_holes(b.known[0], count, b.distance[0]);
+  distances_to_holes(b.known[1], count, b.distance[1]);
+}
 
 void salvage_block(TapeDecoder& d, std::size_t size, DecodedProgram& program) {
   BlockCopies& b = d.blocks;

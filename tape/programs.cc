@@ -109,6 +109,7 @@ void deliver_headerless(TapeDecoder& d, TapeProblem problem, double at_us) {
   if (right) {
     std::memcpy(program->data, b.bytes[0], size);
   } else {
+    if (problem == TapeProblem::only_end && b.lengths[1] == 0) read_from_the_end_first(d, size);
     salvage_block(d, size, *program);
   }
 }
@@ -267,15 +268,18 @@ bool is_tape_mark(const unsigned char* pulses, std::size_t length, std::size_t& 
 // Pulses of the byte form: in one of the nine places of a byte, a long in
 // every byte (each byte's start), over `kBytesShown` bytes at least, and
 // some 0 bits: a steady tone of longs is no block (a block's checksum, the
-// count of its 1 bits, has 0 bits of its own even after bytes of FF).
-constexpr std::size_t kBytesShown = 8, kZeroBitsShown = 3;
+// count of its 1 bits, has 0 bits of its own even after bytes of FF). The
+// first `kBytesBroken` bytes may break the form: a chunk begun inside a
+// byte, or where the speed was only then found, has a pulse too many or
+// too few there.
+constexpr std::size_t kBytesShown = 8, kZeroBitsShown = 3, kBytesBroken = 2;
 
 bool has_byte_form(const unsigned char* pulses, std::size_t length) {
   if (length < 9 * kBytesShown) return false;
   std::size_t shorts = 0;
   for (std::size_t i = 0; i < length && shorts < kZeroBitsShown; ++i) shorts += kind(pulses[i]) == kShort;
   if (shorts < kZeroBitsShown) return false;
-  for (std::size_t phase = 0; phase < 9; ++phase) {
+  for (std::size_t phase = 0; phase < 9 * (kBytesBroken + 1) && length - phase >= 9 * kBytesShown; ++phase) {
     std::size_t i = phase;
     while (i < length && kind(pulses[i]) == kLong) i += 9;
     if (i >= length) return true;

@@ -309,7 +309,7 @@ TEST_F(PulseFiles, AreFoundByTheirNameAndTheirRunsOrByFrom) {
   // before them: no program, said as a recording begun inside one.
   const CommandResult fast = mcconv({"info", "--from", "lep", "p.l50"});
   EXPECT_EQ(1, fast.status);
-  EXPECT_EQ(error_line("p.l50", "program 1 at 0:06: only its end was recorded"), fast.err);
+  EXPECT_EQ(error_line("p.l50", "program 1 at 0:00: only its end was recorded"), fast.err);
   EXPECT_EQ("", fast.out);
 }
 

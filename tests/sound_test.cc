@@ -1072,7 +1072,9 @@ TEST_F(Sound, ABSeriesRecordingBegunInsideADataBlockSaysSo) {
   const double from = from_minutes * 60 + from_seconds, length = to_minutes * 60 + to_seconds - from;
   const Bytes data = read((real_files() / "mzt" / names[0]).string()).substr(128);
   const std::string said = error_line("cut.wav", "program 1 at 0:00: only its end was recorded");
-  for (const double cut : {0.2, 0.5, 0.9}) {
+  // Anywhere in it: a cut inside a byte, or the speed found there, breaks
+  // the first byte or two.
+  for (double cut = 0.05; cut < 0.95; cut += 0.03) {
     SCOPED_TRACE(cut);
     fs::remove_all(dir_ / "out");
     ASSERT_EQ(0, host("sox tape.wav cut.wav trim " + std::to_string(from + cut * length)));
