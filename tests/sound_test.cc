@@ -13,6 +13,60 @@ namespace {
 // What convert adds where --salvage could write something.
 const std::string kHint = "; --salvage writes what could be read";
 
+// The real programs a tape cut inside its first data block is made of.
+const char* const kCutTapeNames[] = {"snail_ram-check.mzt", "snail_8253-test.mzt", "snail_sound-test1.mzt"};
+
+// Where the first data block of `report` (info --report) is: from, in
+// seconds, and its length. False where the report gives none.
+bool first_data_block(const std::string& report, double& from, double& length) {
+  const std::size_t at = report.find("data block ");
+  unsigned from_minutes = 0, to_minutes = 0;
+  double from_seconds = 0, to_seconds = 0;
+  if (at == std::string::npos || std::sscanf(report.c_str() + at, "data block %u:%lf to %u:%lf", &from_minutes,
+                                             &from_seconds, &to_minutes, &to_seconds) != 4) {
+    return false;
+  }
+  from = from_minutes * 60 + from_seconds;
+  length = to_minutes * 60 + to_seconds - from;
+  return true;
+}
+
+// A tape of kCutTapeNames cut by sox inside its first program.
+class CutTape : public Sound {
+ protected:
+  // Joins the programs into tape.wav with `options` (the signal), and
+  // finds where its first data block is (from, length, in seconds).
+  bool make_tape(const std::vector<std::string>& options, double& from, double& length) {
+    std::vector<std::string> join = {"join", "--to", "wav", "-o", "tape.wav"};
+    join.insert(join.end(), options.begin(), options.end());
+    for (const std::string name : kCutTapeNames) join.push_back((real_files() / "mzt" / name).string());
+    if (mcconv(join).status != 0) return false;
+    return first_data_block(mcconv({"info", "--report", "tape.wav"}).out, from, length);
+  }
+
+  // Cuts tape.wav at `seconds`, into cut.wav: the first program is said as
+  // begun before the recording, the other two read; then converts every
+  // record with --salvage into out/ (status 2).
+  CommandResult cut_and_convert(double seconds) {
+    fs::remove_all(dir_ / "out");
+    EXPECT_EQ(0, host("sox tape.wav cut.wav trim " + std::to_string(seconds)));
+    const CommandResult info = mcconv({"info", "cut.wav"});
+    EXPECT_EQ(1, info.status);
+    EXPECT_EQ(error_line("cut.wav", "program 1 at 0:00: only its end was recorded"), info.err);
+    EXPECT_NE(std::string::npos, info.out.find("cut.wav: record 2: wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:00F5h"))
+        << info.out;
+    EXPECT_NE(std::string::npos, info.out.find("cut.wav: record 3: wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:01F6h"));
+    const CommandResult all =
+        mcconv({"convert", "--to", "mzt", "--all-records", "--salvage", "-d", "out", native("cut.wav")});
+    EXPECT_EQ(2, all.status);
+    for (int i = 1; i < 3; ++i) {
+      EXPECT_TRUE(same_bytes(read((real_files() / "mzt" / kCutTapeNames[i]).string()),
+                             read("out/cut-" + std::to_string(i + 1) + ".mzt")));
+    }
+    return all;
+  }
+};
+
 TEST_F(Sound, PulsesFallOnTheNearestSampleAndTheHeaderGivesTheSizes) {
   write("p.mzt", small_program());
   ASSERT_EQ(0, mcconv({"convert", "--to", "wav", "p.mzt"}).status);
@@ -986,23 +1040,13 @@ TEST_F(Sound, AProgramBegunBeforeTheRecordingIsSaid) {
 // A tape of three real programs as sox cuts it, from inside the first
 // one's data block: that program is said (where its second copy is whole,
 // its bytes are kept for --salvage), and the next ones keep their numbers.
-TEST_F(Sound, ARecordingBegunInsideTheFirstDataBlockSaysSo) {
+TEST_F(CutTape, ARecordingBegunInsideTheFirstDataBlockSaysSo) {
   SKIP_WITHOUT("sox");
   SKIP_WITHOUT_REAL_FILES();
-  const std::string names[] = {"snail_ram-check.mzt", "snail_8253-test.mzt", "snail_sound-test1.mzt"};
-  std::vector<std::string> join = {"join", "--to", "wav", "-o", "tape.wav"};
-  for (const std::string& name : names) join.push_back((real_files() / "mzt" / name).string());
-  ASSERT_EQ(0, mcconv(join).status);
   // Where the first data block's first copy is, as the reader reports it.
-  const CommandResult report = mcconv({"info", "--report", "tape.wav"});
-  const std::size_t at = report.out.find("data block ");
-  ASSERT_NE(std::string::npos, at) << report.out;
-  unsigned from_minutes = 0, to_minutes = 0;
-  double from_seconds = 0, to_seconds = 0;
-  ASSERT_EQ(4, std::sscanf(report.out.c_str() + at, "data block %u:%lf to %u:%lf", &from_minutes, &from_seconds,
-                           &to_minutes, &to_seconds));
-  const double from = from_minutes * 60 + from_seconds, length = to_minutes * 60 + to_seconds - from;
-  const Bytes first = read((real_files() / "mzt" / names[0]).string());
+  double from = 0, length = 0;
+  ASSERT_TRUE(make_tape({}, from, length));
+  const Bytes first = read((real_files() / "mzt" / kCutTapeNames[0]).string());
   struct Case {
     const char* where;
     double cut;              // in copies' lengths from the first copy's start
@@ -1016,17 +1060,7 @@ TEST_F(Sound, ARecordingBegunInsideTheFirstDataBlockSaysSo) {
   const std::string said = error_line("cut.wav", "program 1 at 0:00: only its end was recorded");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
-    fs::remove_all(dir_ / "out");
-    ASSERT_EQ(0, host("sox tape.wav cut.wav trim " + std::to_string(from + c.cut * length)));
-    const CommandResult info = mcconv({"info", "cut.wav"});
-    EXPECT_EQ(1, info.status);
-    EXPECT_EQ(said, info.err);
-    EXPECT_NE(std::string::npos, info.out.find("cut.wav: record 2: wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:00F5h"))
-        << info.out;
-    EXPECT_NE(std::string::npos, info.out.find("cut.wav: record 3: wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:01F6h"));
-    const CommandResult all =
-        mcconv({"convert", "--to", "mzt", "--all-records", "--salvage", "-d", "out", native("cut.wav")});
-    EXPECT_EQ(2, all.status);
+    const CommandResult all = cut_and_convert(from + c.cut * length);
     EXPECT_EQ(c.second_copy_whole
                   ? error_line("cut.wav", "warning: program 1 at 0:00: only its end was recorded; its bytes are in " +
                                               native("out/cut-1.bin"))
@@ -1036,8 +1070,6 @@ TEST_F(Sound, ARecordingBegunInsideTheFirstDataBlockSaysSo) {
       EXPECT_TRUE(same_bytes(first.substr(128), read("out/cut-1.bin")));
     }
     EXPECT_EQ(c.second_copy_whole, exists("out/cut-1.bin"));
-    EXPECT_TRUE(same_bytes(read((real_files() / "mzt" / names[1]).string()), read("out/cut-2.mzt")));
-    EXPECT_TRUE(same_bytes(read((real_files() / "mzt" / names[2]).string()), read("out/cut-3.mzt")));
   }
   // Begun inside the header's first copy (at 11.4 s), its second copy with
   // 30 ms of silence in it: the data block is the first program's end, not
@@ -1055,38 +1087,17 @@ TEST_F(Sound, ARecordingBegunInsideTheFirstDataBlockSaysSo) {
 // both are shorts, and a recording begun inside a data block looked like a
 // gap that ran on to the next program, the first lost without a word. It
 // is said, the bytes of its end kept for --salvage, the next ones read.
-TEST_F(Sound, ABSeriesRecordingBegunInsideADataBlockSaysSo) {
+TEST_F(CutTape, ABSeriesRecordingBegunInsideADataBlockSaysSo) {
   SKIP_WITHOUT("sox");
   SKIP_WITHOUT_REAL_FILES();
-  const std::string names[] = {"snail_ram-check.mzt", "snail_8253-test.mzt", "snail_sound-test1.mzt"};
-  std::vector<std::string> join = {"join", "--to", "wav", "--machine", "mz80b", "-o", "tape.wav"};
-  for (const std::string& name : names) join.push_back((real_files() / "mzt" / name).string());
-  ASSERT_EQ(0, mcconv(join).status);
-  const CommandResult report = mcconv({"info", "--report", "tape.wav"});
-  const std::size_t at = report.out.find("data block ");
-  ASSERT_NE(std::string::npos, at) << report.out;
-  unsigned from_minutes = 0, to_minutes = 0;
-  double from_seconds = 0, to_seconds = 0;
-  ASSERT_EQ(4, std::sscanf(report.out.c_str() + at, "data block %u:%lf to %u:%lf", &from_minutes, &from_seconds,
-                           &to_minutes, &to_seconds));
-  const double from = from_minutes * 60 + from_seconds, length = to_minutes * 60 + to_seconds - from;
-  const Bytes data = read((real_files() / "mzt" / names[0]).string()).substr(128);
-  const std::string said = error_line("cut.wav", "program 1 at 0:00: only its end was recorded");
+  double from = 0, length = 0;
+  ASSERT_TRUE(make_tape({"--machine", "mz80b"}, from, length));
+  const Bytes data = read((real_files() / "mzt" / kCutTapeNames[0]).string()).substr(128);
   // Anywhere in it: a cut inside a byte, or the speed found there, breaks
   // the first byte or two.
   for (double cut = 0.05; cut < 0.95; cut += 0.03) {
     SCOPED_TRACE(cut);
-    fs::remove_all(dir_ / "out");
-    ASSERT_EQ(0, host("sox tape.wav cut.wav trim " + std::to_string(from + cut * length)));
-    const CommandResult info = mcconv({"info", "cut.wav"});
-    EXPECT_EQ(1, info.status);
-    EXPECT_EQ(said, info.err);
-    EXPECT_NE(std::string::npos, info.out.find("cut.wav: record 2: wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:00F5h"))
-        << info.out;
-    EXPECT_NE(std::string::npos, info.out.find("cut.wav: record 3: wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:01F6h"));
-    const CommandResult all =
-        mcconv({"convert", "--to", "mzt", "--all-records", "--salvage", "-d", "out", native("cut.wav")});
-    EXPECT_EQ(2, all.status);
+    const CommandResult all = cut_and_convert(from + cut * length);
     EXPECT_NE(std::string::npos,
               all.err.find("only its end was recorded; its best bytes are in " + native("out/cut-1.damaged.bin")))
         << all.err;
@@ -1095,8 +1106,6 @@ TEST_F(Sound, ABSeriesRecordingBegunInsideADataBlockSaysSo) {
     ASSERT_GT(end.size(), 1u);
     ASSERT_LT(end.size(), data.size());
     EXPECT_TRUE(same_bytes(data.substr(data.size() - (end.size() - 1)), end.substr(1)));
-    EXPECT_TRUE(same_bytes(read((real_files() / "mzt" / names[1]).string()), read("out/cut-2.mzt")));
-    EXPECT_TRUE(same_bytes(read((real_files() / "mzt" / names[2]).string()), read("out/cut-3.mzt")));
   }
 }
 
