@@ -291,13 +291,16 @@ bool has_byte_form(const unsigned char* pulses, std::size_t length) {
 constexpr std::size_t kHeaderCopyPulses = 9 * (kTapeHeaderSize + 2);
 bool header_sized(std::size_t length) { return length >= kHeaderCopyPulses && length <= kHeaderCopyPulses + 32; }
 
-// A recording begun inside the first program's header: the shorts of the
-// separator, then a chunk as long as a copy of the header. Where it reads
-// with its checksum, the header is that second copy.
+// A header's second copy with no tape mark before it: the shorts of the
+// separator, then a chunk as long as a copy of the header, the mark and the
+// first copy lost (a recording begun inside them, or a dropout over them;
+// what a dropout leaves of the first copy, mostly 0 bits, passes for noise
+// in the gap, which then runs on into the separator). Where it reads with
+// its checksum, the header is that second copy.
 bool header_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, std::size_t length) {
   BlockCopies& b = d.blocks;
   Programs& p = d.programs;
-  if (p.have_header || p.gap_shorts < kSeparatorMin || p.gap_shorts >= kGapMin || !header_sized(length)) return false;
+  if (p.have_header || p.gap_shorts < kSeparatorMin || !header_sized(length)) return false;
   read_copy(pulses, length, false, kTapeHeaderSize + 2, b.bytes[0], b.known[0]);
   if (!whole(b.known[0], kTapeHeaderSize + 2) || !checksum_matches(b.bytes[0], kTapeHeaderSize)) return false;
   std::memcpy(p.header, b.bytes[0], kTapeHeaderSize);
@@ -336,6 +339,31 @@ bool data_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, std:
   d.blocks.lengths[0] = d.blocks.lengths[1] = 0;
   p.expect = Expect::first_copy;
   gather(d.blocks.copies[0], d.blocks.lengths[0], pulses, length);
+  return true;
+}
+
+// A data block's copy with no tape mark before it (a dropout took the mark,
+// and maybe the first copy): a chunk as long as a copy of the block the
+// header waits for, after the shorts of a gap (its first copy) or of a
+// separator (its second). The next run of shorts ends it.
+bool data_copy_without_mark(TapeDecoder& d, const unsigned char* pulses, std::size_t length) {
+  Programs& p = d.programs;
+  BlockCopies& b = d.blocks;
+  if (!p.have_header || p.gap_shorts < kSeparatorMin) return false;
+  const std::size_t copy = 9 * (data_size(d) + 2);
+  if (length < copy || length > copy + 32) return false;
+  const bool second = p.gap_shorts < kGapMin;
+  p.long_mark = false;
+  p.tried_whole = false;
+  p.expected_pulses = copy + 2;
+  p.copy_from_us =
+      p.gap_start_us + static_cast<double>(p.gap_shorts) * d.halves.short_pulse * d.edges.finder.us_per_sample;
+  p.copy_to_us = p.block_end_us = d.chunker.chunk_end * d.edges.finder.us_per_sample;
+  p.gap_shorts = 0;
+  b.lengths[0] = b.lengths[1] = 0;
+  p.expect = second ? Expect::second_copy : Expect::first_copy;
+  gather(b.copies[second ? 1 : 0], b.lengths[second ? 1 : 0], pulses, length);
+  copy_grew(d);
   return true;
 }
 
@@ -434,6 +462,18 @@ void mark_after_gap(TapeDecoder& d, std::size_t longs) {
                                       : kChunkCapacity;
 }
 
+// After a silence in the first copy, pulses that would take it past its
+// length are the second copy's: the silence took the first copy's end, the
+// separator and the second copy's start.
+bool second_copy_after_dropout(TapeDecoder& d, std::size_t length) {
+  const BlockCopies& b = d.blocks;
+  const std::size_t gathered = b.lengths[0];
+  if (gathered == 0 || kind(b.copies[0][gathered - 1]) != kGone) return false;
+  if (gathered + length <= d.programs.expected_pulses + 32) return false;
+  d.programs.expect = Expect::second_copy;
+  return true;
+}
+
 // Inside a copy, the chunk is the copy's (most of it: a copy's chunks are
 // seldom broken by runs of shorts). Returns false where a tape mark came
 // instead of a second copy: the block came once, and the mark is the next
@@ -443,7 +483,14 @@ bool chunk_to_copy(TapeDecoder& d, const unsigned char* pulses, std::size_t leng
   Programs& p = d.programs;
   p.block_end_us = d.chunker.chunk_end * d.edges.finder.us_per_sample;
   if (p.expect == Expect::first_copy) {
-    gather(b.copies[0], b.lengths[0], pulses, length);
+    if (second_copy_after_dropout(d, length)) {
+      // Its start was lost: a silence before it makes it read from its end.
+      const auto gone = static_cast<unsigned char>(kGone);
+      gather(b.copies[1], b.lengths[1], &gone, 1);
+      gather(b.copies[1], b.lengths[1], pulses, length);
+    } else {
+      gather(b.copies[0], b.lengths[0], pulses, length);
+    }
     copy_grew(d);
     return true;
   }
@@ -484,8 +531,11 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
       if (p.steady_shorts < kSteadyGap) p.gap_restarts = true;
       return;
     case Expect::gap:
-      if (!p.found_any &&
-          (header_copy_after_separator(d, pulses, length) || data_copy_after_separator(d, pulses, length))) {
+      // A header's second copy after its separator, the mark and first copy
+      // lost (a recording begun there, or a dropout); a data block's second
+      // copy only where the recording began inside the block.
+      if (header_copy_after_separator(d, pulses, length) || data_copy_without_mark(d, pulses, length) ||
+          (!p.found_any && data_copy_after_separator(d, pulses, length))) {
         return;
       }
       if (noise || gap_noise) return;

@@ -1109,6 +1109,33 @@ TEST_F(CutTape, ABSeriesRecordingBegunInsideADataBlockSaysSo) {
   }
 }
 
+// The standard signal sends each block twice: a dropout of 0.3 s anywhere
+// on the tape loses no program. Those that did: over a data block's tape
+// mark and the start of its first copy (the second copy, with no mark,
+// was not taken), and over a copy's end, the separator and the next
+// copy's start (the second copy was gathered into the first).
+TEST_F(CutTape, ADropoutAnywhereInTheStandardSignalLosesNothing) {
+  SKIP_WITHOUT_REAL_FILES();
+  double from = 0, length = 0;
+  ASSERT_TRUE(make_tape({}, from, length));
+  const Bytes tape = read("tape.wav");  // 8-bit mono at 44.1 kHz, after a 44-byte header
+  ASSERT_EQ(Bytes("\x01\0\x08\0data", 8), tape.substr(32, 8));
+  const std::size_t dropout = 441 * 30;
+  for (std::size_t at = 44 + 44100; at + dropout < tape.size(); at += 441 * 71) {
+    SCOPED_TRACE(static_cast<double>(at - 44) / 44100);
+    Bytes damaged = tape;
+    damaged.replace(at, dropout, dropout, '\x80');
+    write("d.wav", damaged);
+    const CommandResult info = mcconv({"info", "d.wav"});
+    EXPECT_EQ(0, info.status) << info.err;
+    for (const char* record : {"d.wav: record 1: wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:026Ch",
+                               "d.wav: record 2: wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:00F5h",
+                               "d.wav: record 3: wav ATTR:01h DTADR:1200h EXADR:1200h SIZE:01F6h"}) {
+      EXPECT_NE(std::string::npos, info.out.find(record)) << info.out;
+    }
+  }
+}
+
 // The B series' signal of five real programs through a band of 600 to
 // 2,500 Hz, which takes most of its short pulses' 2.9 kHz away: what does
 // not read is said, program by program, each with its number and where the
