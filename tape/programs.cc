@@ -323,7 +323,7 @@ bool header_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, st
 // program's header, damaged, and the data block is the program's end.
 bool data_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, std::size_t length) {
   Programs& p = d.programs;
-  if (p.have_header || p.gap_shorts < kSeparatorMin || p.gap_shorts >= kGapMin || !has_byte_form(pulses, length)) {
+  if (p.have_header || p.gap_shorts < kGapFound || p.gap_shorts >= kGapMin || !has_byte_form(pulses, length)) {
     return false;
   }
   p.long_mark = false;
@@ -538,6 +538,9 @@ void chunk_to_programs(TapeDecoder& d, const unsigned char* pulses, std::size_t 
           (!p.found_any && data_copy_after_separator(d, pulses, length))) {
         return;
       }
+      // Bytes after too few shorts for a separator, before any tape mark:
+      // the recording began there (bytes pass for noise in a gap below).
+      if (!p.seen_signal && !mark && has_byte_form(pulses, length)) p.began_inside = true;
       if (noise || gap_noise) return;
       p.gap_shorts = 0;
       if (mark) {

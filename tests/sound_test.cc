@@ -16,18 +16,15 @@ const std::string kHint = "; --salvage writes what could be read";
 // The real programs a tape cut inside its first data block is made of.
 const char* const kCutTapeNames[] = {"snail_ram-check.mzt", "snail_8253-test.mzt", "snail_sound-test1.mzt"};
 
-// Where the first data block of `report` (info --report) is: from, in
-// seconds, and its length. False where the report gives none.
+// Where the first data block of `report` (info --json --report) is: from,
+// in seconds, and its length. False where the report gives none.
 bool first_data_block(const std::string& report, double& from, double& length) {
-  const std::size_t at = report.find("data block ");
-  unsigned from_minutes = 0, to_minutes = 0;
-  double from_seconds = 0, to_seconds = 0;
-  if (at == std::string::npos || std::sscanf(report.c_str() + at, "data block %u:%lf to %u:%lf", &from_minutes,
-                                             &from_seconds, &to_minutes, &to_seconds) != 4) {
+  const std::size_t at = report.find("\"data_block\":[");
+  double to = 0;
+  if (at == std::string::npos || std::sscanf(report.c_str() + at, "\"data_block\":[%lf,%lf]", &from, &to) != 2) {
     return false;
   }
-  from = from_minutes * 60 + from_seconds;
-  length = to_minutes * 60 + to_seconds - from;
+  length = to - from;
   return true;
 }
 
@@ -41,7 +38,7 @@ class CutTape : public Sound {
     join.insert(join.end(), options.begin(), options.end());
     for (const std::string name : kCutTapeNames) join.push_back((real_files() / "mzt" / name).string());
     if (mcconv(join).status != 0) return false;
-    return first_data_block(mcconv({"info", "--report", "tape.wav"}).out, from, length);
+    return first_data_block(mcconv({"info", "--json", "--report", "tape.wav"}).out, from, length);
   }
 
   // Cuts tape.wav at `seconds`, into cut.wav: the first program is said as
@@ -1050,17 +1047,21 @@ TEST_F(CutTape, ARecordingBegunInsideTheFirstDataBlockSaysSo) {
   struct Case {
     const char* where;
     double cut;              // in copies' lengths from the first copy's start
+    double later;            // and seconds after that
     bool second_copy_whole;  // its bytes are given
   };
+  // The separator between the copies is 256 shorts of 504 us, 0.13 s.
   const Case cases[] = {
-      {"early in the first copy", 0.2, true},
-      {"late in the first copy", 0.9, true},
-      {"in the second copy", 1.5, false},
+      {"early in the first copy", 0.2, 0, true},
+      {"late in the first copy", 0.9, 0, true},
+      {"in the separator, 115 of its shorts left", 1, 0.071, true},
+      {"in the separator, 60 of its shorts left: no separator seen", 1, 0.099, false},
+      {"in the second copy", 1.5, 0, false},
   };
   const std::string said = error_line("cut.wav", "program 1 at 0:00: only its end was recorded");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
-    const CommandResult all = cut_and_convert(from + c.cut * length);
+    const CommandResult all = cut_and_convert(from + c.cut * length + c.later);
     EXPECT_EQ(c.second_copy_whole
                   ? error_line("cut.wav", "warning: program 1 at 0:00: only its end was recorded; its bytes are in " +
                                               native("out/cut-1.bin"))
