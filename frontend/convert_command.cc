@@ -161,7 +161,9 @@ void warn_of_salvaged(const char* input, const RecordReport& report, const char*
   char what[kReasonCapacity], doubtful[256], reason[2 * kReasonCapacity + 256];
   describe_refusal(report, what, sizeof what);
   doubtful_text(report.tape, doubtful, sizeof doubtful);
-  if (report.tape.salvaged) {
+  if (report.tape.salvaged && report.tape.doubtful_count == 0) {
+    std::snprintf(reason, sizeof reason, kSalvagedWhole, what, output_name(path));
+  } else if (report.tape.salvaged) {
     std::snprintf(reason, sizeof reason, kSalvaged, what, output_name(path), doubtful);
   } else {
     std::snprintf(reason, sizeof reason, kBlockWritten, what, output_name(path));

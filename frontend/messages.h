@@ -100,6 +100,8 @@ constexpr char kPulsesNotReadBack[] =
     "more, a short pulse of up to %u us and a long of %.1f shorts or more\n";
 constexpr char kPlotNotRecording[] = "not a recording: --plot draws the sound of a WAV file; nothing drawn";
 constexpr char kSalvaged[] = "warning: %s; its best bytes are in %s, doubtful: %s";
+// The end of a block begun before the recording, every byte of it read.
+constexpr char kSalvagedWhole[] = "warning: %s; its best bytes are in %s, none doubtful";
 constexpr char kBlockWritten[] = "warning: %s; its bytes are in %s";
 constexpr char kSalvageHint[] = "; --salvage writes what could be read";
 constexpr char kMoreRecords[] = "warning: %d more record%s ignored; --all-records converts each";

@@ -219,17 +219,6 @@ void add_doubtful(DecodedProgram& program, std::uint32_t at) {
 
 }  // namespace
 
-void read_from_the_end_first(TapeDecoder& d, std::size_t size) {
-  BlockCopies& b = d.blocks;
-  const std::size_t count = size + 2;
-  std::memcpy(b.bytes[1], b.bytes[0], count);
-  std::memcpy(b.known[1], b.known[0], count);
-  std::memset(b.known[0], 0, count);
-  read_back(b.copies[0], d.blocks.lengths[0], 0, 0, count, b.bytes[0], b.known[0]);
-  distances_to_holes(b.known[0], count, b.distance[0]);
-  distances_to_holes(b.known[1], count, b.distance[1]);
-}
-
 void salvage_block(TapeDecoder& d, std::size_t size, DecodedProgram& program) {
   BlockCopies& b = d.blocks;
   program.doubtful_count = 0;
@@ -251,5 +240,28 @@ void salvage_block(TapeDecoder& d, std::size_t size, DecodedProgram& program) {
     program.doubtful[0] = {0, static_cast<std::uint32_t>(size)};
     program.doubtful_count = 1;
   }
+  program.salvaged = true;
+}
+
+void salvage_from_the_end(TapeDecoder& d, std::size_t size, DecodedProgram& program) {
+  BlockCopies& b = d.blocks;
+  const std::size_t count = size + 2;
+  // The reading from the start, in b.bytes[0], fills what the one from the
+  // end leaves, as doubtful.
+  std::memcpy(b.bytes[1], b.bytes[0], count);
+  std::memcpy(b.known[1], b.known[0], count);
+  std::memset(b.known[0], 0, count);
+  read_back(b.copies[0], d.blocks.lengths[0], 0, 0, count, b.bytes[0], b.known[0]);
+  program.doubtful_count = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (b.known[0][i]) {
+      program.data[i] = b.bytes[0][i];
+      continue;
+    }
+    program.data[i] = b.known[1][i] ? b.bytes[1][i] : 0;
+    add_doubtful(program, static_cast<std::uint32_t>(i));
+  }
+  // All of them framing from the end: the block's whole end was recorded,
+  // none is doubtful (its start, and so its checksum, is not known).
   program.salvaged = true;
 }

@@ -31,15 +31,6 @@ bool read_first_copy(TapeDecoder& d, const unsigned char* pulses, std::size_t le
 bool read_block(TapeDecoder& d, const unsigned char* first, std::size_t first_length, const unsigned char* copy,
                 std::size_t copy_length, std::size_t size, BlockRead& used);
 
-// A block sent once and begun before the recording: its first pulses are
-// where the recording began, perhaps inside a byte, and the reading from
-// there may frame in a wrong step for a while (8 bytes of many 1 bits
-// pass for bytes). Its end frames right: after read_block, the reading
-// from there back becomes the first copy, the one from the start the
-// second, so that salvage_block takes the first where they differ, and
-// finds those bytes doubtful.
-void read_from_the_end_first(TapeDecoder& d, std::size_t size);
-
 // After read_block failed for a block of `size` bytes: its best bytes into
 // `data`, and the ranges of them that are doubtful into `program`. A byte
 // is sure where the copies that read it agree; where they disagree, the
@@ -47,5 +38,13 @@ void read_from_the_end_first(TapeDecoder& d, std::size_t size);
 // it, it is 0, doubtful. Where every byte is sure and the checksum is still
 // wrong, which byte is wrong cannot be told: the whole block is doubtful.
 void salvage_block(TapeDecoder& d, std::size_t size, DecodedProgram& program);
+
+// The same for a block sent once and begun before the recording: its first
+// pulses are where the recording began, perhaps inside a byte, and the
+// reading from there may frame in a wrong step for a while (8 bytes of
+// many 1 bits pass for bytes). Its end frames right: the bytes are read
+// from there back, as far as they frame; the rest, from the reading from
+// the start, are doubtful.
+void salvage_from_the_end(TapeDecoder& d, std::size_t size, DecodedProgram& program);
 
 #endif  // TAPE_BLOCKS_H_

@@ -109,8 +109,11 @@ void deliver_headerless(TapeDecoder& d, TapeProblem problem, double at_us) {
   if (right) {
     std::memcpy(program->data, b.bytes[0], size);
   } else {
-    if (problem == TapeProblem::only_end && b.lengths[1] == 0) read_from_the_end_first(d, size);
-    salvage_block(d, size, *program);
+    if (problem == TapeProblem::only_end && b.lengths[1] == 0) {
+      salvage_from_the_end(d, size, *program);
+    } else {
+      salvage_block(d, size, *program);
+    }
   }
 }
 

@@ -1102,11 +1102,25 @@ TEST_F(CutTape, ABSeriesRecordingBegunInsideADataBlockSaysSo) {
     EXPECT_NE(std::string::npos,
               all.err.find("only its end was recorded; its best bytes are in " + native("out/cut-1.damaged.bin")))
         << all.err;
-    // The first byte is where the cut was, doubtful; the rest is the block's end.
+    // The block's end: the bytes said doubtful are at its start, where the
+    // cut was (at most the two a cut breaks), every other one is right.
     const Bytes end = read("out/cut-1.damaged.bin");
     ASSERT_GT(end.size(), 1u);
     ASSERT_LT(end.size(), data.size());
-    EXPECT_TRUE(same_bytes(data.substr(data.size() - (end.size() - 1)), end.substr(1)));
+    std::size_t sure_from = 0;
+    const std::size_t said = all.err.find("doubtful: ");
+    if (said != std::string::npos) {
+      unsigned first = 0, last = 0;
+      const int ranges = std::sscanf(all.err.c_str() + said, "doubtful: %x-%x", &first, &last);
+      ASSERT_GE(ranges, 1) << all.err;
+      EXPECT_EQ(0u, first);
+      EXPECT_EQ(std::string::npos, all.err.find(',', said)) << "one range";
+      sure_from = (ranges == 2 ? last : first) + 1;
+    } else {
+      EXPECT_NE(std::string::npos, all.err.find(", none doubtful")) << all.err;
+    }
+    EXPECT_LE(sure_from, 2u);
+    EXPECT_TRUE(same_bytes(data.substr(data.size() - (end.size() - sure_from)), end.substr(sure_from)));
   }
 }
 
