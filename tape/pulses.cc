@@ -56,6 +56,17 @@ constexpr double kGoneHalf = 1.6 / 1.9, kTooLong = 2.6 / 1.9;
 constexpr unsigned kRunPairs = 128;
 constexpr double kRunSpread = 1.6, kOtherSignal = 1.3;
 
+// A gap whose shorts are fewer samples than this is read, but hardly: the
+// pulses are better read at a faster rate (the table's signals at speeds
+// read are 3.3 samples or more at 11 kHz, the B series' shortest).
+constexpr double kFewestShortSamples = 2.8;
+
+// Pulses too fast for this rate were found, in a tone begun at `since`:
+// the caller is told once (feed_samples stops there).
+void too_fast_from(HalfSorter& h, double since) {
+  if (h.too_fast_since < 0 && !h.too_fast_told) h.too_fast_since = since;
+}
+
 void find_speed_of_run(TapeDecoder& d, double length, double start) {
   HalfSorter& h = d.halves;
   const double pair = h.last_half + length;
@@ -84,6 +95,8 @@ void find_speed_of_run(TapeDecoder& d, double length, double start) {
   if (!plausible || std::fabs(mean - h.tone_pulse) > 0.1 * mean) h.tone_since = h.run_start;
   h.tone_pulse = mean;
   h.run_done = plausible;
+  if (plausible) h.dense_blocks = 0;
+  if (plausible && mean < kFewestShortSamples) too_fast_from(h, h.tone_since);
   if (!plausible || std::fabs(mean - h.short_pulse) < 0.15 * h.short_pulse) return;
   // Inside a copy the speed is followed pulse by pulse, except where the
   // copy has no length it should end at (no header came) and a gap of
@@ -362,10 +375,43 @@ std::size_t plain_pulses(TapeDecoder& d, const BlockEdges& e, std::size_t k, dou
 
 }  // namespace
 
+namespace {
+
+// A tone faster than half the decoder's rate is no pulses to it: its
+// samples catch its halves at random, and edges come a sample or so apart
+// (about one in three), with longer halves between, in no run of shorts.
+// A block dense with edges has a third of them so close: 1.25 samples at
+// most, which the table's signals never make at 11 kHz (the B series'
+// halves are 1.5 samples and more there). This many such blocks in a row
+// with no run found, outside a copy, are a tone the decoder cannot read:
+// 0.7 s at 11 kHz, a sixth of a gap of 200 us shorts.
+constexpr std::size_t kDenseEdges = 400;  // of kSampleBlock: halves of 2.56 samples on average
+constexpr float kCloseEdges = 1.25F;
+constexpr unsigned kDenseBlocks = 8;
+
+std::size_t close_edges(const float* at, std::size_t count) {
+  std::size_t close = 0;
+  for (std::size_t k = 1; k < count; ++k) close += at[k] - at[k - 1] <= kCloseEdges;
+  return close;
+}
+
+void find_dense_edges(TapeDecoder& d, const float* at, std::size_t count, double first) {
+  HalfSorter& h = d.halves;
+  if (count < kDenseEdges || d.hints.follow_speed_until != 0 || 3 * close_edges(at, count) < count) {
+    h.dense_blocks = 0;
+    return;
+  }
+  if (h.dense_blocks++ == 0) h.dense_since = first;
+  if (h.dense_blocks == kDenseBlocks) too_fast_from(h, h.dense_since);
+}
+
+}  // namespace
+
 void halves_from_edges(TapeDecoder& d, float* at, std::size_t count, double first) {
   HalfSorter& h = d.halves;
   double last = d.edges.finder.last_edge;
   std::size_t k = 0;
+  find_dense_edges(d, at, count, first);
   if (last < 0 && count > 0) h.tone_since = last = first + at[k++];  // the recording's first edge
   at[-1] = static_cast<float>(last - first);
   const double unit = h.short_pulse;
