@@ -117,9 +117,12 @@ void read_on_faster(RecordingReader& r) {
 // widths of 100 us halves are about one sample there), the rest is read at
 // the faster rate too, as after a loader, from the tone's start: the
 // program whose gap it is begins there.
+// A program the decoder gave, or holds in part, is read first: the switch
+// waits for the one and is not made inside the other.
 void read_tone_faster(RecordingReader& r) {
+  if (ready_program(r.decoder) != nullptr) return;
   const double tone_us = take_too_fast_tone(r.decoder);
-  if (tone_us < 0) return;
+  if (tone_us < 0 || inside_program(r.decoder)) return;
   const std::uint64_t before_us = r.origin_us;
   if (!switch_to_faster(r, kGapHeaderWithinUs)) return;
   r.leader_from_us = before_us + static_cast<std::uint64_t>(tone_us);

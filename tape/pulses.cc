@@ -379,8 +379,8 @@ namespace {
 
 // A tone faster than half the decoder's rate is no pulses to it: its
 // samples catch its halves at random, and edges come a sample or so apart
-// (about one in three), with longer halves between, in no run of shorts.
-// A block dense with edges has a third of them so close: 1.25 samples at
+// (one in four or more), with longer halves between, in no run of shorts.
+// A block dense with edges has a quarter of them so close: 1.25 samples at
 // most, which the table's signals never make at 11 kHz (the B series'
 // halves are 1.5 samples and more there). This many such blocks in a row
 // with no run found, outside a copy, are a tone the decoder cannot read:
@@ -397,7 +397,7 @@ std::size_t close_edges(const float* at, std::size_t count) {
 
 void find_dense_edges(TapeDecoder& d, const float* at, std::size_t count, double first) {
   HalfSorter& h = d.halves;
-  if (count < kDenseEdges || d.hints.follow_speed_until != 0 || 3 * close_edges(at, count) < count) {
+  if (count < kDenseEdges || d.hints.follow_speed_until != 0 || 4 * close_edges(at, count) < count) {
     h.dense_blocks = 0;
     return;
   }
