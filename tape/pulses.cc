@@ -56,10 +56,12 @@ constexpr double kGoneHalf = 1.6 / 1.9, kTooLong = 2.6 / 1.9;
 constexpr unsigned kRunPairs = 128;
 constexpr double kRunSpread = 1.6, kOtherSignal = 1.3;
 
-// A gap whose shorts are fewer samples than this is read, but hardly: the
-// pulses are better read at a faster rate (the table's signals at speeds
-// read are 3.3 samples or more at 11 kHz, the B series' shortest).
-constexpr double kFewestShortSamples = 2.8;
+// A gap whose shorts are fewer samples than this is read, but hardly (its
+// tape mark and blocks often not): the pulses are read at a faster rate.
+// The table's signals are 3.75 samples or more at 11 kHz (the B series'
+// 340 us short), 3.1 at a speed of 1.2; custom halves of 135 us make 2.98,
+// and their header does not read there.
+constexpr double kFewestShortSamples = 3.1;
 
 // Pulses too fast for this rate were found, in a tone begun at `since`:
 // the caller is told once (feed_samples stops there).
@@ -377,14 +379,16 @@ std::size_t plain_pulses(TapeDecoder& d, const BlockEdges& e, std::size_t k, dou
 
 namespace {
 
-// A tone faster than half the decoder's rate is no pulses to it: its
-// samples catch its halves at random, and edges come a sample or so apart
-// (one in four or more), with longer halves between, in no run of shorts.
-// A block dense with edges has a quarter of them so close: 1.25 samples at
-// most, which the table's signals never make at 11 kHz (the B series'
-// halves are 1.5 samples and more there). This many such blocks in a row
-// with no run found, outside a copy, are a tone the decoder cannot read:
-// 0.7 s at 11 kHz, a sixth of a gap of 200 us shorts.
+// Halves of a sample or so are not pulses to the decoder: its samples
+// (means of 2 to 16 frames) catch them unevenly, and some edges come a
+// sample apart, with longer halves between, in no run of shorts. A block
+// dense with edges has a sixteenth of them so close, or more: 1.25
+// samples at most, which the table's signals never make at 11 kHz (the B
+// series' halves are 1.5 samples and more there; a fast tape's data has
+// none). Measured at 11 kHz: halves of 100 us give 60 % of their edges so
+// close, 125 us 16 %, 130 us 8 %, a turbo 2x data block 10 %. This many
+// such blocks in a row, outside a copy, are a tone the decoder cannot
+// read: 0.7 s at 11 kHz, a sixth of a gap of 200 us shorts.
 constexpr std::size_t kDenseEdges = 400;  // of kSampleBlock: halves of 2.56 samples on average
 constexpr float kCloseEdges = 1.25F;
 constexpr unsigned kDenseBlocks = 8;
@@ -397,7 +401,7 @@ std::size_t close_edges(const float* at, std::size_t count) {
 
 void find_dense_edges(TapeDecoder& d, const float* at, std::size_t count, double first) {
   HalfSorter& h = d.halves;
-  if (count < kDenseEdges || d.hints.follow_speed_until != 0 || 4 * close_edges(at, count) < count) {
+  if (count < kDenseEdges || d.hints.follow_speed_until != 0 || 16 * close_edges(at, count) < count) {
     h.dense_blocks = 0;
     return;
   }

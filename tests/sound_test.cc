@@ -723,6 +723,8 @@ TEST_F(Sound, CustomWidthsAreFoundAndNamedAsMeasured) {
       {340, 340, 100, 100},
       {300, 300, 90, 90},
       {1000, 1000, 100, 100},
+      {340, 340, 130, 130},
+      {600, 600, 135, 135},
   };
   for (const auto& w : widths) {
     char pulses[64];
