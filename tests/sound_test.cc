@@ -709,21 +709,12 @@ TEST_F(Sound, SampleRatesOutsideTheRangeAreRefused) {
 TEST_F(Sound, CustomWidthsAreFoundAndNamedAsMeasured) {
   write("p.mzt", small_program());
   const Bytes expected = as_mzt("p.mzt");
+  // The last five have halves of a sample or so at the decoder's usual
+  // rate, and are read at a faster one from their gap on.
   const unsigned widths[][4] = {
-      {400, 400, 150, 150},
-      {1000, 1000, 200, 200},
-      {2000, 2000, 400, 400},
-      {300, 500, 150, 170},
-      {600, 600, 200, 200},
-      {800, 800, 250, 250},
-      {400, 400, 250, 250},
-      {1500, 1800, 180, 220},
-      // Halves of a sample or so at the decoder's usual rate, read at a
-      // faster one from their gap on.
-      {340, 340, 100, 100},
-      {300, 300, 90, 90},
-      {1000, 1000, 100, 100},
-      {340, 340, 130, 130},
+      {400, 400, 150, 150}, {1000, 1000, 200, 200}, {2000, 2000, 400, 400}, {300, 500, 150, 170},
+      {600, 600, 200, 200}, {800, 800, 250, 250},   {400, 400, 250, 250},   {1500, 1800, 180, 220},
+      {340, 340, 100, 100}, {300, 300, 90, 90},     {1000, 1000, 100, 100}, {340, 340, 130, 130},
       {600, 600, 135, 135},
   };
   for (const auto& w : widths) {
