@@ -75,9 +75,10 @@ void restart_at_new_rate(RecordingReader& r) {
 // well within this, even on a slow tape.
 constexpr double kTurboHeaderWithinUs = 3e6;
 
-// A standard gap of 22,000 shorts too fast for the usual rate (under 3
-// samples at 11 kHz: 270 us) lasts 6 s at most; its program's header
-// comes within this of the gap's first second, where the tone is found.
+// A standard gap of 22,000 shorts too fast for the usual rate (3.1
+// samples at 11 kHz or fewer: 280 us) lasts 6.2 s at most; its program's
+// header comes within this of the gap's first second, where the tone is
+// found.
 constexpr double kGapHeaderWithinUs = 8e6;
 
 // From the first sample the decoder has not used, the rest is read at a
@@ -94,8 +95,8 @@ bool switch_to_faster(RecordingReader& r, double within_us) {
 }
 
 // Past our turbo loader's record, the rest is read at the faster rate; at
-// that rate it reads the next loaders too. A program is awaited, at the
-// rate the loader was read at too.
+// that rate it reads the next loaders too. A program is awaited, also
+// where the loader was read at that rate already.
 void read_on_faster(RecordingReader& r) {
   r.awaiting_turbo = true;
   r.awaited_from_us = decoded_us(r.decoder);
@@ -115,10 +116,10 @@ void read_on_faster(RecordingReader& r) {
 
 // Where the decoder finds pulses too fast for the usual rate (custom
 // widths of 100 us halves are about one sample there), the rest is read at
-// the faster rate too, as after a loader, from the tone's start: the
-// program whose gap it is begins there.
-// A program the decoder gave, or holds in part, is read first: the switch
-// waits for the one and is not made inside the other.
+// the faster rate too, as after a loader; the program whose gap the tone
+// is begins at the tone's start. A program the decoder gave, or holds in
+// part, comes first: the switch waits for the one, and is not made inside
+// the other.
 void read_tone_faster(RecordingReader& r) {
   if (ready_program(r.decoder) != nullptr) return;
   const double tone_us = take_too_fast_tone(r.decoder);

@@ -28,7 +28,7 @@ void start_decoding(TapeDecoder& decoder, double rate, const SampleKernels& kern
 void restart_decoding(TapeDecoder& decoder, double rate);
 
 // Where the decoder met pulses too fast for its rate (a gap's shorts of
-// under 3 samples, or a tone whose halves its samples cannot tell apart),
+// about 3 samples or fewer, or a tone whose halves its samples cannot tell apart),
 // the tone's start, in microseconds from the decoder's start; negative
 // where it met none. Said once: feed_samples stops where it is found, and
 // goes on at this rate after this call.

@@ -387,8 +387,9 @@ namespace {
 // series' halves are 1.5 samples and more there; a fast tape's data has
 // none). Measured at 11 kHz: halves of 100 us give 60 % of their edges so
 // close, 125 us 16 %, 130 us 8 %, a turbo 2x data block 10 %. This many
-// such blocks in a row, outside a copy, are a tone the decoder cannot
-// read: 0.7 s at 11 kHz, a sixth of a gap of 200 us shorts.
+// such blocks in a row, outside a copy and with no run of shorts found
+// between them, are a tone the decoder cannot read: 0.7 s at 11 kHz, a
+// sixth of a gap of 200 us shorts.
 constexpr std::size_t kDenseEdges = 400;  // of kSampleBlock: halves of 2.56 samples on average
 constexpr float kCloseEdges = 1.25F;
 constexpr unsigned kDenseBlocks = 8;
