@@ -42,14 +42,17 @@ struct RecordingReader {
   // Where the decoder was last started, from the recording's start: its
   // times are from there.
   std::uint64_t origin_us = 0;
-  // The last loader's end, and where the program after it began to sound
-  // (before the decoder was started again); once that program is given, 0.
+  // The last loader's end, and where the program after it (or the tone
+  // too fast for the usual rate) began to sound, before the decoder was
+  // started again; once that program is given, not known.
   std::uint64_t loader_end_us = 0, leader_from_us = 0;
-  // The decoder's first rate; a turbo program awaited after a loader, from
-  // this far into the decoder's samples.
+  bool leader_known = false;
+  // The decoder's first rate; a program awaited at the faster rate, after a
+  // loader or in a tone too fast for the usual one, from this far into the
+  // decoder's samples and within this long.
   double first_rate = 0;
   bool awaiting_turbo = false;
-  double awaited_from_us = 0;
+  double awaited_from_us = 0, awaited_within_us = 0;
   std::int16_t piece[kPieceSamples];
   unsigned char file[kMztHeaderSize + kLargestBlock];  // a program as an mzt file, for mzt_read
 };
@@ -68,18 +71,39 @@ void restart_at_new_rate(RecordingReader& r) {
   }
 }
 
-// Past our turbo loader's record, the rest is read at a rate that keeps a
-// 3x signal's halves apart, by a decoder started afresh there (the
-// program's leader calibrates it); at that rate it reads the next loaders
-// too. A program is then awaited.
+// Our loader reads the program's header after a pause and 5,500 shorts:
+// well within this, even on a slow tape.
+constexpr double kTurboHeaderWithinUs = 3e6;
+
+// A standard gap of 22,000 shorts too fast for the usual rate (3.1
+// samples at 11 kHz or fewer: 280 us) lasts 6.2 s at most; its program's
+// header comes within this of the gap's first second, where the tone is
+// found.
+constexpr double kGapHeaderWithinUs = 8e6;
+
+// From the first sample the decoder has not used, the rest is read at a
+// rate that keeps a 3x signal's halves apart, by a decoder started afresh
+// there (the program's leader calibrates it); a program is then awaited
+// `within_us`. False where the rate was that already.
+bool switch_to_faster(RecordingReader& r, double within_us) {
+  if (!set_turbo_rate(r.samples, r.piece_length - r.piece_used, true)) return false;
+  restart_at_new_rate(r);
+  r.awaiting_turbo = true;
+  r.awaited_from_us = 0;
+  r.awaited_within_us = within_us;
+  return true;
+}
+
+// Past our turbo loader's record, the rest is read at the faster rate; at
+// that rate it reads the next loaders too. A program is awaited, also
+// where the loader was read at that rate already.
 void read_on_faster(RecordingReader& r) {
   r.awaiting_turbo = true;
   r.awaited_from_us = decoded_us(r.decoder);
+  r.awaited_within_us = kTurboHeaderWithinUs;
   const double back_us = sound_back_us(r.decoder);
   const std::uint64_t before_us = r.origin_us;
-  if (!set_turbo_rate(r.samples, r.piece_length - r.piece_used, true)) return;
-  restart_at_new_rate(r);
-  r.awaited_from_us = 0;
+  if (!switch_to_faster(r, kTurboHeaderWithinUs)) return;
   // The decoder stops at the end of a block, some way into the program's
   // leader: that began where the sound came back after the loader.
   const double back = static_cast<double>(before_us) + back_us;
@@ -87,11 +111,24 @@ void read_on_faster(RecordingReader& r) {
       back_us >= 0 && back > static_cast<double>(r.loader_end_us) && back < static_cast<double>(r.origin_us)
           ? static_cast<std::uint64_t>(back)
           : r.origin_us;
+  r.leader_known = true;
 }
 
-// Our loader reads the program's header after a pause and 5,500 shorts:
-// well within this, even on a slow tape.
-constexpr double kTurboHeaderWithinUs = 3e6;
+// Where the decoder finds pulses too fast for the usual rate (custom
+// widths of 100 us halves are about one sample there), the rest is read at
+// the faster rate too, as after a loader; the program whose gap the tone
+// is begins at the tone's start. A program the decoder gave, or holds in
+// part, comes first: the switch waits for the one, and is not made inside
+// the other.
+void read_tone_faster(RecordingReader& r) {
+  if (ready_program(r.decoder) != nullptr) return;
+  const double tone_us = take_too_fast_tone(r.decoder);
+  if (tone_us < 0 || inside_program(r.decoder)) return;
+  const std::uint64_t before_us = r.origin_us;
+  if (!switch_to_faster(r, kGapHeaderWithinUs)) return;
+  r.leader_from_us = before_us + static_cast<std::uint64_t>(tone_us);
+  r.leader_known = true;
+}
 
 // Where no program has begun this long after the loader, the faster
 // reading gives up, and the rest is read at the usual rate again: a
@@ -99,7 +136,7 @@ constexpr double kTurboHeaderWithinUs = 3e6;
 // next loader would be lost.
 void give_up_faster(RecordingReader& r) {
   if (!r.awaiting_turbo || ready_program(r.decoder) != nullptr || inside_program(r.decoder) ||
-      decoded_us(r.decoder) - r.awaited_from_us < kTurboHeaderWithinUs) {
+      decoded_us(r.decoder) - r.awaited_from_us < r.awaited_within_us) {
     return;
   }
   r.awaiting_turbo = false;
@@ -122,6 +159,7 @@ void decode_on(RecordingReader& r, ByteSource& input) {
       continue;
     }
     r.piece_used += feed_samples(r.decoder, r.piece + r.piece_used, r.piece_length - r.piece_used);
+    read_tone_faster(r);
     give_up_faster(r);
   }
 }
@@ -279,8 +317,8 @@ ReadResult read_next_program(ByteSource& input, ImageRecord& record, ReaderState
   // The decoder's times are from where it was started.
   result.tape.at_us = r.origin_us + program->at_us;
   // A leader heard from the decoder's start began before it.
-  if (r.leader_from_us > 0 && program->at_us <= r.origin_us - r.leader_from_us) result.tape.at_us = r.leader_from_us;
-  r.leader_from_us = 0;
+  if (r.leader_known && program->at_us <= r.origin_us - r.leader_from_us) result.tape.at_us = r.leader_from_us;
+  r.leader_known = false;
   result.tape.end_us = r.origin_us + program->end_us;
   result.tape.data_from_us = r.origin_us + program->data_from_us;
   result.tape.data_to_us = r.origin_us + program->data_to_us;

@@ -22,6 +22,10 @@ void read_block_of_samples(TapeDecoder& d, const std::int16_t* samples, std::siz
 
 bool program_waits(const TapeDecoder& d) { return d.programs.taken != d.programs.queued; }
 
+// The caller acts before the next block: a program waits, or the pulses
+// are too fast for this rate.
+bool must_stop(const TapeDecoder& d) { return program_waits(d) || d.halves.too_fast_since >= 0; }
+
 }  // namespace
 
 void start_decoding(TapeDecoder& d, double rate, const SampleKernels& kernels) {
@@ -41,8 +45,18 @@ void start_decoding(TapeDecoder& d, double rate, const SampleKernels& kernels) {
 }
 
 void restart_decoding(TapeDecoder& d, double rate) {
+  const bool found_any = d.programs.found_any;
   start_decoding(d, rate, *d.kernels);
-  d.programs.found_any = true;
+  d.programs.found_any = found_any;
+}
+
+double take_too_fast_tone(TapeDecoder& d) {
+  HalfSorter& h = d.halves;
+  if (h.too_fast_since < 0) return -1;
+  const double since = h.too_fast_since;
+  h.too_fast_since = -1;
+  h.too_fast_told = true;
+  return since * d.edges.finder.us_per_sample;
 }
 
 double sound_back_us(const TapeDecoder& d) { return d.halves.sound_back * d.edges.finder.us_per_sample; }
@@ -64,7 +78,7 @@ std::size_t feed_samples(TapeDecoder& d, const std::int16_t* samples, std::size_
   EdgeStage& e = d.edges.marking;
   std::int16_t* const block = e.window + kTail;
   std::size_t used = 0;
-  if (e.staged > 0 && !program_waits(d)) {
+  if (e.staged > 0 && !must_stop(d)) {
     used = kSampleBlock - e.staged < count ? kSampleBlock - e.staged : count;
     std::memcpy(block + e.staged, samples, used * sizeof *samples);
     e.staged += used;
@@ -77,12 +91,12 @@ std::size_t feed_samples(TapeDecoder& d, const std::int16_t* samples, std::size_
   const std::int16_t* const rest = samples + used;
   const std::size_t left = count - used;
   std::size_t i = 0;
-  while (left - i >= kSampleBlock && !program_waits(d)) {
+  while (left - i >= kSampleBlock && !must_stop(d)) {
     read_block_of_samples(d, rest, i, i + kSampleBlock);
     i += kSampleBlock;
   }
   keep_tail(e, rest, i);
-  if (program_waits(d)) return used + i;
+  if (must_stop(d)) return used + i;
   std::memcpy(block, rest + i, (left - i) * sizeof *samples);
   e.staged = left - i;
   return count;

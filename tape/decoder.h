@@ -21,10 +21,18 @@
 void start_decoding(TapeDecoder& decoder, double rate, const SampleKernels& kernels);
 
 // Starts afresh at `rate` from the next sample fed, as start_decoding
-// does, where the recording's programs so far were found at another rate:
-// a data block with no header after this point is a loader's next block,
-// not the end of a program the recording began in.
+// does, where the recording's programs so far were found at another rate.
+// Whether it found a program stays: after one (our loader, say), a data
+// block with no header is the end of a program whose header was lost, not
+// of one the recording began in.
 void restart_decoding(TapeDecoder& decoder, double rate);
+
+// Where the decoder met pulses too fast for its rate (a gap's shorts of
+// about 3 samples or fewer, or a tone whose halves its samples cannot tell apart),
+// the tone's start, in microseconds from the decoder's start; negative
+// where it met none. Said once: feed_samples stops where it is found, and
+// goes on at this rate after this call.
+double take_too_fast_tone(TapeDecoder& decoder);
 
 // Where the signal came back after the first silence since the last
 // block read (the first edge after it), in microseconds from the
@@ -42,7 +50,8 @@ bool inside_program(const TapeDecoder& decoder);
 // length. Each piece's samples are taken in blocks of 1,024 (their mean is
 // the zero, their peak sets the thresholds); an edge may have crossed zero
 // in an earlier piece. Returns how many were used: all of them, or fewer
-// when a program (good or not) is ready.
+// when a program (good or not) is ready or the pulses are too fast for the
+// rate (take_too_fast_tone).
 std::size_t feed_samples(TapeDecoder& decoder, const std::int16_t* samples, std::size_t count);
 
 // The input has ended: finishes what is pending.

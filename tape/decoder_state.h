@@ -155,6 +155,13 @@ struct HalfSorter {
   // than a short (and their sum) and those well longer: see runs.cc.
   unsigned quick_shorts = 0, slow_shorts = 0;
   double quick_sum = 0;
+  // Pulses too fast for the decoder's rate: blocks in a row dense with
+  // halves of a sample or so, and where they began; then where the tone
+  // began, once found (see pulses.cc), and whether the caller was told.
+  unsigned dense_blocks = 0;
+  double dense_since = 0;
+  double too_fast_since = -1;
+  bool too_fast_told = false;
   // Which of a block's pulses are plainly short or long, 64 to a word.
   std::uint64_t plain_short[kSampleBlock / 64], plain_long[kSampleBlock / 64];
 };

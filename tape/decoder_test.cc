@@ -213,6 +213,7 @@ TEST(Decoder, PulseWidthsCountThePulsesInsideBlocksOnly) {
     int read = 0;
     while (used < samples.size()) {
       used += feed_samples(*decoder, samples.data() + used, samples.size() - used);
+      take_too_fast_tone(*decoder);  // read on at this rate
       for (; ready_program(*decoder) != nullptr; drop_program(*decoder))
         read += ready_program(*decoder)->problem == TapeProblem::none;
     }

@@ -56,6 +56,19 @@ constexpr double kGoneHalf = 1.6 / 1.9, kTooLong = 2.6 / 1.9;
 constexpr unsigned kRunPairs = 128;
 constexpr double kRunSpread = 1.6, kOtherSignal = 1.3;
 
+// A gap whose shorts are fewer samples than this is read, but hardly (its
+// tape mark and blocks often not): the pulses are read at a faster rate.
+// The table's signals are 3.75 samples or more at 11 kHz (the B series'
+// 340 us short), 3.1 at a speed of 1.2; custom halves of 135 us make 2.98,
+// and their header does not read there.
+constexpr double kFewestShortSamples = 3.1;
+
+// Pulses too fast for this rate were found, in a tone begun at `since`:
+// the caller is told once (feed_samples stops there).
+void too_fast_from(HalfSorter& h, double since) {
+  if (h.too_fast_since < 0 && !h.too_fast_told) h.too_fast_since = since;
+}
+
 void find_speed_of_run(TapeDecoder& d, double length, double start) {
   HalfSorter& h = d.halves;
   const double pair = h.last_half + length;
@@ -84,6 +97,8 @@ void find_speed_of_run(TapeDecoder& d, double length, double start) {
   if (!plausible || std::fabs(mean - h.tone_pulse) > 0.1 * mean) h.tone_since = h.run_start;
   h.tone_pulse = mean;
   h.run_done = plausible;
+  if (plausible) h.dense_blocks = 0;
+  if (plausible && mean < kFewestShortSamples) too_fast_from(h, h.tone_since);
   if (!plausible || std::fabs(mean - h.short_pulse) < 0.15 * h.short_pulse) return;
   // Inside a copy the speed is followed pulse by pulse, except where the
   // copy has no length it should end at (no header came) and a gap of
@@ -362,10 +377,46 @@ std::size_t plain_pulses(TapeDecoder& d, const BlockEdges& e, std::size_t k, dou
 
 }  // namespace
 
+namespace {
+
+// Halves of a sample or so are not pulses to the decoder: its samples
+// (means of 2 to 16 frames) catch them unevenly, and some edges come a
+// sample apart, with longer halves between, in no run of shorts. A block
+// dense with edges has a sixteenth of them so close, or more: 1.25
+// samples at most, which the table's signals never make at 11 kHz (the B
+// series' halves are 1.5 samples and more there; a fast tape's data has
+// none). Measured at 11 kHz: halves of 100 us give 60 % of their edges so
+// close, 125 us 16 %, 130 us 8 %, a turbo 2x data block 10 %. This many
+// such blocks in a row, outside a copy and with no run of shorts found
+// between them, are a tone the decoder cannot read: 0.7 s at 11 kHz, a
+// sixth of a gap of 200 us shorts.
+constexpr std::size_t kDenseEdges = 400;  // of kSampleBlock: halves of 2.56 samples on average
+constexpr float kCloseEdges = 1.25F;
+constexpr unsigned kDenseBlocks = 8;
+
+std::size_t close_edges(const float* at, std::size_t count) {
+  std::size_t close = 0;
+  for (std::size_t k = 1; k < count; ++k) close += at[k] - at[k - 1] <= kCloseEdges;
+  return close;
+}
+
+void find_dense_edges(TapeDecoder& d, const float* at, std::size_t count, double first) {
+  HalfSorter& h = d.halves;
+  if (count < kDenseEdges || d.hints.follow_speed_until != 0 || 16 * close_edges(at, count) < count) {
+    h.dense_blocks = 0;
+    return;
+  }
+  if (h.dense_blocks++ == 0) h.dense_since = first;
+  if (h.dense_blocks == kDenseBlocks) too_fast_from(h, h.dense_since);
+}
+
+}  // namespace
+
 void halves_from_edges(TapeDecoder& d, float* at, std::size_t count, double first) {
   HalfSorter& h = d.halves;
   double last = d.edges.finder.last_edge;
   std::size_t k = 0;
+  find_dense_edges(d, at, count, first);
   if (last < 0 && count > 0) h.tone_since = last = first + at[k++];  // the recording's first edge
   at[-1] = static_cast<float>(last - first);
   const double unit = h.short_pulse;

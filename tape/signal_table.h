@@ -212,8 +212,10 @@ const TapeSignal* const* reading_signals(std::size_t& count);
 // it reads (kShortestReadUs to kLongestReadUs).
 bool plausible_short_pulse(double us);
 
-// The short pulses of custom widths that reading takes: the decoder's
-// samples are 11 to 12 kHz, and a pulse needs two of them; a gap of
+// The short pulses of custom widths that reading takes: where the
+// decoder's usual 11 to 12 kHz leaves them too few samples, it reads on
+// at the faster rate, which a 22.05 kHz recording holds at its own (halves
+// of 90 us are 2 samples there); a gap of
 // slower ones passes for a run of longs before its speed is found, and a
 // tone of slower pulses before a gap (a 700 Hz one) is no gap.
 constexpr double kShortestReadUs = 180, kLongestReadUs = 800;
@@ -221,7 +223,7 @@ constexpr double kShortestReadUs = 180, kLongestReadUs = 800;
 // The custom widths reading takes back, whatever the sample rate: halves
 // of kShortestReadHalfUs and more, a short pulse up to kLongestReadUs, a
 // long at least kLeastReadRatio shorts.
-constexpr unsigned kShortestReadHalfUs = 150;
+constexpr unsigned kShortestReadHalfUs = 90;
 constexpr double kLeastReadRatio = 1.5;
 bool read_back(const PulseWidths& pulses);
 

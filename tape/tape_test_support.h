@@ -99,6 +99,7 @@ inline std::vector<ReadProgram> decode(const std::vector<std::int16_t>& samples,
       read.push_back(r);
       drop_program(*decoder);
     }
+    take_too_fast_tone(*decoder);  // read on at this rate
   };
   std::size_t at = 0;
   while (at < samples.size()) {

@@ -305,12 +305,12 @@ TEST_F(PulseFiles, AreFoundByTheirNameAndTheirRunsOrByFrom) {
   // The other unit forced: a tape 3.1 times as slow, or as fast, as any of the family.
   EXPECT_EQ(error_line("p.lep", "no tape signal found"), mcconv({"info", "--from", "l50", "p.lep"}).err);
   ASSERT_EQ(0, mcconv({"convert", "--to", "l50", "p.mzt"}).status);
-  // Three times as fast, its pulses read partly as bytes with no tape mark
-  // before them: no program, said as a recording begun inside one.
+  // Three times as fast, its halves of some 80 us are read at the faster
+  // rate, as pulses of those widths: the program, named as measured.
   const CommandResult fast = mcconv({"info", "--from", "lep", "p.l50"});
-  EXPECT_EQ(1, fast.status);
-  EXPECT_EQ(error_line("p.l50", "program 1 at 0:00: only its end was recorded"), fast.err);
-  EXPECT_EQ("", fast.out);
+  EXPECT_EQ(0, fast.status) << fast.err;
+  EXPECT_NE(std::string::npos, fast.out.find("signal: custom 1")) << fast.out;
+  EXPECT_EQ(0u, fast.out.find("p.l50: lep ATTR:01h DTADR:1200h EXADR:1234h SIZE:0055h")) << fast.out;
 }
 
 // A pulse file that holds no tape says so, as a recording does; one cut off

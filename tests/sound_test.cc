@@ -797,9 +797,13 @@ TEST_F(Sound, SampleRatesOutsideTheRangeAreRefused) {
 TEST_F(Sound, CustomWidthsAreFoundAndNamedAsMeasured) {
   write("p.mzt", small_program());
   const Bytes expected = as_mzt("p.mzt");
+  // The last five have halves of a sample or so at the decoder's usual
+  // rate, and are read at a faster one from their gap on.
   const unsigned widths[][4] = {
       {400, 400, 150, 150}, {1000, 1000, 200, 200}, {2000, 2000, 400, 400}, {300, 500, 150, 170},
       {600, 600, 200, 200}, {800, 800, 250, 250},   {400, 400, 250, 250},   {1500, 1800, 180, 220},
+      {340, 340, 100, 100}, {300, 300, 90, 90},     {1000, 1000, 100, 100}, {340, 340, 130, 130},
+      {600, 600, 135, 135},
   };
   for (const auto& w : widths) {
     char pulses[64];
@@ -835,16 +839,59 @@ TEST_F(Sound, CustomWidthsAreFoundAndNamedAsMeasured) {
       EXPECT_TRUE(same_bytes(expected, decoded("c.wav")));
     }
   }
-  // Widths the reader does not take back: halves shorter than 150 us, a
+  // Widths the reader does not take back: halves shorter than 90 us, a
   // short pulse longer than 800 us, a long less than 1.5 shorts.
-  for (const char* pulses : {"340,340,100,100", "1200,1200,450,450", "700,700,500,500"}) {
+  for (const char* pulses : {"300,300,80,80", "1200,1200,450,450", "700,700,500,500"}) {
     const CommandResult written = mcconv({"convert", "--to", "wav", "-f", "--pulses", pulses, "-o", "c.wav", "p.mzt"});
     EXPECT_EQ(2, written.status) << pulses;
     EXPECT_NE(std::string::npos,
               written.err.find(std::string("mcconv: warning: --pulses ") + pulses +
-                               ": mcconv will not read these pulses back: it reads halves of 150 us and more, a "
+                               ": mcconv will not read these pulses back: it reads halves of 90 us and more, a "
                                "short pulse of up to 800 us and a long of 1.5 shorts or more\n"))
         << written.err;
+  }
+}
+
+// Pulses too fast for the decoder's usual rate (halves of 100 us are about
+// a sample at 11 kHz) are read at a faster one from their gap on, and the
+// usual rate comes back where no program follows: a tape of two programs
+// in them reads whole, and so does one of a standard program and then one
+// in them, at every rate recordings come in.
+TEST_F(Sound, PulsesTooFastForTheUsualRateReadFromTheirGapOn) {
+  SKIP_WITHOUT("sox");
+  write("p.mzt", small_program());
+  Bytes data;
+  for (int i = 0; i < 3000; ++i) data += static_cast<char>(i * 7 + i / 256);
+  write("q.mzt", mzt_file(0x01, "SECOND" + Bytes(11, '\r'), 0x2000, 0x2000, data));
+  const Bytes p = as_mzt("p.mzt"), q = as_mzt("q.mzt");
+  const char* const fast[] = {"--pulses", "340,340,100,100"};
+  for (const char* rate : {"22050", "44100", "48000", "96000"}) {
+    SCOPED_TRACE(rate);
+    ASSERT_GE(2,
+              mcconv({"join", "--to", "wav", "-f", "--rate", rate, fast[0], fast[1], "-o", "two.wav", "p.mzt", "q.mzt"})
+                  .status);
+    ASSERT_GE(2, mcconv({"convert", "--to", "wav", "-f", "--rate", rate, "-o", "s.wav", "p.mzt"}).status);
+    ASSERT_GE(
+        2, mcconv({"convert", "--to", "wav", "-f", "--rate", rate, fast[0], fast[1], "-o", "f.wav", "q.mzt"}).status);
+    ASSERT_EQ(0, host("sox s.wav f.wav mixed.wav"));
+    const CommandResult two = mcconv({"info", "two.wav"});
+    EXPECT_EQ(0, two.status) << two.err;
+    const std::size_t first = two.out.find("signal: custom 3");
+    EXPECT_NE(std::string::npos, first) << two.out;
+    EXPECT_NE(std::string::npos, two.out.find("signal: custom 3", first + 1)) << "both programs: " << two.out;
+    const CommandResult mixed = mcconv({"info", "mixed.wav"});
+    EXPECT_EQ(0, mixed.status) << mixed.err;
+    EXPECT_NE(std::string::npos, mixed.out.find("signal: standard, speed 1.00\n")) << mixed.out;
+    EXPECT_NE(std::string::npos, mixed.out.find("signal: custom 3")) << mixed.out;
+    for (const std::string wav : {"two", "mixed"}) {
+      SCOPED_TRACE(wav);
+      fs::remove(dir_ / (wav + "-1.mzt"));
+      fs::remove(dir_ / (wav + "-2.mzt"));
+      const CommandResult split = mcconv({"convert", "--to", "mzt", "--all-records", wav + ".wav"});
+      ASSERT_EQ(0, split.status) << split.err;
+      EXPECT_TRUE(same_bytes(p, read(wav + "-1.mzt")));
+      EXPECT_TRUE(same_bytes(q, read(wav + "-2.mzt")));
+    }
   }
 }
 
