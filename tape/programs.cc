@@ -102,6 +102,8 @@ void deliver_headerless(TapeDecoder& d, TapeProblem problem, double at_us) {
   const bool right = read_block(d, b.copies[0], d.blocks.lengths[0], b.copies[1], d.blocks.lengths[1], size, used);
   DecodedProgram* program = new_program(d, problem, at_us);
   if (program == nullptr) return;
+  // Given at the next tape mark, it ended before: with its last pulse.
+  if (program->data_to_us > program->end_us) program->data_to_us = program->end_us;
   std::memset(program->header, 0, kTapeHeaderSize);
   program->size = size;
   program->checksum_right = right;

@@ -1167,6 +1167,12 @@ TEST_F(CutTape, ABSeriesRecordingBegunInsideADataBlockSaysSo) {
       EXPECT_NE(std::string::npos, all.err.find(", none doubtful")) << all.err;
     }
     EXPECT_LE(sure_from, 2u);
+    // Said at the next tape mark, the block ended before, with the program.
+    const std::string report = mcconv({"info", "--json", "--report", "cut.wav"}).out;
+    double block_from = 0, block_length = 0, program_end = 0;
+    ASSERT_TRUE(first_data_block(report, block_from, block_length)) << report;
+    ASSERT_EQ(1, std::sscanf(report.c_str() + report.find("\"end\":"), "\"end\":%lf", &program_end)) << report;
+    EXPECT_LE(block_from + block_length, program_end) << report;
     EXPECT_TRUE(same_bytes(data.substr(data.size() - (end.size() - sure_from)), end.substr(sure_from)));
   }
 }
