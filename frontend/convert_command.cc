@@ -243,7 +243,15 @@ bool take_record(ConvertRun& run, const char* input, const FileIdentity& identit
       return false;
     }
   }
-  if (report.refusal != Refusal::none) return pass_over_refused(options, input, read);
+  if (report.refusal != Refusal::none) {
+    const bool goes_on = pass_over_refused(options, input, read);
+    // The first program of a recording refused: the others are counted,
+    // so that the warning tells how to have them.
+    if (read.refused && options.record == 0 && report.more && report.tape.present) {
+      read.left = count_remaining_records(reader, run.scratch);
+    }
+    return goes_on;
+  }
   if (options.all_records) {
     read.written += convert_record(run, input, report, identity) ? 1 : 0;
     return true;
@@ -311,6 +319,7 @@ void write_record_found(ConvertRun& run, const char* input, const FileIdentity& 
                         int records) {
   char reason[kReasonCapacity];
   if (read.refused) {
+    warn_of_records_left(input, read.left, kMoreRecords, run.outcome);
     run.outcome.failed();
   } else if (!read.found) {
     std::snprintf(reason, sizeof reason, kNoSuchRecord, wanted_record(run.options), records);

@@ -73,6 +73,19 @@ void show_record(ListRun& run, const char* path, const RecordReport& report) {
   show_content(run.record, view, target, run.outcome);
 }
 
+// Without --record, "2 more records not listed" after the first.
+void tell_records_left(ListRun& run, ImageReader& reader, const char* path, const RecordReport& report,
+                       Outcome& outcome) {
+  if (run.options.record != 0 || !report.more) return;
+  const RecordsLeft left = count_remaining_records(reader, run.scratch);
+  if (left.changed) {
+    report_problem(input_name(path), kInputChanged);
+    outcome.failed();
+  } else {
+    warn_of_records_left(path, left, kMoreRecordsListed, outcome);
+  }
+}
+
 void list_file(ListRun& run, const char* path) {
   const ListOptions& options = run.options;
   Outcome& outcome = run.outcome;
@@ -99,21 +112,15 @@ void list_file(ListRun& run, const char* path) {
       outcome.failed();
       found = true;
       if (report.more && options.all_records) continue;
+      // The first program of a recording refused: the others are counted.
+      if (report.tape.present) tell_records_left(run, reader, path, report, outcome);
       break;
     }
     if (!listed) continue;
     found = true;
     show_record(run, path, report);
     if (options.all_records) continue;
-    if (options.record == 0 && report.more) {
-      const RecordsLeft left = count_remaining_records(reader, run.scratch);
-      if (left.changed) {
-        report_problem(input_name(path), kInputChanged);
-        outcome.failed();
-      } else {
-        warn_of_records_left(path, left, kMoreRecordsListed, outcome);
-      }
-    }
+    tell_records_left(run, reader, path, report, outcome);
     break;
   }
   const int records = reader.records;

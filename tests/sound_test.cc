@@ -1076,9 +1076,17 @@ TEST_F(Sound, AProgramBegunBeforeTheRecordingIsSaid) {
   EXPECT_EQ(2, all.status);
   EXPECT_EQ(said_by_convert, all.err);
   EXPECT_TRUE(same_bytes(as_mzt("two.p6"), read("out/late-2.mzt")));
+  // Asked for the first program, the one begun before: refused, and the
+  // way to the others told.
   const CommandResult first = mcconv({"convert", "--to", "mzt", "-o", "first.mzt", "late.wav"});
   EXPECT_EQ(1, first.status) << "the first program is the one begun before";
-  EXPECT_EQ(said_by_convert, first.err);
+  EXPECT_EQ(said_by_convert + error_line("late.wav", "warning: 1 more record ignored; --all-records converts each"),
+            first.err);
+  EXPECT_FALSE(exists("first.mzt"));
+  const CommandResult listed = mcconv({"list", "late.wav"});
+  EXPECT_EQ(1, listed.status);
+  EXPECT_EQ(said + error_line("late.wav", "warning: 1 more record not listed; --all-records lists each"), listed.err);
+  EXPECT_EQ("", listed.out);
 }
 
 // A tape of three real programs as sox cuts it, from inside the first
