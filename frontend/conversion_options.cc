@@ -185,6 +185,7 @@ int parse_conversion_options(const CommandSyntax& command, int argc, char* argv[
   }
   if (options.from != nullptr && options.from->needs_dialect) {
     options.dialect = choice.machine != nullptr ? find_basic_dialect(choice.machine->name) : nullptr;
+    if (options.dialect == nullptr && choice.machine != nullptr) return usage_error(kNoBasicOf, choice.machine->name);
     if (options.dialect == nullptr) return usage_error(kBasicNeedsMachine);
   }
   return -1;

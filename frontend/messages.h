@@ -210,6 +210,7 @@ constexpr char kTurboIsForSound[] = "mcconv: --turbo shapes the sound: give --to
 constexpr char kBadTurbo[] = "mcconv: --turbo '%s': give 2 or 3 (times the standard speed)\n";
 constexpr char kTurboAlone[] = "mcconv: --turbo has pulses and a layout of its own: leave out --fast and --pulses\n";
 constexpr char kNoTurbo[] = "mcconv: --turbo %u: our loader does not run on the %s at that speed\n";
+constexpr char kNoTurboAtAll[] = "mcconv: --turbo %u: our loader does not run on the %s\n";
 constexpr char kTooLongForWav[] = "too long for one WAV file (4 GiB)";
 constexpr char kOutOfMemory[] = "out of memory";
 constexpr char kOutputForOne[] = "mcconv: -o names one output: give one FILE, or use -d DIR\n";
@@ -224,6 +225,8 @@ constexpr char kInfoNoBin[] = "mcconv: info shows headers, and a raw binary has 
 constexpr char kNotWritten[] = "mcconv: %s is read, not written: 'mcconv list' shows a BASIC program's listing\n";
 constexpr char kBasicNeedsMachine[] =
     "mcconv: --from basic needs the machine whose BASIC it is: --machine mz80k, mz80a or mz700\n";
+constexpr char kNoBasicOf[] =
+    "mcconv: --from basic: mcconv knows no BASIC of the %s: --machine mz80k, mz80a or mz700\n";
 constexpr char kListingIsForConvert[] =
     "mcconv: %s reads records; a BASIC listing becomes one with 'mcconv convert --from basic --machine NAME'\n";
 constexpr char kListNoBin[] =

@@ -85,7 +85,8 @@ bool turbo_choice_fits(const SignalChoice& choice, char* message, std::size_t ro
     return false;
   }
   if (turbo_signal(choice) != nullptr) return true;
-  std::snprintf(message, room, kNoTurbo, choice.turbo, choice.machine->name);
+  const bool none = choice.machine->turbo[0] == nullptr && choice.machine->turbo[1] == nullptr;
+  std::snprintf(message, room, none ? kNoTurboAtAll : kNoTurbo, choice.turbo, choice.machine->name);
   return false;
 }
 

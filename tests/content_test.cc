@@ -147,6 +147,11 @@ TEST_F(Frontend, ABasicListingTokenisesIntoAProgramThatListsTheSame) {
   result = mcconv({"convert", "--from", "basic", "game.bas", "--to", "mzt"});
   EXPECT_EQ(1, result.status);
   EXPECT_EQ(0u, result.err.find("mcconv: --from basic needs the machine whose BASIC it is")) << result.err;
+  result = mcconv({"convert", "--from", "basic", "--machine", "mz80b", "game.bas", "--to", "mzt"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(0u, result.err.find("mcconv: --from basic: mcconv knows no BASIC of the mz80b: --machine mz80k, mz80a or "
+                                "mz700\nTry 'mcconv convert --help'"))
+      << result.err;
   result = mcconv({"list", "--from", "basic", "game.bas"});
   EXPECT_EQ(1, result.status);
   EXPECT_EQ(0u, result.err.find("mcconv: list reads records; a BASIC listing becomes one with")) << result.err;

@@ -211,7 +211,7 @@ TEST_F(Turbo, ChoicesThatMakeNoTurboTapeAreRefused) {
       {{"convert", "--to", "wav", "--turbo", "3", "--machine", "mz80k", "p.mzt"},
        "mcconv: --turbo 3: our loader does not run on the mz80k at that speed\n"},
       {{"join", "--to", "wav", "-o", "j.wav", "--turbo", "2", "--machine", "mz80b", "p.mzt"},
-       "mcconv: --turbo 2: our loader does not run on the mz80b at that speed\n"},
+       "mcconv: --turbo 2: our loader does not run on the mz80b\n"},
       {{"convert", "--to", "wav", "--turbo", "2", "--fast", "p.mzt"},
        "mcconv: --turbo has pulses and a layout of its own: leave out --fast and --pulses\n"},
       {{"convert", "--to", "mzt", "--turbo", "2", "-o", "x.mzt", "p.mzt"},
