@@ -187,7 +187,10 @@ int read_all(const Bytes& bytes, const unsigned char* header, const unsigned cha
     } else if (tape.salvaged) {
       require(result.status == ReadStatus::data_damaged || tape.block_only, "salvaged, yet not damaged");
       require(g_record.SIZE > 0 && result.length == static_cast<std::size_t>(g_record.SIZE), "salvaged in part");
-      require(tape.doubtful_count > 0 && tape.doubtful_count <= kDoubtfulRanges, "salvaged with nothing doubtful");
+      // The end of a block begun before the recording may be read whole.
+      require(
+          (tape.doubtful_count > 0 || result.status == ReadStatus::only_end) && tape.doubtful_count <= kDoubtfulRanges,
+          "salvaged with nothing doubtful");
       for (std::size_t i = 0; i < tape.doubtful_count; ++i) {
         require(tape.doubtful[i].start < tape.doubtful[i].end && tape.doubtful[i].end <= result.length,
                 "a doubtful range outside the block");
