@@ -309,6 +309,9 @@ bool header_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, st
   read_copy(pulses, length, false, kTapeHeaderSize + 2, b.bytes[0], b.known[0]);
   if (!whole(b.known[0], kTapeHeaderSize + 2) || !checksum_matches(b.bytes[0], kTapeHeaderSize)) return false;
   std::memcpy(p.header, b.bytes[0], kTapeHeaderSize);
+  // After a separator, the bytes before it were its first copy, not the
+  // end of a program begun before the recording.
+  if (p.gap_shorts < kGapMin) p.began_inside = false;
   p.header_copy = BlockRead::second_copy;
   p.have_header = true;
   p.program_start_us = p.gap_start_us;
@@ -473,7 +476,8 @@ void mark_after_gap(TapeDecoder& d, std::size_t longs) {
 bool second_copy_after_dropout(TapeDecoder& d, std::size_t length) {
   const BlockCopies& b = d.blocks;
   const std::size_t gathered = b.lengths[0];
-  if (gathered == 0 || kind(b.copies[0][gathered - 1]) != kGone) return false;
+  // The silence may be followed by what the dropout left of the separator.
+  if (gathered == 0 || std::memchr(b.copies[0], kGone, gathered) == nullptr) return false;
   if (gathered + length <= d.programs.expected_pulses + 32) return false;
   d.programs.expect = Expect::second_copy;
   return true;

@@ -1196,9 +1196,15 @@ TEST_F(CutTape, ADropoutAnywhereInTheStandardSignalLosesNothing) {
   ASSERT_TRUE(make_tape({}, from, length));
   const Bytes tape = read("tape.wav");  // 8-bit mono at 44.1 kHz, after a 44-byte header
   ASSERT_EQ(Bytes("\x01\0\x08\0data", 8), tape.substr(32, 8));
-  const std::size_t dropout = 441 * 30;
-  for (std::size_t at = 44 + 44100; at + dropout < tape.size(); at += 441 * 71) {
-    SCOPED_TRACE(static_cast<double>(at - 44) / 44100);
+  // Every 0.71 s, 0.3 s long; then over the end of a header's first copy
+  // and part of the separator, the rest of it left before the second copy.
+  std::vector<std::pair<double, double>> dropouts;
+  for (double at = 1; at + 1 < static_cast<double>(tape.size() - 44) / 44100; at += 0.71) dropouts.push_back({at, 0.3});
+  for (const double at : {11.6, 11.7, 39.2, 39.3, 61.7, 61.8}) dropouts.push_back({at, 0.2});
+  for (const auto& [seconds, long_for] : dropouts) {
+    SCOPED_TRACE(seconds);
+    const auto at = 44 + static_cast<std::size_t>(seconds * 44100),
+               dropout = static_cast<std::size_t>(long_for * 44100);
     Bytes damaged = tape;
     damaged.replace(at, dropout, dropout, '\x80');
     write("d.wav", damaged);
