@@ -323,6 +323,22 @@ bool header_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, st
   return true;
 }
 
+// A copy found with no tape mark before it, after the gap's shorts: copy
+// `index` (0 or 1) of a block of `expected` pulses, from `pulses`.
+void begin_copy_without_mark(TapeDecoder& d, std::size_t expected, int index, const unsigned char* pulses,
+                             std::size_t length) {
+  Programs& p = d.programs;
+  p.long_mark = false;
+  p.tried_whole = false;
+  p.expected_pulses = expected;
+  p.copy_from_us =
+      p.gap_start_us + static_cast<double>(p.gap_shorts) * d.halves.short_pulse * d.edges.finder.us_per_sample;
+  p.gap_shorts = 0;
+  d.blocks.lengths[0] = d.blocks.lengths[1] = 0;
+  p.expect = index == 0 ? Expect::first_copy : Expect::second_copy;
+  gather(d.blocks.copies[index], d.blocks.lengths[index], pulses, length);
+}
+
 // A recording begun inside the first program's data block: the shorts of
 // the separator, then a chunk of bytes that is no tape mark, the block's
 // second copy. It is gathered as a block of its own, without a header,
@@ -334,19 +350,11 @@ bool data_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, std:
   if (p.have_header || p.gap_shorts < kGapFound || p.gap_shorts >= kGapMin || !has_byte_form(pulses, length)) {
     return false;
   }
-  p.long_mark = false;
   p.header_lost = false;
-  p.tried_whole = false;
   p.guessed_end = true;
   p.end_at_us = p.gap_start_us;
-  p.expected_pulses = kChunkCapacity;
-  p.copy_from_us =
-      p.gap_start_us + static_cast<double>(p.gap_shorts) * d.halves.short_pulse * d.edges.finder.us_per_sample;
   p.copy_to_us = 0;
-  p.gap_shorts = 0;
-  d.blocks.lengths[0] = d.blocks.lengths[1] = 0;
-  p.expect = Expect::first_copy;
-  gather(d.blocks.copies[0], d.blocks.lengths[0], pulses, length);
+  begin_copy_without_mark(d, kChunkCapacity, 0, pulses, length);
   return true;
 }
 
@@ -356,21 +364,11 @@ bool data_copy_after_separator(TapeDecoder& d, const unsigned char* pulses, std:
 // separator (its second). The next run of shorts ends it.
 bool data_copy_without_mark(TapeDecoder& d, const unsigned char* pulses, std::size_t length) {
   Programs& p = d.programs;
-  BlockCopies& b = d.blocks;
   if (!p.have_header || p.gap_shorts < kSeparatorMin) return false;
   const std::size_t copy = 9 * (data_size(d) + 2);
   if (length < copy || length > copy + 32) return false;
-  const bool second = p.gap_shorts < kGapMin;
-  p.long_mark = false;
-  p.tried_whole = false;
-  p.expected_pulses = copy + 2;
-  p.copy_from_us =
-      p.gap_start_us + static_cast<double>(p.gap_shorts) * d.halves.short_pulse * d.edges.finder.us_per_sample;
   p.copy_to_us = p.block_end_us = d.chunker.chunk_end * d.edges.finder.us_per_sample;
-  p.gap_shorts = 0;
-  b.lengths[0] = b.lengths[1] = 0;
-  p.expect = second ? Expect::second_copy : Expect::first_copy;
-  gather(b.copies[second ? 1 : 0], b.lengths[second ? 1 : 0], pulses, length);
+  begin_copy_without_mark(d, copy + 2, p.gap_shorts < kGapMin ? 1 : 0, pulses, length);
   copy_grew(d);
   return true;
 }
